@@ -1,0 +1,35 @@
+#!/usr/bin/env bash
+# Installs the Debian packages that building, running and testing Quarnel need, when missing.
+# Sourced by scripts/run and scripts/test; safe to run again.
+set -euo pipefail
+
+QUARNEL_PACKAGES=(
+  build-essential cmake ninja-build pkg-config git
+  libgtest-dev libgmock-dev libbenchmark-dev
+  qt6-base-dev qt6-base-dev-tools libqt6svg6-dev libqt6svg6 qt6-qpa-plugins libgl-dev
+  libhidapi-dev libudev-dev
+  fonts-noto-cjk fontconfig
+  xvfb xauth x11-utils imagemagick
+  desktop-file-utils udev systemd
+)
+
+quarnel_install_deps() {
+  local missing=()
+  for pkg in "${QUARNEL_PACKAGES[@]}"; do
+    if ! dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q 'install ok installed'; then
+      missing+=("$pkg")
+    fi
+  done
+  [ ${#missing[@]} -eq 0 ] && return 0
+  echo "Installing: ${missing[*]}"
+  local sudo=()
+  [ "$(id -u)" -ne 0 ] && sudo=(sudo)
+  "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get update -qq
+  "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+}
+
+# configure DIR [cmake args...]: configures a Ninja build tree once, reconfigures when asked.
+quarnel_configure() {
+  local dir=$1; shift
+  cmake -S "$QUARNEL_ROOT" -B "$dir" -G Ninja "$@" >/dev/null
+}
