@@ -1,0 +1,85 @@
+// The binary interface between Quarnel and its sensor provider library.
+//
+// The provider exports one C function, QueryInterface, which maps an operation id to an
+// entry point (or null when the provider does not offer that operation). The ids are those
+// the Windows sensor library answers, so the loader keeps one set of fallbacks for both.
+// Strings returned by the provider are UTF-8, owned by the caller and handed back through
+// the provider's release operation, never free().
+#pragma once
+
+#include <cstdint>
+
+extern "C" {
+
+using QuarnelSdkHandle = void*;
+
+// Operation ids.
+inline constexpr std::uint32_t kSdkCreate = 0xB05160A2u;
+inline constexpr std::uint32_t kSdkInitialise = 0xD967B2CFu;
+inline constexpr std::uint32_t kSdkPostInitQuery = 0xAB1B5636u;
+inline constexpr std::uint32_t kSdkRefresh = 0x7C16F82Du;
+inline constexpr std::uint32_t kSdkDeviceCount = 0xDA15B42Bu;
+inline constexpr std::uint32_t kSdkDeviceClass = 0xC56F8ADFu;
+inline constexpr std::uint32_t kSdkDeviceName = 0xDE43BC87u;
+inline constexpr std::uint32_t kSdkSensorCount = 0x68D2D1A5u;
+inline constexpr std::uint32_t kSdkSensorReading = 0x837306E6u;
+inline constexpr std::uint32_t kSdkProcessorTemperature = 0xFF61FEC3u;
+inline constexpr std::uint32_t kSdkMemorySize = 0xE09BC137u;
+inline constexpr std::uint32_t kSdkMemoryType = 0x6162C2C5u;
+inline constexpr std::uint32_t kSdkMemoryModuleName = 0xFFDBFFB7u;
+inline constexpr std::uint32_t kSdkClose = 0x7E4EFC9Du;
+inline constexpr std::uint32_t kSdkDestroy = 0x834B0696u;
+// Our own additions: the release of returned strings, and a create that takes the root
+// folder of the sysfs/procfs tree to read (tests point it at a fixture tree).
+inline constexpr std::uint32_t kSdkReleaseString = 0x51A7F001u;
+inline constexpr std::uint32_t kSdkCreateAtRoot = 0x51A7F002u;
+
+// Entry point signatures, in id order above.
+using SdkCreateFn = QuarnelSdkHandle (*)();
+using SdkInitialiseFn = int (*)(QuarnelSdkHandle, int flags, int* out1, int* out2);
+using SdkPostInitQueryFn = int (*)(QuarnelSdkHandle, int* out);
+using SdkRefreshFn = void (*)(QuarnelSdkHandle);
+using SdkDeviceCountFn = int (*)(QuarnelSdkHandle);
+using SdkDeviceClassFn = int (*)(QuarnelSdkHandle, int device);
+using SdkDeviceNameFn = char* (*)(QuarnelSdkHandle, int device);
+using SdkSensorCountFn = int (*)(QuarnelSdkHandle, int device, int sensorClass);
+// Returns nonzero on success. Only *value is relied on; *name must be released.
+using SdkSensorReadingFn = int (*)(QuarnelSdkHandle, int device, int sensor, int sensorClass,
+                                   int* sensorId, char** name, int* raw, float* value,
+                                   float* minValue, float* maxValue);
+using SdkProcessorTemperatureFn = float (*)(QuarnelSdkHandle, int processor);
+using SdkMemorySizeFn = int (*)(QuarnelSdkHandle);  // MB, -1 when unknown
+using SdkMemoryTypeFn = int (*)(QuarnelSdkHandle);
+using SdkMemoryModuleNameFn = char* (*)(QuarnelSdkHandle, int module);
+using SdkCloseFn = void (*)(QuarnelSdkHandle);
+using SdkDestroyFn = void (*)(QuarnelSdkHandle);
+using SdkReleaseStringFn = void (*)(char*);
+using SdkCreateAtRootFn = QuarnelSdkHandle (*)(const char* root);
+
+using SdkQueryInterfaceFn = void* (*)(std::uint32_t id);
+
+}  // extern "C"
+
+// Device and sensor class codes.
+namespace quarnel::sdk {
+inline constexpr int kClassProcessor = 4;
+inline constexpr int kClassStorage = 16;
+inline constexpr int kClassDisplayAdapter = 32;
+inline constexpr int kClassMainboard = 1024;
+
+inline constexpr int kSensorTemperature = 0x2000;
+inline constexpr int kSensorFan = 0x3000;
+inline constexpr int kSensorPower = 0x5000;
+inline constexpr int kSensorUtilisation = 0xE000;
+inline constexpr int kSensorClock = 0xF000;
+inline constexpr int kSensorAll = -1;
+
+// Memory type codes: 9 and 10/11 are the Windows library's; DDR5 has no code there, so
+// the provider answers with one of its own.
+inline constexpr int kMemoryDdr3 = 9;
+inline constexpr int kMemoryDdr4 = 10;
+inline constexpr int kMemoryDdr5 = 0x51A5;
+
+// The environment variable that points the provider at another root folder.
+inline constexpr const char* kSensorRootVariable = "QUARNEL_SENSOR_ROOT";
+}  // namespace quarnel::sdk
