@@ -10,5 +10,13 @@ namespace quarnel::daemon {
 using Args = std::vector<std::string_view>;
 
 int PrintUsage(const Args& args);
+// --list-ports [--port PATH]...: probes every serial port once and prints what answered.
+int ListPorts(const Args& args);
+// --sensors [--json]: loads the sensor provider, samples twice 1 s apart and prints the ten
+// sensor values and the hardware inventory (as one JSON object with --json).
+int Sensors(const Args& args);
+// [--config-dir DIR] [--port PATH]... [--interval-ms N] [--verbose]: streams to the display
+// until SIGINT or SIGTERM; SIGHUP rescans.
+int Stream(const Args& args);
 
 }  // namespace quarnel::daemon

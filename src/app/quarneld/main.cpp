@@ -8,8 +8,17 @@ namespace quarnel::daemon {
 
 int PrintUsage(const Args& /*args*/) {
   std::puts(
-      "Usage: quarneld [OPTIONS]\n"
+      "Usage: quarneld [--config-dir DIR] [--port PATH]... [--interval-ms N] [--verbose]\n"
+      "  streams the sensor values to the display until interrupted (SIGHUP rescans)\n"
+      "  --config-dir DIR                the folder of Setting.ini\n"
+      "                                  (default $XDG_CONFIG_HOME/quarnel)\n"
+      "  --port PATH                     also probe this serial port (retried every 5 s)\n"
+      "  --interval-ms N                 wait between cycles (default 1000)\n"
+      "  --verbose                       one line per cycle: values and what was sent\n"
+      "\n"
+      "Tools:\n"
       "  --list-ports [--port PATH]...   probe the serial ports and list what answered\n"
+      "  --sensors [--json]              print the sensor values and the hardware inventory\n"
       "  --help                          show this text");
   return 0;
 }
@@ -22,5 +31,9 @@ int main(int argc, char** argv) {
   for (std::string_view arg : args) {
     if (arg == "--help" || arg == "-h") return PrintUsage(args);
   }
-  return PrintUsage(args);
+  for (std::string_view arg : args) {
+    if (arg == "--list-ports") return ListPorts(args);
+    if (arg == "--sensors") return Sensors(args);
+  }
+  return Stream(args);
 }

@@ -1,0 +1,14 @@
+#include "backgrounds.h"
+
+namespace quarnel {
+
+QString BackgroundResourcePath(int id) {
+  return QStringLiteral(":/quarnel/backgrounds/%1.png").arg(id);
+}
+
+QString ProgramIconPath(bool scalable) {
+  return scalable ? QStringLiteral(":/quarnel/icons/quarnel.svg")
+                  : QStringLiteral(":/quarnel/icons/quarnel.png");
+}
+
+}  // namespace quarnel

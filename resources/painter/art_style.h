@@ -1,0 +1,75 @@
+// Shared palette, fonts and drawing helpers of the artwork generator, so that every
+// picture comes out in one style.
+#pragma once
+
+#include <QColor>
+#include <QFont>
+#include <QImage>
+#include <QPainter>
+#include <QRectF>
+#include <QString>
+
+namespace quarnel::art {
+
+// Palette. The field colour and the accent are fixed by the windows' look; the rest is
+// derived from them so that panels, borders and texts stay in one family.
+inline const QColor kField{43, 47, 63};
+inline const QColor kCard{33, 37, 50};
+inline const QColor kPanel{39, 44, 60};
+inline const QColor kInset{29, 33, 45};
+inline const QColor kBorder{58, 65, 87};
+inline const QColor kTrack{0x45, 0x4F, 0x66};
+inline const QColor kAccent{0x57, 0xB1, 0xE3};
+inline const QColor kAccentDeep{0x2F, 0x86, 0xBE};
+inline const QColor kText{236, 240, 247};
+inline const QColor kTextDim{160, 169, 189};
+inline const QColor kTextFaint{112, 121, 142};
+inline const QColor kDanger{226, 76, 88};
+inline const QColor kSlate{68, 79, 100};
+inline const QColor kVersionField{89, 104, 129};
+
+// The CJK family every caption is set in; resolved once. Aborts the program when
+// neither family is installed, so that no picture is ever written with missing glyphs.
+QString CjkFamily();
+
+// A font of the CJK family at a pixel size (pixels, not points, so pictures do not
+// depend on the screen's resolution).
+QFont ArtFont(int pixelSize, bool bold = false);
+
+// Transparent or opaque canvas of the given size with the given format.
+QImage NewCanvas(int width, int height, QImage::Format format = QImage::Format_ARGB32);
+
+// Sets up antialiasing for shapes and text.
+void Prepare(QPainter& painter);
+
+// Draws text with its box centred vertically on centreY, starting at x (or centred on
+// x when centred is set). Aborts when the font lacks a glyph of the text.
+void DrawText(QPainter& painter, const QString& text, const QFont& font, const QColor& colour,
+              qreal x, qreal centreY, bool centred = false);
+qreal TextWidth(const QString& text, const QFont& font);
+
+// Faint lighter wave lines across a rectangle.
+void DrawWaves(QPainter& painter, const QRectF& area, const QColor& colour, int count,
+               qreal phase);
+
+// The Quarnel mark (a ring with a gauge tail) in a square, in one colour with an
+// optional accent for the tail.
+void DrawLogoMark(QPainter& painter, const QRectF& box, const QColor& colour,
+                  const QColor& tailColour);
+
+// Mark plus the word "QUARNEL"; returns the right edge.
+qreal DrawLogo(QPainter& painter, QPointF topLeft, qreal height, const QColor& colour,
+               const QColor& tailColour);
+
+// Line icons used by buttons, captions and tiles; all drawn inside box with a pen width
+// scaled to the box.
+enum class Icon {
+  Reconnect, Gear, Minimise, Close, Monitor, Chip, Display, Thermometer, Frequency, Fan,
+  Power, Load, Play, Rotate, Info, StartUp, Speed, Switch
+};
+void DrawIcon(QPainter& painter, Icon icon, const QRectF& box, const QColor& colour);
+
+// Writes a picture; aborts on failure so a broken build never ships half a skin.
+void Save(const QImage& image, const QString& path);
+
+}  // namespace quarnel::art

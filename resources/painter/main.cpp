@@ -1,0 +1,57 @@
+// Draws every skin picture, the six window backgrounds and the program icon.
+//   quarnel-artwork SKIN_DIR BACKGROUND_DIR ICON_SVG ICON_DIR
+// Needs a Qt platform (the build runs it with QT_QPA_PLATFORM=offscreen) for the fonts.
+#include <QDir>
+#include <QGuiApplication>
+#include <QImage>
+#include <QPainter>
+#include <QSvgRenderer>
+
+#include <cstdio>
+
+#include "art_pieces.h"
+#include "art_style.h"
+
+namespace {
+
+bool MakeFolder(const QString& path) {
+  if (QDir().mkpath(path)) return true;
+  std::fprintf(stderr, "quarnel-artwork: cannot create %s\n", qPrintable(path));
+  return false;
+}
+
+bool DrawIcon(const QString& svgPath, const QString& outputDir) {
+  QSvgRenderer renderer(svgPath);
+  if (!renderer.isValid()) {
+    std::fprintf(stderr, "quarnel-artwork: cannot read %s\n", qPrintable(svgPath));
+    return false;
+  }
+  QImage icon = quarnel::art::NewCanvas(256, 256);
+  QPainter painter(&icon);
+  quarnel::art::Prepare(painter);
+  renderer.render(&painter);
+  painter.end();
+  quarnel::art::Save(icon, outputDir + QStringLiteral("/quarnel.png"));
+  return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  QGuiApplication app(argc, argv);
+  const QStringList args = QGuiApplication::arguments();
+  if (args.size() != 5) {
+    std::fprintf(stderr, "usage: quarnel-artwork SKIN_DIR BACKGROUND_DIR ICON_SVG ICON_DIR\n");
+    return 2;
+  }
+  const QString& skin = args[1];
+  const QString& backgrounds = args[2];
+  if (!MakeFolder(skin) || !MakeFolder(backgrounds) || !MakeFolder(args[4])) return 1;
+  quarnel::art::CjkFamily();  // fails loudly before anything is written
+  quarnel::art::DrawBackgrounds(backgrounds);
+  quarnel::art::DrawShellButtons(skin);
+  quarnel::art::DrawDisplayPageControls(skin);
+  quarnel::art::DrawMonitorControls(skin);
+  quarnel::art::DrawMetricTiles(skin);
+  return DrawIcon(args[3], args[4]) ? 0 : 1;
+}

@@ -1,0 +1,24 @@
+// The command line of the tray application.
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace quarnel {
+
+struct TrayCommandLine {
+  std::vector<std::string> ports;         // --port PATH, repeatable
+  std::filesystem::path configDir;        // --config-dir DIR
+  std::optional<std::filesystem::path> renderFolder;  // --render DIR
+  bool help = false;
+  std::string error;                      // not empty when the line cannot be used
+};
+
+// `args` without the program name.
+TrayCommandLine ParseTrayCommandLine(const std::vector<std::string>& args);
+
+extern const char kTrayUsage[];
+
+}  // namespace quarnel

@@ -1,0 +1,131 @@
+#include "single_instance.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <QLocalSocket>
+#include <QPointer>
+#include <QTimer>
+#include <cerrno>
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <thread>
+
+namespace quarnel {
+namespace {
+
+constexpr int kClientTimeoutMs = 1000;
+
+}  // namespace
+
+bool IsPrivateFolder(const std::filesystem::path& folder) {
+  struct stat info {};
+  if (lstat(folder.c_str(), &info) != 0) return false;
+  return S_ISDIR(info.st_mode) && info.st_uid == getuid() && (info.st_mode & 077) == 0;
+}
+
+std::optional<std::filesystem::path> InstanceFolder() {
+  if (const char* runtime = std::getenv("XDG_RUNTIME_DIR")) {
+    const std::filesystem::path folder(runtime);
+    if (folder.is_absolute() && IsPrivateFolder(folder)) return folder;
+  }
+  const char* tmp = std::getenv("TMPDIR");
+  std::filesystem::path base = (tmp != nullptr && tmp[0] == '/') ? tmp : "/tmp";
+  const std::filesystem::path folder = base / ("quarnel-" + std::to_string(getuid()));
+  // An existing entry is only used when it passes the check: somebody else may have made it.
+  if (mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) return std::nullopt;
+  if (!IsPrivateFolder(folder)) return std::nullopt;
+  return folder;
+}
+
+SingleInstance::SingleInstance(std::filesystem::path folder) : folder_(std::move(folder)) {}
+
+SingleInstance::~SingleInstance() {
+  if (server_) {
+    server_->close();
+    server_.reset();
+  }
+  if (lockFd_ >= 0) close(lockFd_);
+}
+
+InstanceRole SingleInstance::Acquire() {
+  if (lockFd_ >= 0) return InstanceRole::kFirst;
+  const int fd = open(LockPath().c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+  if (fd < 0) return InstanceRole::kFailed;
+  if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    const int error = errno;
+    close(fd);
+    return error == EWOULDBLOCK ? InstanceRole::kSecond : InstanceRole::kFailed;
+  }
+  lockFd_ = fd;
+  return InstanceRole::kFirst;
+}
+
+bool SingleInstance::SendActivation(int timeoutMs) const {
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  const std::string path = SocketPath().string();
+  if (path.size() >= sizeof address.sun_path) return false;
+  std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
+
+  // The first instance may hold the lock but not listen yet: it is still starting.
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+  while (true) {
+    const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0) return false;
+    if (connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0) {
+      const ssize_t written =
+          send(fd, kActivationMessage.data(), kActivationMessage.size(), MSG_NOSIGNAL);
+      close(fd);
+      return written == static_cast<ssize_t>(kActivationMessage.size());
+    }
+    close(fd);
+    if (std::chrono::steady_clock::now() >= deadline) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+}
+
+bool SingleInstance::Listen(std::function<void()> onActivate) {
+  if (lockFd_ < 0) return false;
+  onActivate_ = std::move(onActivate);
+  const QString path = QString::fromStdString(SocketPath().string());
+  // Holding the lock means any socket file left here belongs to a crashed instance.
+  QLocalServer::removeServer(path);
+  server_.emplace();
+  server_->setSocketOptions(QLocalServer::UserAccessOption);
+  if (!server_->listen(path)) {
+    server_.reset();
+    return false;
+  }
+  QObject::connect(&*server_, &QLocalServer::newConnection, &*server_, [this] { Serve(); });
+  return true;
+}
+
+void SingleInstance::Serve() {
+  while (QLocalSocket* client = server_->nextPendingConnection()) {
+    QObject::connect(client, &QLocalSocket::disconnected, client, &QObject::deleteLater);
+    // A client that never finishes its message is dropped.
+    QTimer::singleShot(kClientTimeoutMs, client, [client] { client->abort(); });
+    auto received = std::make_shared<QByteArray>();
+    QObject::connect(client, &QLocalSocket::readyRead, client, [this, client, received] {
+      received->append(client->read(static_cast<qint64>(kMaxInstanceMessage + 1)));
+      const qsizetype end = received->indexOf('\n');
+      if (end < 0 && received->size() <= static_cast<qsizetype>(kMaxInstanceMessage)) return;
+      const bool activation =
+          end >= 0 && received->left(end + 1) ==
+                          QByteArray(kActivationMessage.data(),
+                                     static_cast<qsizetype>(kActivationMessage.size()));
+      client->abort();
+      if (activation && onActivate_) onActivate_();
+    });
+  }
+}
+
+}  // namespace quarnel

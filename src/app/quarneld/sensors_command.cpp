@@ -1,0 +1,187 @@
+// quarneld --sensors [--json]: what the sensor provider and the inventory readers see.
+#include <charconv>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <string_view>
+#include <thread>
+#include <vector>
+
+#include "hardware/provider/sdk_abi.h"
+#include "hardware/system_info.h"
+#include "hardware/utf8_text.h"
+#include "quarneld/commands.h"
+
+namespace quarnel::daemon {
+namespace {
+
+// Rates (load, power from energy counters) need two samples some time apart.
+constexpr auto kSampleGap = std::chrono::seconds(1);
+
+constexpr SensorClass kCycle[] = {SensorClass::Utilisation, SensorClass::Clock, SensorClass::Fan,
+                                  SensorClass::Power, SensorClass::Temperature};
+
+struct Field {
+  const char* key;
+  const char* label;
+  const char* unit;
+  int decimals;
+  bool signedValue;  // temperatures print with a sign, as `sensors` prints them
+  float SensorSnapshot::*value;
+};
+
+constexpr Field kFields[] = {
+    {"cpuTemperature", "CPU temperature", "°C", 1, true, &SensorSnapshot::cpuTemperature},
+    {"gpuTemperature", "GPU temperature", "°C", 1, true, &SensorSnapshot::gpuTemperature},
+    {"cpuFan", "CPU fan", "RPM", 0, false, &SensorSnapshot::cpuFan},
+    {"gpuFan", "GPU fan", "RPM", 0, false, &SensorSnapshot::gpuFan},
+    {"cpuClock", "CPU clock", "MHz", 0, false, &SensorSnapshot::cpuClock},
+    {"gpuClock", "GPU clock", "MHz", 0, false, &SensorSnapshot::gpuClock},
+    {"cpuLoad", "CPU load", "%", 1, false, &SensorSnapshot::cpuLoad},
+    {"gpuLoad", "GPU load", "%", 1, false, &SensorSnapshot::gpuLoad},
+    {"cpuPower", "CPU power", "W", 2, false, &SensorSnapshot::cpuPower},
+    {"gpuPower", "GPU power", "W", 2, false, &SensorSnapshot::gpuPower},
+};
+
+void AppendJsonString(std::string& out, std::string_view text) {
+  out += '"';
+  for (char c : ValidUtf8(text)) {
+    switch (c) {
+      case '"': out += "\\\""; break;
+      case '\\': out += "\\\\"; break;
+      case '\n': out += "\\n"; break;
+      case '\r': out += "\\r"; break;
+      case '\t': out += "\\t"; break;
+      default:
+        if (static_cast<unsigned char>(c) < 0x20) {
+          char escaped[8];
+          std::snprintf(escaped, sizeof escaped, "\\u%04x", static_cast<unsigned>(c));
+          out += escaped;
+        } else {
+          out += c;
+        }
+    }
+  }
+  out += '"';
+}
+
+// The shortest text that reads back as the same float; JSON has no NaN or infinity, so a
+// provider that answers one shows as null.
+void AppendJsonNumber(std::string& out, float value) {
+  if (!std::isfinite(value)) {
+    out += "null";
+    return;
+  }
+  char text[32];
+  const auto result = std::to_chars(text, text + sizeof text, value);
+  out.append(text, result.ptr);
+}
+
+void AppendJsonStrings(std::string& out, const std::vector<std::string>& texts) {
+  out += '[';
+  for (std::size_t i = 0; i < texts.size(); ++i) {
+    if (i > 0) out += ", ";
+    AppendJsonString(out, texts[i]);
+  }
+  out += ']';
+}
+
+std::string Json(const CSystemInfo& info) {
+  const SensorSnapshot& snapshot = info.snapshot();
+  const HardwareInventory& inventory = info.inventory();
+  std::string out = "{\n";
+  for (const Field& field : kFields) {
+    out += "  \"";
+    out += field.key;
+    out += "\": ";
+    AppendJsonNumber(out, snapshot.*field.value);
+    out += ",\n";
+  }
+  out += "  \"deviceCount\": " + std::to_string(info.deviceCount()) + ",\n";
+  const std::pair<const char*, const std::string*> texts[] = {
+      {"processorName", &inventory.processorName},
+      {"mainboardName", &inventory.mainboardName},
+      {"memoryText", &inventory.memoryText},
+      {"displayAdapterName", &inventory.displayAdapterName},
+      {"networkAdapterName", &inventory.networkAdapterName},
+      {"osVersionText", &inventory.osVersionText},
+  };
+  for (const auto& [key, text] : texts) {
+    out += "  \"";
+    out += key;
+    out += "\": ";
+    AppendJsonString(out, *text);
+    out += ",\n";
+  }
+  out += "  \"diskNames\": ";
+  AppendJsonStrings(out, inventory.diskNames);
+  out += ",\n  \"soundDeviceNames\": ";
+  AppendJsonStrings(out, inventory.soundDeviceNames);
+  out += "\n}\n";
+  return out;
+}
+
+// Laid out like lm-sensors' `sensors`: a chip header, then "label: value unit" lines.
+std::string Table(const CSystemInfo& info) {
+  std::string out = "quarnel-sensors\n";
+  out += info.SdkLoaded()
+             ? "Adapter: sensor provider, devices: " + std::to_string(info.deviceCount()) + "\n"
+             : std::string("Adapter: none (sensor provider not found)\n");
+  char line[160];
+  for (const Field& field : kFields) {
+    const float value = info.snapshot().*field.value;
+    std::snprintf(line, sizeof line, "%-17s %s%.*f %s\n", (std::string(field.label) + ":").c_str(),
+                  field.signedValue && value >= 0.0f ? "+" : "", field.decimals,
+                  static_cast<double>(value), field.unit);
+    out += line;
+  }
+  const HardwareInventory& inventory = info.inventory();
+  const auto row = [&out](const char* label, const std::string& text) {
+    std::string shown = ValidUtf8(text);
+    for (char& c : shown) {
+      if (c == '\t') c = ' ';
+    }
+    // An os-release without NAME or VERSION leaves a lone separator.
+    while (!shown.empty() && shown.back() == ' ') shown.pop_back();
+    while (!shown.empty() && shown.front() == ' ') shown.erase(0, 1);
+    char head[32];
+    std::snprintf(head, sizeof head, shown.empty() ? "%s" : "%-17s ", label);
+    out += head + shown + "\n";
+  };
+  out += "\nquarnel-inventory\n";
+  row("Processor:", inventory.processorName);
+  row("Mainboard:", inventory.mainboardName);
+  row("Memory:", inventory.memoryText);
+  for (const std::string& disk : inventory.diskNames) row("Disk:", disk);
+  row("Display adapter:", inventory.displayAdapterName);
+  for (const std::string& sound : inventory.soundDeviceNames) row("Sound device:", sound);
+  row("Network adapter:", inventory.networkAdapterName);
+  row("Operating system:", inventory.osVersionText);
+  return out;
+}
+
+}  // namespace
+
+int Sensors(const Args& args) {
+  bool json = false;
+  for (std::string_view arg : args) json |= arg == "--json";
+
+  SystemInfoOptions options;
+  if (const char* root = std::getenv(sdk::kSensorRootVariable); root != nullptr && root[0] != '\0') {
+    options.root = root;
+  }
+  CSystemInfo info(options);
+  info.LoadInstalledSdk();
+  info.CollectInventory();
+  for (SensorClass sensorClass : kCycle) info.ReadSensors(sensorClass);
+  std::this_thread::sleep_for(kSampleGap);
+  for (SensorClass sensorClass : kCycle) info.ReadSensors(sensorClass);
+
+  const std::string out = json ? Json(info) : Table(info);
+  std::fwrite(out.data(), 1, out.size(), stdout);
+  return std::fflush(stdout) == 0 ? 0 : 1;
+}
+
+}  // namespace quarnel::daemon

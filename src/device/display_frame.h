@@ -1,0 +1,126 @@
+// The 18-byte frames the serial display understands. Everything here is a pure function
+// of its arguments, so the exact bytes can be checked without a device.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+
+namespace quarnel {
+
+inline constexpr std::size_t kFrameSize = 18;
+using DisplayFrame = std::array<std::uint8_t, kFrameSize>;
+
+inline constexpr std::uint8_t kFrameLead = 0xC5;
+inline constexpr std::uint8_t kFrameTrailer = 0x01;
+inline constexpr std::uint8_t kProbeAnswerLead = 0x5C;  // '\\'
+
+// Low four bits of the command byte.
+enum class FrameKind : std::uint8_t {
+  kAllOff = 0,
+  kProbe = 1,
+  kValue = 2,
+  kAnimation = 3,
+};
+
+// Low four bits name the quantity; kGpuBit marks the GPU's.
+enum class MetricCode : std::uint8_t {
+  kCpuClock = 0x00,
+  kCpuCelsius = 0x01,
+  kCpuFahrenheit = 0x02,
+  kCpuFan = 0x04,
+  kCpuPower = 0x05,
+  kGpuClock = 0x10,
+  kGpuCelsius = 0x11,
+  kGpuFahrenheit = 0x12,
+  kGpuFan = 0x14,
+  kGpuPower = 0x15,
+};
+inline constexpr std::uint8_t kGpuBit = 0x10;
+
+// The unit byte: 0 Fahrenheit, 1 Celsius; any other value sends no temperature.
+inline constexpr std::uint8_t kUnitFahrenheit = 0;
+inline constexpr std::uint8_t kUnitCelsius = 1;
+
+inline constexpr int kRotationSlotCount = 10;
+
+// The eight values a rotation step may send, in the order the monitor worker hands them
+// over. Temperatures in degrees Celsius; every value already truncated toward zero.
+struct SlotValues {
+  std::int32_t cpuClock = 0;
+  std::int32_t cpuTemperature = 0;
+  std::int32_t cpuFan = 0;
+  std::int32_t cpuPower = 0;
+  std::int32_t gpuClock = 0;
+  std::int32_t gpuTemperature = 0;
+  std::int32_t gpuFan = 0;
+  std::int32_t gpuPower = 0;
+};
+
+// Sum of bytes 0-16 modulo 256 (byte 17 of a frame).
+constexpr std::uint8_t FrameChecksum(std::span<const std::uint8_t> frame) {
+  unsigned sum = 0;
+  for (std::size_t i = 0; i + 1 < kFrameSize && i < frame.size(); ++i) sum += frame[i];
+  return static_cast<std::uint8_t>(sum & 0xFFu);
+}
+
+// A frame of one of the value-less kinds (all-off, probe, animation).
+constexpr DisplayFrame BuildPlainFrame(FrameKind kind) {
+  DisplayFrame frame{};
+  frame[0] = kFrameLead;
+  frame[1] = static_cast<std::uint8_t>(kind);
+  frame[9] = kind == FrameKind::kAllOff ? 1 : 2;
+  frame[16] = kFrameTrailer;
+  frame[17] = FrameChecksum(frame);
+  return frame;
+}
+// A value frame: the value's low 16 bits, high byte first, in the field of `code`.
+// `turn` 0-3 goes into the command byte's high nibble; any other `turn` leaves it 0x00.
+DisplayFrame BuildValueFrame(std::uint8_t turn, MetricCode code, std::int32_t value);
+
+// trunc(C x 1.8 + 32) of an integer Celsius value; wraps like every other 32-bit value
+// instead of overflowing for absurd inputs.
+std::int32_t CelsiusToFahrenheit(std::int32_t celsius);
+
+// The temperature frame in `unit`, or nothing when the unit is neither 0 nor 1.
+std::optional<DisplayFrame> BuildTemperatureFrame(bool gpu, std::int32_t celsius,
+                                                  std::uint8_t unit, std::uint8_t turn);
+
+// The frame of rotation slot 0-9, or nothing (a temperature slot with an unknown unit,
+// a slot outside 0-9).
+std::optional<DisplayFrame> BuildSlotFrame(int slot, const SlotValues& values,
+                                           std::uint8_t turn, std::uint8_t unit);
+
+inline constexpr DisplayFrame kAllOffFrame = BuildPlainFrame(FrameKind::kAllOff);
+inline constexpr DisplayFrame kProbeFrame = BuildPlainFrame(FrameKind::kProbe);
+inline constexpr DisplayFrame kAnimationFrame = BuildPlainFrame(FrameKind::kAnimation);
+
+// What a received frame means, for the display simulator and for tests.
+enum class FrameFault {
+  kNone,
+  kBadLength,
+  kBadLead,
+  kBadTrailer,
+  kBadChecksum,
+};
+
+struct DecodedFrame {
+  FrameFault fault = FrameFault::kNone;
+  std::uint8_t kindCode = 0;  // low nibble of the command byte, may be outside FrameKind
+  std::uint8_t turn = 0;      // high nibble of the command byte
+  std::uint8_t metric = 0;
+  std::uint8_t mode = 0;
+  std::uint16_t field = 0;    // the field that belongs to `metric` (value frames)
+};
+
+DecodedFrame DecodeFrame(std::span<const std::uint8_t> bytes);
+// One line in plain words: "CPU clock 3600 MHz, turn 0", "animation", "bad checksum".
+std::string DescribeFrame(const DecodedFrame& frame);
+
+// "C5 01 00 ..." : upper-case hex bytes separated by single spaces.
+std::string FrameToHex(std::span<const std::uint8_t> bytes);
+
+}  // namespace quarnel

@@ -1,0 +1,53 @@
+// One open serial port, as the link needs it: bounded writes and a read of whatever has
+// already arrived. The Linux implementation sits in serial_port_linux.cpp; tests use real
+// pseudo-terminals through it.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <span>
+#include <string>
+
+namespace quarnel {
+
+enum class WriteOutcome {
+  kWritten,
+  kFailed,  // error or deadline passed; the port may recover
+  kGone,    // the device behind the port has disappeared
+};
+
+struct ReadOutcome {
+  std::size_t count = 0;
+  bool gone = false;
+};
+
+class SerialPort {
+ public:
+  virtual ~SerialPort() = default;
+  // Discards pending input (replies are never read, and a full input queue must not stall
+  // the line), then writes every byte within 100 ms per byte + 500 ms.
+  virtual WriteOutcome Write(std::span<const std::uint8_t> bytes) = 0;
+  // Reads what has arrived so far without waiting.
+  virtual ReadOutcome ReadAvailable(std::span<std::uint8_t> buffer) = 0;
+};
+
+enum class OpenFault {
+  kNone,
+  kBusy,        // held by another program
+  kCannotOpen,  // missing, not permitted, not a serial port...
+};
+
+struct OpenedPort {
+  std::unique_ptr<SerialPort> port;  // null unless fault is kNone
+  OpenFault fault = OpenFault::kNone;
+  std::string reason;  // for kCannotOpen
+};
+
+using SerialPortOpener = std::function<OpenedPort(const std::string& path)>;
+
+// Opens a tty exclusively (flock + TIOCEXCL) and sets it raw 115200 8N1. A port that
+// someone else holds comes back as kBusy.
+OpenedPort OpenSerialPort(const std::string& path);
+
+}  // namespace quarnel

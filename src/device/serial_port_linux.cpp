@@ -1,0 +1,132 @@
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/file.h>
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+
+#include "device/serial_port.h"
+
+namespace quarnel {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr auto kWritePerByte = std::chrono::milliseconds(100);
+constexpr auto kWriteConstant = std::chrono::milliseconds(500);
+
+bool MeansGone(int error) {
+  return error == EIO || error == ENXIO || error == ENODEV || error == EPIPE;
+}
+
+class LinuxSerialPort final : public SerialPort {
+ public:
+  explicit LinuxSerialPort(int fd) : fd_(fd) {}
+  LinuxSerialPort(const LinuxSerialPort&) = delete;
+  LinuxSerialPort& operator=(const LinuxSerialPort&) = delete;
+
+  ~LinuxSerialPort() override {
+    // Closing a tty with unsent output can block for the driver's closing wait (30 s by
+    // default) on a device that no longer reads: throw the output away first.
+    ::tcflush(fd_, TCIOFLUSH);
+    // The exclusive flag outlives our descriptor while anyone else keeps the tty open.
+    ::ioctl(fd_, TIOCNXCL);
+    ::close(fd_);
+  }
+
+  WriteOutcome Write(std::span<const std::uint8_t> bytes) override {
+    ::tcflush(fd_, TCIFLUSH);
+    const auto deadline =
+        Clock::now() + kWritePerByte * static_cast<long>(bytes.size()) + kWriteConstant;
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+      const ssize_t written = ::write(fd_, bytes.data() + done, bytes.size() - done);
+      if (written > 0) {
+        done += static_cast<std::size_t>(written);
+        continue;
+      }
+      if (written < 0 && errno == EINTR) continue;
+      if (written < 0 && errno != EAGAIN) {
+        return MeansGone(errno) ? WriteOutcome::kGone : WriteOutcome::kFailed;
+      }
+      const auto left =
+          std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now()).count();
+      if (left <= 0) return WriteOutcome::kFailed;
+      pollfd entry{fd_, POLLOUT, 0};
+      const int ready = ::poll(&entry, 1, static_cast<int>(left));
+      if (ready < 0 && errno == EINTR) continue;
+      if (ready < 0) return WriteOutcome::kFailed;
+      if (ready == 0) return WriteOutcome::kFailed;
+      if ((entry.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0) return WriteOutcome::kGone;
+    }
+    return WriteOutcome::kWritten;
+  }
+
+  ReadOutcome ReadAvailable(std::span<std::uint8_t> buffer) override {
+    for (;;) {
+      const ssize_t got = ::read(fd_, buffer.data(), buffer.size());
+      if (got > 0) return {static_cast<std::size_t>(got), false};
+      if (got == 0) return {0, true};  // a hung-up tty reads as end of file
+      if (errno == EINTR) continue;
+      return {0, MeansGone(errno)};
+    }
+  }
+
+ private:
+  int fd_;
+};
+
+OpenedPort Fault(OpenFault fault, int error) {
+  OpenedPort opened;
+  opened.fault = fault;
+  if (fault == OpenFault::kCannotOpen) opened.reason = std::strerror(error);
+  return opened;
+}
+
+void ConfigureRaw(int fd) {
+  termios tio{};
+  if (::tcgetattr(fd, &tio) != 0) return;
+  ::cfmakeraw(&tio);
+  ::cfsetispeed(&tio, B115200);
+  ::cfsetospeed(&tio, B115200);
+  tio.c_cflag &= ~static_cast<tcflag_t>(CSIZE | PARENB | CSTOPB | CRTSCTS);
+  tio.c_cflag |= CS8 | CLOCAL | CREAD;
+  tio.c_iflag &= ~static_cast<tcflag_t>(IXON | IXOFF | IXANY);
+  tio.c_cc[VMIN] = 0;
+  tio.c_cc[VTIME] = 0;
+  // Best effort: a USB CDC display ignores line coding, and a port that refuses a setting
+  // may still carry frames.
+  ::tcsetattr(fd, TCSANOW, &tio);
+}
+
+}  // namespace
+
+OpenedPort OpenSerialPort(const std::string& path) {
+  const int fd = ::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) {
+    return Fault(errno == EBUSY ? OpenFault::kBusy : OpenFault::kCannotOpen, errno);
+  }
+  if (!::isatty(fd)) {
+    ::close(fd);
+    OpenedPort opened;
+    opened.fault = OpenFault::kCannotOpen;
+    opened.reason = "not a serial port";
+    return opened;
+  }
+  if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    const int error = errno;
+    ::close(fd);
+    return Fault(error == EWOULDBLOCK ? OpenFault::kBusy : OpenFault::kCannotOpen, error);
+  }
+  ::ioctl(fd, TIOCEXCL);
+  ConfigureRaw(fd);
+  OpenedPort opened;
+  opened.port = std::make_unique<LinuxSerialPort>(fd);
+  return opened;
+}
+
+}  // namespace quarnel

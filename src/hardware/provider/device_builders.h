@@ -1,0 +1,43 @@
+// Each builder finds one kind of device under the root folder and gives it the sensors it
+// can read there. Devices come back even without sensors; the machine keeps only those
+// that carry at least one.
+#pragma once
+
+#include <filesystem>
+#include <memory>
+#include <vector>
+
+#include "hwmon.h"
+#include "nvml_library.h"
+#include "sensor.h"
+
+namespace quarnel::provider {
+
+class BuildContext {
+ public:
+  BuildContext(std::filesystem::path root, std::vector<RefreshHook>& hooks)
+      : root_(std::move(root)), chips_(ListHwmonChips(root_)), hooks_(hooks) {}
+
+  const std::filesystem::path& Root() const { return root_; }
+  const std::vector<HwmonChip>& Chips() const { return chips_; }
+  void AddRefreshHook(RefreshHook hook) { hooks_.push_back(std::move(hook)); }
+  // Opened at the first NVIDIA GPU, so machines without one never load the library.
+  std::shared_ptr<NvmlLibrary> Nvml();
+
+ private:
+  std::filesystem::path root_;
+  std::vector<HwmonChip> chips_;
+  std::vector<RefreshHook>& hooks_;
+  bool nvmlTried_ = false;
+  std::shared_ptr<NvmlLibrary> nvml_;
+};
+
+Device BuildProcessor(BuildContext& context);
+Device BuildMainboard(BuildContext& context);
+std::vector<Device> BuildDisplayAdapters(BuildContext& context);
+std::vector<Device> BuildStorage(BuildContext& context);
+
+// Adds a sensor when read is present.
+void AddSensor(Device& device, int sensorClass, std::string name, std::optional<SensorRead> read);
+
+}  // namespace quarnel::provider

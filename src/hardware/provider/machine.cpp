@@ -1,0 +1,85 @@
+#include "machine.h"
+
+#include "device_builders.h"
+#include "sdk_abi.h"
+
+namespace quarnel::provider {
+
+Machine::Machine(const std::filesystem::path& root, Clock clock)
+    : clock_(std::move(clock)), memory_(ReadMemoryInfo(root)) {
+  if (!clock_) {
+    clock_ = [] {
+      return std::chrono::duration_cast<std::chrono::nanoseconds>(
+          std::chrono::steady_clock::now().time_since_epoch());
+    };
+  }
+  BuildContext context(root, hooks_);
+  std::vector<Device> found;
+  found.push_back(BuildProcessor(context));
+  found.push_back(BuildMainboard(context));
+  for (Device& device : BuildDisplayAdapters(context)) found.push_back(std::move(device));
+  for (Device& device : BuildStorage(context)) found.push_back(std::move(device));
+  for (Device& device : found) {
+    if (!device.sensors.empty()) devices_.push_back(std::move(device));
+  }
+}
+
+void Machine::Refresh() {
+  ++generation_;
+  const std::chrono::nanoseconds now = clock_();
+  for (const RefreshHook& hook : hooks_) hook(now);
+}
+
+const Device* Machine::DeviceAt(int device) const {
+  if (device < 0 || device >= DeviceCount()) return nullptr;
+  return &devices_[static_cast<std::size_t>(device)];
+}
+
+int Machine::SensorCount(int device, int sensorClass) const {
+  const Device* found = DeviceAt(device);
+  if (found == nullptr) return -1;
+  if (sensorClass == sdk::kSensorAll) return static_cast<int>(found->sensors.size());
+  int count = 0;
+  for (const Sensor& sensor : found->sensors) count += sensor.sensorClass == sensorClass ? 1 : 0;
+  return count;
+}
+
+Sensor* Machine::SensorAt(int device, int index, int sensorClass) {
+  if (device < 0 || device >= DeviceCount() || index < 0) return nullptr;
+  int seen = 0;
+  for (Sensor& sensor : devices_[static_cast<std::size_t>(device)].sensors) {
+    if (sensorClass != sdk::kSensorAll && sensor.sensorClass != sensorClass) continue;
+    if (seen++ == index) return &sensor;
+  }
+  return nullptr;
+}
+
+std::optional<double> Machine::Reading(int device, int index, int sensorClass,
+                                       const Sensor** sensorOut) {
+  Sensor* sensor = SensorAt(device, index, sensorClass);
+  if (sensorOut != nullptr) *sensorOut = sensor;
+  if (sensor == nullptr) return std::nullopt;
+  if (sensor->readGeneration != generation_) {
+    sensor->readGeneration = generation_;
+    sensor->value = sensor->read();
+    if (sensor->value && !IsPlausible(sensor->sensorClass, *sensor->value)) sensor->value.reset();
+    if (sensor->value) {
+      const double value = *sensor->value;
+      if (!sensor->minValue || value < *sensor->minValue) sensor->minValue = value;
+      if (!sensor->maxValue || value > *sensor->maxValue) sensor->maxValue = value;
+    }
+  }
+  return sensor->value;
+}
+
+std::optional<double> Machine::ProcessorTemperature(int processor) {
+  if (processor != 0) return std::nullopt;
+  for (int device = 0; device < DeviceCount(); ++device) {
+    if (devices_[static_cast<std::size_t>(device)].deviceClass == sdk::kClassProcessor) {
+      return Reading(device, 0, sdk::kSensorTemperature);
+    }
+  }
+  return std::nullopt;
+}
+
+}  // namespace quarnel::provider

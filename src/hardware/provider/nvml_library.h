@@ -1,0 +1,46 @@
+// NVIDIA's management library, loaded at run time when an NVIDIA GPU is present and left
+// alone otherwise: the provider links nothing but libc and libdl.
+//
+// The library file is "libnvidia-ml.so.1" found by the dynamic loader; the environment
+// variable QUARNEL_NVML_LIBRARY names another file instead (tests point it at a fake
+// library they build).
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+
+namespace quarnel::provider {
+
+class NvmlLibrary {
+ public:
+  // Loads the library and fetches its entry points, without initialising it (that talks to
+  // the driver, which a suspended GPU should not see). Nothing when it is not there.
+  static std::shared_ptr<NvmlLibrary> Open();
+  ~NvmlLibrary();
+  NvmlLibrary(const NvmlLibrary&) = delete;
+  NvmlLibrary& operator=(const NvmlLibrary&) = delete;
+
+  struct Gpu;  // an opaque device handle of the library
+  // The GPU at the PCI address "0000:0a:00.0"; initialises the library on first use.
+  Gpu* FindGpu(const std::string& pciAddress);
+
+  bool HasFanSpeed() const;
+  std::optional<std::string> Name(Gpu* gpu) const;
+  std::optional<double> TemperatureCelsius(Gpu* gpu) const;
+  std::optional<double> GraphicsClockMhz(Gpu* gpu) const;
+  std::optional<double> UtilisationPercent(Gpu* gpu) const;
+  std::optional<double> PowerWatts(Gpu* gpu) const;
+  std::optional<double> FanRpm(Gpu* gpu) const;
+
+ private:
+  struct Api;
+  explicit NvmlLibrary(void* module, std::unique_ptr<Api> api);
+  bool EnsureInitialised();
+
+  void* module_ = nullptr;
+  std::unique_ptr<Api> api_;
+  std::optional<bool> initialised_;
+};
+
+}  // namespace quarnel::provider

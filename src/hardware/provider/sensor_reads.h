@@ -1,0 +1,23 @@
+// Building blocks for sensor reads over sysfs files.
+#pragma once
+
+#include <filesystem>
+#include <memory>
+#include <optional>
+
+#include "sensor.h"
+#include "sysfs_file.h"
+
+namespace quarnel::provider {
+
+// A read of an integer file divided by divisor (1000 for m°C, 1e6 for µW, ...); nothing
+// when the file cannot be opened now.
+std::optional<SensorRead> ScaledFileRead(const std::filesystem::path& path, double divisor);
+
+// True while a device sits in runtime suspend, where any read of its sensors would wake it.
+bool IsRuntimeSuspended(const SysfsFile& runtimeStatus);
+
+// The inner read, skipped (absent) while the device behind runtimeStatus is suspended.
+SensorRead UnlessSuspended(std::shared_ptr<SysfsFile> runtimeStatus, SensorRead inner);
+
+}  // namespace quarnel::provider

@@ -1,0 +1,48 @@
+#include "sysfs_file.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+
+namespace quarnel::provider {
+
+SysfsFile::SysfsFile(const std::filesystem::path& path)
+    : fd_(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK)) {}
+
+SysfsFile::~SysfsFile() {
+  if (fd_ >= 0) ::close(fd_);
+}
+
+std::optional<std::string> SysfsFile::Read(std::size_t maxBytes) const {
+  if (fd_ < 0) return std::nullopt;
+  std::string text;
+  // procfs files are generated in pieces, so keep reading until the end of the file.
+  std::size_t chunk = maxBytes < 4096 ? maxBytes : 4096;
+  while (text.size() < maxBytes) {
+    const std::size_t offset = text.size();
+    const std::size_t want = std::min(chunk, maxBytes - offset);
+    text.resize(offset + want);
+    const ssize_t got = ::pread(fd_, text.data() + offset, want, static_cast<off_t>(offset));
+    if (got < 0) {
+      if (errno == EINTR) {
+        text.resize(offset);
+        continue;
+      }
+      return std::nullopt;
+    }
+    text.resize(offset + static_cast<std::size_t>(got));
+    if (got == 0) break;
+    // A sysfs attribute comes whole in one read; skip the second pread that would see EOF.
+    if (maxBytes <= 4096 && static_cast<std::size_t>(got) < want) break;
+    chunk = 16384;
+  }
+  return text;
+}
+
+std::optional<std::string> ReadTextOnce(const std::filesystem::path& path, std::size_t maxBytes) {
+  return SysfsFile(path).Read(maxBytes);
+}
+
+}  // namespace quarnel::provider

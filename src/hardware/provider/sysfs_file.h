@@ -1,0 +1,33 @@
+// A sysfs or procfs file opened once and re-read from offset 0 on every reading, so that
+// a refresh costs one pread and no path lookup.
+#pragma once
+
+#include <cstddef>
+#include <filesystem>
+#include <optional>
+#include <string>
+
+namespace quarnel::provider {
+
+class SysfsFile {
+ public:
+  explicit SysfsFile(const std::filesystem::path& path);
+  ~SysfsFile();
+  SysfsFile(const SysfsFile&) = delete;
+  SysfsFile& operator=(const SysfsFile&) = delete;
+
+  bool IsOpen() const { return fd_ >= 0; }
+
+  // The file's text, at most maxBytes of it; nothing when the file could not be opened or
+  // the read failed (EIO, ENODATA, EACCES, EISDIR, ...).
+  std::optional<std::string> Read(std::size_t maxBytes = 4096) const;
+
+ private:
+  int fd_ = -1;
+};
+
+// Opens, reads and closes: for texts read once (names, models, udev records).
+std::optional<std::string> ReadTextOnce(const std::filesystem::path& path,
+                                        std::size_t maxBytes = 65536);
+
+}  // namespace quarnel::provider

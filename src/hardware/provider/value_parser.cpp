@@ -1,0 +1,98 @@
+#include "value_parser.h"
+
+#include <algorithm>
+#include <array>
+#include <cctype>
+#include <charconv>
+
+namespace quarnel::provider {
+namespace {
+
+bool IsSpace(char c) {
+  return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\0' || c == '\v' || c == '\f';
+}
+
+bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+           return std::tolower(static_cast<unsigned char>(x)) ==
+                  std::tolower(static_cast<unsigned char>(y));
+         });
+}
+
+// Calls visit(line) for each line; stops when visit returns true.
+template <typename Visit>
+void ForEachLine(std::string_view text, Visit visit) {
+  while (!text.empty()) {
+    const std::size_t end = text.find('\n');
+    const std::string_view line = text.substr(0, end);
+    if (visit(line)) return;
+    if (end == std::string_view::npos) return;
+    text.remove_prefix(end + 1);
+  }
+}
+
+}  // namespace
+
+std::string_view Trim(std::string_view text) {
+  while (!text.empty() && IsSpace(text.front())) text.remove_prefix(1);
+  while (!text.empty() && IsSpace(text.back())) text.remove_suffix(1);
+  return text;
+}
+
+std::optional<std::int64_t> ParseInteger(std::string_view text) {
+  text = Trim(text);
+  if (!text.empty() && text.front() == '+') text.remove_prefix(1);
+  if (text.empty()) return std::nullopt;
+  std::int64_t value = 0;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (error != std::errc{} || end != text.data() + text.size()) return std::nullopt;
+  return value;
+}
+
+std::optional<double> ParseDecimal(std::string_view text) {
+  text = Trim(text);
+  if (text.empty()) return std::nullopt;
+  double value = 0.0;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value,
+                                            std::chars_format::fixed);
+  if (error != std::errc{} || end != text.data() + text.size()) return std::nullopt;
+  return value;
+}
+
+std::optional<std::string> ColonField(std::string_view text, std::string_view key) {
+  std::optional<std::string> result;
+  ForEachLine(text, [&](std::string_view line) {
+    const std::size_t colon = line.find(':');
+    if (colon == std::string_view::npos || Trim(line.substr(0, colon)) != key) return false;
+    result = std::string(Trim(line.substr(colon + 1)));
+    return true;
+  });
+  return result;
+}
+
+std::optional<std::string> UdevProperty(std::string_view text, std::string_view key) {
+  std::optional<std::string> result;
+  ForEachLine(text, [&](std::string_view line) {
+    if (line.size() < 2 || line.substr(0, 2) != "E:") return false;
+    line.remove_prefix(2);
+    const std::size_t equals = line.find('=');
+    if (equals == std::string_view::npos || line.substr(0, equals) != key) return false;
+    result = std::string(Trim(line.substr(equals + 1)));
+    return true;
+  });
+  return result;
+}
+
+bool IsPlaceholder(std::string_view text) {
+  static constexpr std::array<std::string_view, 12> kPlaceholders = {
+      "To be filled by O.E.M.", "To Be Filled By O.E.M.", "Default string", "Not Applicable",
+      "Not Specified",          "System Product Name",    "System manufacturer",
+      "O.E.M.",                 "OEM",                    "Unknown",
+      "None",                   "N/A"};
+  text = Trim(text);
+  if (text.empty()) return true;
+  return std::any_of(kPlaceholders.begin(), kPlaceholders.end(),
+                     [text](std::string_view p) { return EqualsIgnoringCase(p, text); });
+}
+
+}  // namespace quarnel::provider

@@ -1,0 +1,74 @@
+// CSystemInfo: the one object through which Quarnel reaches the hardware.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "hardware/hardware_inventory.h"
+#include "hardware/sensor_classes.h"
+#include "hardware/sensor_snapshot.h"
+
+namespace quarnel {
+
+struct CPUIDSDK;
+
+struct SystemInfoOptions {
+  // Root of the file-system tree the inventory readers and the provider read ("/" on a
+  // real machine, a fixture tree in tests).
+  std::string root = "/";
+};
+
+// Threads: LoadSdk and CollectInventory run once, in that order, on the thread that owns
+// the object, before any other thread sees it. After that, ReadSensors and snapshot() are
+// used by one thread only (the monitor worker), while inventory() and deviceCount() may be
+// read from any thread because they no longer change. Nothing here locks; the owner must
+// stop the worker before destroying the object, which closes the provider.
+//
+// The provider is optional: without it (or without any one of its operations) every value
+// keeps its fallback and nothing fails.
+class CSystemInfo {
+ public:
+  explicit CSystemInfo(SystemInfoOptions options = {});
+  ~CSystemInfo();
+  CSystemInfo(const CSystemInfo&) = delete;
+  CSystemInfo& operator=(const CSystemInfo&) = delete;
+
+  // Loads folder + fileName (a '/' is put between when folder lacks one) and starts the
+  // provider: create, initialise, post-init query, refresh. Does nothing when fileName is
+  // empty or a provider is loaded already. A missing library, or one without the
+  // QueryInterface export, leaves every operation absent.
+  void LoadSdk(const std::string& folder, const std::string& fileName);
+
+  // LoadSdk from the executable's folder, then from the install's library folder.
+  void LoadInstalledSdk();
+
+  bool SdkLoaded() const;
+
+  // Refreshes the provider and updates the snapshot fields of one sensor class.
+  void ReadSensors(SensorClass sensorClass);
+
+  // Gathers the inventory and sets deviceCount (-1 without a device-count operation).
+  void CollectInventory();
+
+  int deviceCount() const { return deviceCount_; }
+  const HardwareInventory& inventory() const { return inventory_; }
+  const SensorSnapshot& snapshot() const { return snapshot_; }
+
+ private:
+  void CollectDevices();
+  void CollectMemory();
+
+  SystemInfoOptions options_;
+  void* library_ = nullptr;
+  std::unique_ptr<CPUIDSDK> sdk_;
+  int deviceCount_ = 0;
+  HardwareInventory inventory_;
+  SensorSnapshot snapshot_;
+};
+
+// The memory text from its three provider answers: moduleName, then " %d GB" when sizeMb is
+// above 1024 and a multiple of 1024 else " %d MB" (nothing for a negative size), then the
+// type (" DDR3", " DDR4", " DDR5", or nothing for any other code).
+std::string MemoryText(const std::string& moduleName, int sizeMb, int typeCode);
+
+}  // namespace quarnel

@@ -1,0 +1,238 @@
+#include "monitor/monitor_engine.h"
+
+#include <cstdio>
+#include <string>
+#include <utility>
+
+#include "monitor/sensor_value.h"
+
+namespace quarnel {
+
+namespace {
+
+std::string Format(const char* format, double value) {
+  char text[64];
+  std::snprintf(text, sizeof text, format, value);
+  return text;
+}
+
+std::string LoadText(float load) {
+  return std::to_string(TruncateReading(load)) + " %";
+}
+
+}  // namespace
+
+MonitorEngine::MonitorEngine(std::unique_ptr<CSerialLink> link, std::unique_ptr<HidSender> hid,
+                             MonitorView& view, MonitorOptions options)
+    : link_(std::move(link)), hid_(std::move(hid)), view_(view), options_(options) {}
+
+MonitorEngine::~MonitorEngine() {
+  Stop();
+  // The HID device closes before the link, both after the worker can no longer use them.
+  hid_.reset();
+  link_.reset();
+}
+
+void MonitorEngine::InitMonitor(SensorSource* sensors) {
+  sensors_.store(sensors);
+  Rescan();
+}
+
+void MonitorEngine::ApplyDisplaySettings(std::uint8_t /*unit*/, const TftConfig& config) {
+  std::lock_guard lock(stateMutex_);
+  state_.config = config;
+  state_.flags = DeriveSlotFlags(config);
+  state_.allOff = AllSlotsOff(state_.flags);
+}
+
+void MonitorEngine::SetUnit(std::uint8_t unit) {
+  std::lock_guard lock(stateMutex_);
+  state_.unit = unit;
+}
+
+std::uint8_t MonitorEngine::unit() const {
+  std::lock_guard lock(stateMutex_);
+  return state_.unit;
+}
+
+TftConfig MonitorEngine::displaySettings() const {
+  std::lock_guard lock(stateMutex_);
+  return state_.config;
+}
+
+MonitorEngine::DisplayState MonitorEngine::CopyState() const {
+  std::lock_guard lock(stateMutex_);
+  return state_;
+}
+
+int MonitorEngine::Rescan() {
+  linkPresent_.store(0);
+  if (link_->Scan() == 1) linkPresent_.store(1);
+  return linkPresent_.load();
+}
+
+std::size_t MonitorEngine::ProbeNamedPorts() {
+  const std::size_t answered = link_->ProbeExtraPorts();
+  if (answered > 0) linkPresent_.store(1);
+  return answered;
+}
+
+void MonitorEngine::HandleNotice(const DeviceNotice& notice) {
+  switch (ClassifyNotice(notice)) {
+    case NoticeAction::kRescan:
+      Rescan();
+      break;
+    case NoticeAction::kDropHidDevice:
+      hid_->DropDevice();
+      break;
+    case NoticeAction::kCloseSerialDevice:
+      // Only that device's ports close; another display that still answers keeps the link.
+      if (linkPresent_.load() == 1 && link_->ClosePortsOfDevice(notice.usbSysPath) == 0) {
+        linkPresent_.store(0);
+      }
+      break;
+    case NoticeAction::kNone:
+      break;
+  }
+}
+
+void MonitorEngine::Start() {
+  std::lock_guard lock(runMutex_);
+  if (worker_.joinable() || !run_) return;
+  worker_ = std::thread([this] { MonitorWorker(); });
+}
+
+void MonitorEngine::Stop() {
+  {
+    std::lock_guard lock(runMutex_);
+    run_ = false;
+  }
+  wake_.notify_all();
+  if (worker_.joinable()) worker_.join();
+}
+
+bool MonitorEngine::Running() const {
+  std::lock_guard lock(runMutex_);
+  return worker_.joinable();
+}
+
+void MonitorEngine::MonitorWorker() {
+  std::unique_lock lock(runMutex_);
+  while (run_ && sensors_.load() != nullptr) {
+    lock.unlock();
+    RunCycle();
+    lock.lock();
+    wake_.wait_for(lock, options_.interval, [this] { return !run_; });
+  }
+}
+
+void MonitorEngine::RunCycle() {
+  SensorSource* sensors = sensors_.load();
+  if (sensors == nullptr) return;
+  const DisplayState state = CopyState();
+
+  sensors->ReadSensors(SensorClass::Utilisation);
+  SensorSnapshot s = sensors->snapshot();
+  view_.SetBar(MonitorRow::kCpuLoad, TruncateReading(s.cpuLoad));
+  view_.SetLabel(MonitorRow::kCpuLoad, LoadText(s.cpuLoad));
+  view_.SetBar(MonitorRow::kGpuLoad, TruncateReading(s.gpuLoad));
+  view_.SetLabel(MonitorRow::kGpuLoad, LoadText(s.gpuLoad));
+
+  sensors->ReadSensors(SensorClass::Clock);
+  s = sensors->snapshot();
+  view_.SetBar(MonitorRow::kCpuClock, TruncateReading(s.cpuClock));
+  view_.SetLabel(MonitorRow::kCpuClock, Format("%.f MHz", s.cpuClock));
+  view_.SetBar(MonitorRow::kGpuClock, TruncateReading(s.gpuClock));
+  view_.SetLabel(MonitorRow::kGpuClock, Format("%.f MHz", s.gpuClock));
+
+  sensors->ReadSensors(SensorClass::Fan);
+  s = sensors->snapshot();
+  view_.SetBar(MonitorRow::kCpuFan, TruncateReading(s.cpuFan));
+  view_.SetLabel(MonitorRow::kCpuFan, Format("%.f RPM", s.cpuFan));
+  view_.SetBar(MonitorRow::kGpuFan, TruncateReading(s.gpuFan));
+  view_.SetLabel(MonitorRow::kGpuFan, Format("%.f RPM", s.gpuFan));
+
+  sensors->ReadSensors(SensorClass::Power);
+  s = sensors->snapshot();
+  view_.SetBar(MonitorRow::kCpuPower, TruncateReading(s.cpuPower));
+  view_.SetLabel(MonitorRow::kCpuPower, Format("%.f W", s.cpuPower));
+  view_.SetBar(MonitorRow::kGpuPower, TruncateReading(s.gpuPower));
+  view_.SetLabel(MonitorRow::kGpuPower, Format("%.f W", s.gpuPower));
+
+  sensors->ReadSensors(SensorClass::Temperature);
+  s = sensors->snapshot();
+  view_.SetGauge(false, TruncateReading(s.cpuTemperature), state.unit);
+  view_.SetGauge(true, TruncateReading(s.gpuTemperature), state.unit);
+
+  CycleReport report{s, {}};
+  if (linkPresent_.load() == 1) {
+    const SlotValues values{TruncateReading(s.cpuClock), TruncateReading(s.cpuTemperature),
+                            TruncateReading(s.cpuFan),   TruncateReading(s.cpuPower),
+                            TruncateReading(s.gpuClock), TruncateReading(s.gpuTemperature),
+                            TruncateReading(s.gpuFan),   TruncateReading(s.gpuPower)};
+    report.sent = SendNextSlot(values, state);
+  } else {
+    const HidReportValues values{
+        TruncateReading(s.cpuTemperature), TruncateReading(s.cpuLoad),
+        TruncateReading(s.cpuClock),       TruncateReading(s.cpuFan),
+        TruncateReading(s.cpuPower),       TruncateReading(s.gpuTemperature),
+        TruncateReading(s.gpuLoad),        TruncateReading(s.gpuClock),
+        TruncateReading(s.gpuFan),         TruncateReading(s.gpuPower)};
+    const bool hadDevice = hid_->HasDevice();
+    hid_->SendHidReport(values);
+    if (hadDevice) {
+      report.sent = "HID report";
+    } else if (hid_->HasDevice()) {
+      report.sent = "HID display opened";
+    }
+  }
+  view_.CycleDone(report);
+}
+
+std::string MonitorEngine::BroadcastFrame(const DisplayFrame& frame) {
+  // The last held port vanishing is a removal the kernel told us about by EIO/POLLHUP
+  // rather than by a notice: the HID path takes over from the next cycle.
+  if (link_->Broadcast(frame) == 0) linkPresent_.store(0);
+  return DescribeFrame(DecodeFrame(frame));
+}
+
+void MonitorEngine::SendNextSlot(const SlotValues& values) {
+  SendNextSlot(values, CopyState());
+}
+
+std::string MonitorEngine::SendNextSlot(const SlotValues& values, const DisplayState& state) {
+  if (linkPresent_.load() == 0) return {};
+  const RotationStep step =
+      NextRotationStep(rotation_, state.config.speed, state.allOff, state.flags);
+  switch (step.kind) {
+    case RotationStep::Kind::kAllOff:
+      return BroadcastFrame(kAllOffFrame);
+    case RotationStep::Kind::kSlot:
+      if (auto frame = BuildSlotFrame(step.slot, values, state.config.turn, state.unit)) {
+        return BroadcastFrame(*frame);
+      }
+      return {};
+    case RotationStep::Kind::kNotDue:
+    case RotationStep::Kind::kSilent:
+      return {};
+  }
+  return {};
+}
+
+void MonitorEngine::SendSlotFrame(int slot, const SlotValues& values) {
+  const DisplayState state = CopyState();
+  if (auto frame = BuildSlotFrame(slot, values, state.config.turn, state.unit)) {
+    BroadcastFrame(*frame);
+  }
+}
+
+void MonitorEngine::SendTemperatureFrame(bool gpu, std::int32_t celsius) {
+  const DisplayState state = CopyState();
+  if (auto frame = BuildTemperatureFrame(gpu, celsius, state.unit, state.config.turn)) {
+    BroadcastFrame(*frame);
+  }
+}
+
+void MonitorEngine::SendAllOffFrame() { BroadcastFrame(kAllOffFrame); }
+
+}  // namespace quarnel

@@ -1,0 +1,114 @@
+// The monitor worker and the state it shares with the UI thread: about once a second it
+// samples the sensors class by class, shows the values, and feeds the display: one rotation
+// step over the serial link, or one HID report while no serial display answered.
+#pragma once
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <thread>
+
+#include "device/display_frame.h"
+#include "device/hid_sender.h"
+#include "device/serial_link.h"
+#include "device/usb_notice.h"
+#include "monitor/monitor_view.h"
+#include "monitor/rotation.h"
+#include "monitor/sensor_source.h"
+#include "settings/app_settings.h"
+
+namespace quarnel {
+
+struct MonitorOptions {
+  std::chrono::milliseconds interval{1000};
+};
+
+// Threads: the UI thread (or quarneld's main thread) calls InitMonitor, ApplyDisplaySettings,
+// SetUnit, Rescan, HandleNotice, Start and Stop; the worker runs the cycles. The display
+// settings sit behind one mutex and are copied at the start of each cycle; the link and the
+// HID sender guard their own handles, so a rescan or a removal never closes a port or the
+// HID device under a running write.
+class MonitorEngine {
+ public:
+  MonitorEngine(std::unique_ptr<CSerialLink> link, std::unique_ptr<HidSender> hid,
+                MonitorView& view, MonitorOptions options = {});
+  // Stops the worker (joins it) before the HID device and the ports close.
+  ~MonitorEngine();
+  MonitorEngine(const MonitorEngine&) = delete;
+  MonitorEngine& operator=(const MonitorEngine&) = delete;
+
+  // Stores the sensor source (not owned) and scans the serial ports.
+  void InitMonitor(SensorSource* sensors);
+  // Takes the display record; the unit argument is not used (SetUnit sets the unit).
+  // The tick counter and the rotation index carry on.
+  void ApplyDisplaySettings(std::uint8_t unit, const TftConfig& config);
+  void SetUnit(std::uint8_t unit);
+  std::uint8_t unit() const;
+  TftConfig displaySettings() const;
+
+  // Reconnect: the link-present flag drops, the ports are scanned again, and the flag rises
+  // when a display answered. Returns the flag.
+  int Rescan();
+  bool linkPresent() const { return linkPresent_.load(); }
+  // Probes again only the explicitly named ports that are not held (other serial devices
+  // are never probed unasked); the flag rises when one answered. Returns how many did.
+  std::size_t ProbeNamedPorts();
+  // Applies the device rules to one USB notice.
+  void HandleNotice(const DeviceNotice& notice);
+
+  // Starts the worker thread once; it runs cycles until Stop.
+  void Start();
+  // Ends the wait at once and joins; a cycle blocked in a serial write ends within the
+  // write bound. Safe to call more than once.
+  void Stop();
+  bool Running() const;
+
+  // One cycle without the wait: what the worker does each second. Used by the worker, and
+  // directly by tests and by the window's one-shot rendering before the worker starts.
+  void RunCycle();
+
+  // One rotation step with the eight values (nothing while no serial display is present).
+  void SendNextSlot(const SlotValues& values);
+  void SendSlotFrame(int slot, const SlotValues& values);
+  void SendTemperatureFrame(bool gpu, std::int32_t celsius);
+  void SendAllOffFrame();
+
+  CSerialLink& link() { return *link_; }
+  HidSender& hid() { return *hid_; }
+
+ private:
+  struct DisplayState {
+    TftConfig config;
+    SlotFlags flags{};
+    bool allOff = false;
+    std::uint8_t unit = 0;
+  };
+
+  DisplayState CopyState() const;
+  std::string SendNextSlot(const SlotValues& values, const DisplayState& state);
+  std::string BroadcastFrame(const DisplayFrame& frame);
+  void MonitorWorker();
+
+  std::unique_ptr<CSerialLink> link_;
+  std::unique_ptr<HidSender> hid_;
+  MonitorView& view_;
+  MonitorOptions options_;
+  std::atomic<SensorSource*> sensors_{nullptr};
+
+  mutable std::mutex stateMutex_;
+  DisplayState state_;
+  std::atomic<int> linkPresent_{0};
+
+  // Worker-only after Start (and caller-only before it).
+  RotationState rotation_;
+
+  mutable std::mutex runMutex_;
+  std::condition_variable wake_;
+  bool run_ = true;
+  std::thread worker_;
+};
+
+}  // namespace quarnel

@@ -1,0 +1,47 @@
+// What the monitor worker shows. The tray application implements it by queuing every
+// update to its UI thread; quarneld prints a line per cycle or nothing.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "hardware/sensor_snapshot.h"
+
+namespace quarnel {
+
+// The eight bars and labels of the monitor page, bar k with label k.
+enum class MonitorRow : int {
+  kCpuLoad = 0,
+  kCpuClock = 1,
+  kCpuFan = 2,
+  kCpuPower = 3,
+  kGpuLoad = 4,
+  kGpuClock = 5,
+  kGpuFan = 6,
+  kGpuPower = 7,
+};
+
+struct CycleReport {
+  SensorSnapshot snapshot;
+  std::string sent;  // what went to the display this cycle, in words ("" for nothing)
+};
+
+// Called on the worker thread. Implementations must not block for long: the cycle waits.
+class MonitorView {
+ public:
+  virtual ~MonitorView() = default;
+  virtual void SetBar(MonitorRow row, std::int32_t value) = 0;
+  virtual void SetLabel(MonitorRow row, const std::string& text) = 0;
+  virtual void SetGauge(bool gpu, std::int32_t celsius, std::uint8_t unit) = 0;
+  virtual void CycleDone(const CycleReport& /*report*/) {}
+};
+
+// A view that shows nothing (quarneld without --verbose).
+class NullMonitorView : public MonitorView {
+ public:
+  void SetBar(MonitorRow, std::int32_t) override {}
+  void SetLabel(MonitorRow, const std::string&) override {}
+  void SetGauge(bool, std::int32_t, std::uint8_t) override {}
+};
+
+}  // namespace quarnel

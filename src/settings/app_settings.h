@@ -1,0 +1,63 @@
+// The settings record and the names under which each byte is stored in Setting.ini.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+namespace quarnel {
+
+// Display configuration: twelve bytes in this fixed order, always handed over whole.
+struct TftConfig {
+  std::uint8_t ctemp = 0;
+  std::uint8_t cfreq = 0;
+  std::uint8_t ctrpm = 0;
+  std::uint8_t cpower = 0;
+  std::uint8_t gtemp = 0;
+  std::uint8_t gfreq = 0;
+  std::uint8_t gtrpm = 0;
+  std::uint8_t gpower = 0;
+  std::uint8_t open = 0;
+  std::uint8_t speed = 0;
+  std::uint8_t animation = 0;
+  std::uint8_t turn = 0;
+
+  bool operator==(const TftConfig&) const = default;
+};
+static_assert(sizeof(TftConfig) == 12);
+
+struct AppSettings {
+  std::uint8_t temperatureUnit = 0;  // 0 Fahrenheit, 1 Celsius
+  std::uint8_t autoStart = 0;
+  TftConfig tftConfig;
+
+  bool operator==(const AppSettings&) const = default;
+};
+
+inline constexpr std::string_view kSettingsSection = "QUARNEL SETTINGS";
+inline constexpr std::string_view kSettingsFileName = "Setting.ini";
+
+// The key names are the file's contract with existing files, misspelling included.
+inline constexpr std::string_view kKeyTemperature = "TEMPERATURE";
+inline constexpr std::string_view kKeyAutoStart = "ATUO START";
+inline constexpr std::string_view kKeyTftCtemp = "TFT_CTEMP";
+inline constexpr std::string_view kKeyTftCfreq = "TFT_CFREQ";
+inline constexpr std::string_view kKeyTftCtrpm = "TFT_CTRPM";
+inline constexpr std::string_view kKeyTftCpower = "TFT_CPOWER";
+inline constexpr std::string_view kKeyTftGtemp = "TFT_GTEMP";
+inline constexpr std::string_view kKeyTftGfreq = "TFT_GFREQ";
+inline constexpr std::string_view kKeyTftGtrpm = "TFT_GTRPM";
+inline constexpr std::string_view kKeyTftGpower = "TFT_GPOWER";
+inline constexpr std::string_view kKeyTftOpen = "TFT_OPEN";
+inline constexpr std::string_view kKeyTftSpeed = "TFT_SPEED";
+inline constexpr std::string_view kKeyTftAnimation = "TFT_ANIMATION";
+inline constexpr std::string_view kKeyTftTurn = "TFT_TURN";
+
+// First-start values in memory; the same texts are written to a new file.
+inline constexpr AppSettings kDefaultSettings{
+    .temperatureUnit = 1,
+    .autoStart = 1,
+    .tftConfig = {.ctemp = 1, .cfreq = 1, .ctrpm = 1, .cpower = 1, .gtemp = 1, .gfreq = 1,
+                  .gtrpm = 1, .gpower = 1, .open = 1, .speed = 0, .animation = 1, .turn = 0},
+};
+
+}  // namespace quarnel

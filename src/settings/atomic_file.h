@@ -1,0 +1,23 @@
+// Whole-file reads and replacements that never leave a partial file behind.
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace quarnel {
+
+// The file's bytes, or nothing when it cannot be opened or read.
+std::optional<std::string> ReadWholeFile(const std::filesystem::path& path);
+
+// Replaces `path` with `contents`: a temporary file in the same folder is written, synced and
+// renamed over the target, then the folder is synced, so a reader (or the next start after a
+// crash or power loss) sees either the old file or the new one, whole. Missing folders are
+// created. A symbolic link is followed so the link itself survives. A new file gets
+// `newFileMode` (less the umask); an existing file keeps its mode. False when anything failed;
+// the old file is then untouched.
+bool ReplaceFileAtomically(const std::filesystem::path& path, std::string_view contents,
+                           std::filesystem::perms newFileMode = std::filesystem::perms(0644));
+
+}  // namespace quarnel

@@ -1,0 +1,37 @@
+// Starting the tray application with the desktop session: an XDG autostart entry.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace quarnel {
+
+inline constexpr std::string_view kAutostartFileName = "Quarnel.desktop";
+
+// ConfigHome()/autostart.
+std::filesystem::path AutostartFolder();
+
+// The program's own executable (/proc/self/exe); empty when it cannot be read.
+std::filesystem::path RunningExecutablePath();
+
+// The tray application beside `runningExecutable`: the entry always starts `quarnel`.
+std::filesystem::path TrayExecutableBeside(const std::filesystem::path& runningExecutable);
+
+// `path` as one quoted argument of an Exec value, escaped for the desktop-file string type
+// as well (so a backslash in the path becomes four). Nothing when the path cannot be
+// written in a desktop entry: not absolute, or not valid UTF-8, or holding control bytes
+// other than tab and newline.
+std::optional<std::string> QuoteDesktopExec(std::string_view path);
+
+// The whole autostart entry that starts `trayExecutable`, or nothing as above.
+std::optional<std::string> AutostartEntryText(const std::filesystem::path& trayExecutable);
+
+// 1 writes the entry atomically (replacing an older one), 0 deletes it, any other value
+// changes nothing. True when the entry is now as asked (or the value asked for nothing).
+bool SetAutoStart(std::uint8_t value, const std::filesystem::path& trayExecutable,
+                  const std::filesystem::path& autostartFolder = AutostartFolder());
+
+}  // namespace quarnel

@@ -1,0 +1,38 @@
+// Loading and storing the settings record in Setting.ini.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "settings/app_settings.h"
+#include "settings/ini_file.h"
+
+namespace quarnel {
+
+// A value text read as a base-10 integer the way the C library reads one (leading blanks,
+// optional sign, digits up to the first non-digit, 0 when there are none), of which the low
+// 8 bits are kept: "-1" gives 255, "256" gives 0, "2x" gives 2.
+std::uint8_t ParseSettingByte(std::string_view text);
+
+// The byte under `key` in the settings section; 0 when the key is missing.
+std::uint8_t ReadSettingByte(const IniFile& ini, std::string_view key);
+
+// A change by the user: the byte as "%d" under `key`. False when the file could not be
+// written; the caller goes on with the value in memory.
+bool WriteSettingByte(const IniFile& ini, std::string_view key, std::uint8_t value);
+
+struct LoadResult {
+  AppSettings settings;
+  bool firstStart = false;      // there was no file: defaults were used
+  bool defaultsWritten = false;  // first start only: the new file is on disk
+};
+
+// Points `ini` at `path` and reads the fourteen keys. Without a file, all defaults go into
+// the new file in one atomic write and `registerAutoStart` (when given) is called with 1;
+// with a file nothing is written and a missing key reads as 0.
+LoadResult LoadSettings(IniFile& ini, const std::filesystem::path& path,
+                        const std::function<void(std::uint8_t)>& registerAutoStart = {});
+
+}  // namespace quarnel

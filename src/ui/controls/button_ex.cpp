@@ -1,0 +1,93 @@
+#include "ui/controls/button_ex.h"
+
+#include <QEnterEvent>
+#include <QPainter>
+
+#include "ui/controls/skin.h"
+
+namespace quarnel {
+
+CButtonEx::CButtonEx(QWidget* parent) : QAbstractButton(parent) {
+  setAutoFillBackground(false);
+  setFocusPolicy(Qt::NoFocus);
+}
+
+void CButtonEx::SetImages(const QString& normalPath, const QString& pressedPath,
+                          const QString& hoverPath) {
+  normalImage_ = LoadSkinImage(normalPath);
+  width_ = normalImage_.width();
+  height_ = normalImage_.height();
+  pressedImage_ = LoadSkinImage(pressedPath);
+  hoverImage_ = LoadSkinImage(hoverPath);
+  setGeometry(position.x(), position.y(), width_, height_);
+  update();
+}
+
+void CButtonEx::DiscardRenderings() {
+  renderingsBuilt_ = false;
+  for (QPixmap& rendering : renderings_) {
+    rendering = QPixmap();
+  }
+  update();
+}
+
+void CButtonEx::BuildRenderings() {
+  const qreal ratio = devicePixelRatioF();
+  const QSize pixels = size() * ratio;
+  const std::array<const QImage*, 3> images = {&normalImage_, &pressedImage_, &hoverImage_};
+  for (std::size_t i = 0; i < renderings_.size(); ++i) {
+    // A missing picture leaves its rendering transparent: that look shows the parent only.
+    QPixmap rendering(pixels.isEmpty() ? QSize(1, 1) : pixels);
+    rendering.setDevicePixelRatio(ratio);
+    rendering.fill(Qt::transparent);
+    if (!images[i]->isNull() && !size().isEmpty()) {
+      QPainter painter(&rendering);
+      painter.setRenderHint(QPainter::SmoothPixmapTransform);
+      painter.drawImage(QRect(QPoint(0, 0), size()), *images[i]);
+    }
+    renderings_[i] = rendering;
+  }
+  renderingsBuilt_ = true;
+}
+
+CButtonEx::Look CButtonEx::ChooseLook() const {
+  if (heldDown) {
+    return Look::Pressed;
+  }
+  if (checkDriven) {
+    if (check == 0) {
+      return Look::Normal;
+    }
+    if (check == 1) {
+      return Look::Pressed;
+    }
+    return current_;
+  }
+  if (isDown()) {
+    return Look::Pressed;
+  }
+  return hovering_ ? Look::Hover : Look::Normal;
+}
+
+void CButtonEx::paintEvent(QPaintEvent*) {
+  if (!renderingsBuilt_) {
+    BuildRenderings();
+  }
+  current_ = ChooseLook();
+  QPainter painter(this);
+  painter.drawPixmap(0, 0, renderings_[static_cast<std::size_t>(current_)]);
+}
+
+void CButtonEx::enterEvent(QEnterEvent* event) {
+  hovering_ = true;
+  update();
+  QAbstractButton::enterEvent(event);
+}
+
+void CButtonEx::leaveEvent(QEvent* event) {
+  hovering_ = false;
+  update();
+  QAbstractButton::leaveEvent(event);
+}
+
+}  // namespace quarnel

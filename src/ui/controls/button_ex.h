@@ -1,0 +1,64 @@
+#pragma once
+
+#include <QAbstractButton>
+#include <QImage>
+#include <QPixmap>
+#include <QPoint>
+#include <array>
+
+namespace quarnel {
+
+// The push button of the skinned windows: one of three pictures (normal, pressed, hover),
+// composed once into cached renderings so that every later repaint is one pixmap copy. The
+// widget paints no background of its own, so picture transparency shows the parent beneath.
+class CButtonEx : public QAbstractButton {
+ public:
+  enum class Look { Normal = 0, Pressed = 1, Hover = 2 };
+
+  explicit CButtonEx(QWidget* parent = nullptr);
+
+  // Loads the three looks and moves the button to `position` with the normal picture's
+  // size (0 x 0 when it is missing). Renderings already built keep showing the old pictures
+  // until DiscardRenderings.
+  void SetImages(const QString& normalPath, const QString& pressedPath, const QString& hoverPath);
+
+  // Drops the cached renderings; the next paint composes them again from the pictures.
+  void DiscardRenderings();
+
+  // The look the last paint showed.
+  Look CurrentLook() const { return current_; }
+  bool Hovering() const { return hovering_; }
+
+  QSize sizeHint() const override { return QSize(width_, height_); }
+
+  // Set by the owner before SetImages; the top-left corner in the parent.
+  QPoint position;
+  // With checkDriven set, 0 shows normal and 1 pressed; other values keep the last look.
+  int check = 0;
+  // Shows the pressed look whatever the mouse does.
+  bool heldDown = false;
+  // Lets `check` alone pick the look.
+  bool checkDriven = false;
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+  void enterEvent(QEnterEvent* event) override;
+  void leaveEvent(QEvent* event) override;
+
+ private:
+  void BuildRenderings();
+  Look ChooseLook() const;
+
+  QImage normalImage_;
+  QImage pressedImage_;
+  QImage hoverImage_;
+  std::array<QPixmap, 3> renderings_;
+  // An index rather than a pointer into the renderings, so it stays valid across a rebuild.
+  Look current_ = Look::Normal;
+  int width_ = 0;
+  int height_ = 0;
+  bool hovering_ = false;
+  bool renderingsBuilt_ = false;
+};
+
+}  // namespace quarnel

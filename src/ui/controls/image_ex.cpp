@@ -1,0 +1,31 @@
+#include "ui/controls/image_ex.h"
+
+#include <QPainter>
+
+#include "ui/controls/skin.h"
+
+namespace quarnel {
+
+CImageEx::CImageEx(QWidget* parent) : QWidget(parent) {
+  setAutoFillBackground(false);
+  setAttribute(Qt::WA_TransparentForMouseEvents);
+}
+
+void CImageEx::SetImage(const QString& path, bool redraw) {
+  image_ = LoadSkinImage(path);
+  width_ = image_.width();
+  height_ = image_.height();
+  if (redraw) {
+    update();
+  }
+}
+
+void CImageEx::paintEvent(QPaintEvent*) {
+  if (image_.isNull()) {
+    return;
+  }
+  QPainter painter(this);
+  painter.drawImage(QRect(0, 0, width_, height_), image_);
+}
+
+}  // namespace quarnel

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QImage>
+#include <QWidget>
+
+namespace quarnel {
+
+// A picture drawn at its own size from the control's top-left corner; the owner places and
+// sizes the control, usually from PictureWidth and PictureHeight.
+class CImageEx : public QWidget {
+ public:
+  explicit CImageEx(QWidget* parent = nullptr);
+
+  // Replaces the picture (a missing or undecodable file leaves none, reported as 0 x 0);
+  // does not move or resize the control.
+  void SetImage(const QString& path, bool redraw);
+
+  int PictureWidth() const { return width_; }
+  int PictureHeight() const { return height_; }
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+
+ private:
+  QImage image_;
+  int width_ = 0;
+  int height_ = 0;
+};
+
+}  // namespace quarnel

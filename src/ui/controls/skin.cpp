@@ -1,0 +1,47 @@
+#include "ui/controls/skin.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QImageReader>
+#include <QPainter>
+
+namespace quarnel {
+
+QImage LoadPngResource(int id) {
+  return LoadSkinImage(QStringLiteral(":/quarnel/backgrounds/%1.png").arg(id));
+}
+
+QImage LoadSkinImage(const QString& path) {
+  // The format is forced so that a file of any other kind is refused rather than guessed,
+  // and a decoding error anywhere (a truncated file) discards the partial picture.
+  QImageReader reader(path, "png");
+  reader.setAutoTransform(false);
+  QImage image;
+  if (!reader.read(&image)) {
+    return QImage();
+  }
+  return image;
+}
+
+void DrawBackground(QPainter& painter, const QImage& background) {
+  if (background.isNull()) {
+    return;
+  }
+  painter.drawImage(QRect(0, 0, background.width(), background.height()), background);
+}
+
+QString ResolveSkinFolder(const QString& exeDir, const QString& dataDir) {
+  const QString beside = QDir(exeDir).filePath(QStringLiteral("Resources"));
+  if (QFileInfo(beside).isDir()) {
+    return beside + QLatin1Char('/');
+  }
+  return QDir(dataDir).filePath(QStringLiteral("Resources")) + QLatin1Char('/');
+}
+
+QString SkinFolder() {
+  return ResolveSkinFolder(QCoreApplication::applicationDirPath(),
+                           QStringLiteral(QUARNEL_DATA_DIR));
+}
+
+}  // namespace quarnel

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QImage>
+#include <QString>
+
+class QPainter;
+
+namespace quarnel {
+
+// Decodes the embedded background ":/quarnel/backgrounds/<id>.png". A null image means the
+// resource is absent (the executable was linked without the backgrounds).
+QImage LoadPngResource(int id);
+
+// Loads a skin picture from a full path. Anything that is not a complete, decodable PNG
+// (missing, truncated, another format, beyond the decoder's size limit) gives a null 0 x 0
+// image; the caller's control then takes the size 0 x 0 and draws nothing.
+QImage LoadSkinImage(const QString& path);
+
+// Draws a background 1:1 from the top-left corner; what the picture does not cover is left
+// as it was.
+void DrawBackground(QPainter& painter, const QImage& background);
+
+// The skin folder, ending in '/': exeDir/Resources/ when that folder exists, else
+// dataDir/Resources/.
+QString ResolveSkinFolder(const QString& exeDir, const QString& dataDir);
+
+// ResolveSkinFolder for the running executable and the installed data folder.
+QString SkinFolder();
+
+}  // namespace quarnel

@@ -1,0 +1,61 @@
+#include "ui/controls/slider_ex.h"
+
+#include <QPainter>
+#include <cstdint>
+
+#include "ui/controls/skin.h"
+
+namespace quarnel {
+
+CSliderEx::CSliderEx(QWidget* parent) : QWidget(parent) {
+  setAutoFillBackground(false);
+  setAttribute(Qt::WA_TransparentForMouseEvents);
+}
+
+void CSliderEx::SetRange(int minimum, int maximum) {
+  minimum_ = minimum;
+  maximum_ = maximum;
+}
+
+void CSliderEx::SetImages(const QString& trackPath, const QString& fillPath,
+                          const QString& thirdPath) {
+  if (!trackPath.isEmpty()) {
+    track_ = LoadSkinImage(trackPath);
+    fill_ = LoadSkinImage(fillPath);
+    setGeometry(position.x(), position.y(), track_.width(), track_.height());
+    update();
+  }
+  if (!thirdPath.isEmpty()) {
+    third_ = LoadSkinImage(thirdPath);
+  }
+}
+
+void CSliderEx::SetValue(int value) {
+  // An empty range would divide by zero; such a bar takes no values.
+  if (maximum_ <= minimum_ || value < minimum_ || value > maximum_) {
+    return;
+  }
+  if (value == lastValue_) {
+    return;
+  }
+  // 64-bit so the product cannot overflow for any range; the quotient fits the width.
+  const std::int64_t span = std::int64_t{maximum_} - minimum_;
+  const std::int64_t product = std::int64_t{width()} * (std::int64_t{value} - minimum_);
+  fillWidth_ = static_cast<int>(product / span);
+  lastValue_ = value;
+  update();
+}
+
+void CSliderEx::paintEvent(QPaintEvent*) {
+  if (track_.isNull() || fill_.isNull()) {
+    return;
+  }
+  QPainter painter(this);
+  painter.setRenderHint(QPainter::SmoothPixmapTransform);
+  painter.drawImage(QRect(0, 0, width(), height()), track_);
+  if (fillWidth_ > 0) {
+    painter.drawImage(QRect(0, 0, fillWidth_, height()), fill_);
+  }
+}
+
+}  // namespace quarnel

@@ -1,0 +1,44 @@
+#pragma once
+
+#include <QImage>
+#include <QPoint>
+#include <QWidget>
+
+namespace quarnel {
+
+// The level bar: a track picture with a fill picture squeezed over it from the left, as
+// wide as the value's share of the range. Display only.
+class CSliderEx : public QWidget {
+ public:
+  explicit CSliderEx(QWidget* parent = nullptr);
+
+  // Both ends included. Set before the first SetValue.
+  void SetRange(int minimum, int maximum);
+
+  // With a non-empty track path, loads track and fill and takes the track's size at
+  // `position`; a non-empty third path is loaded and kept, never drawn.
+  void SetImages(const QString& trackPath, const QString& fillPath, const QString& thirdPath);
+
+  // Values outside the range, and the value already shown, leave the bar as it was.
+  void SetValue(int value);
+
+  int FillWidth() const { return fillWidth_; }
+  int LastValue() const { return lastValue_; }
+
+  // Set by the owner before SetImages; the top-left corner in the parent.
+  QPoint position;
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+
+ private:
+  QImage track_;
+  QImage fill_;
+  QImage third_;
+  int minimum_ = 0;
+  int maximum_ = 0;
+  int fillWidth_ = 0;
+  int lastValue_ = 0;
+};
+
+}  // namespace quarnel

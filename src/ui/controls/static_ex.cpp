@@ -1,0 +1,54 @@
+#include "ui/controls/static_ex.h"
+
+#include <QFontMetricsF>
+#include <QPainter>
+
+#include "ui/controls/skin_font.h"
+
+namespace quarnel {
+
+CStaticEx::CStaticEx(QWidget* parent) : QWidget(parent) {
+  setAutoFillBackground(false);
+  setAttribute(Qt::WA_TransparentForMouseEvents);
+}
+
+void CStaticEx::SetFont(const QString& family, double points) {
+  font_.reset();
+  const QString resolved = ResolveFontFamily(family);
+  if (resolved.isEmpty() || !(points > 0.0) || points > 1000.0) {
+    return;
+  }
+  font_ = FontForPoints(resolved, points, false, *this);
+  points_ = points;
+}
+
+void CStaticEx::SetText(const QString& text) {
+  text_ = text;
+  if (text_ == shownText_ || !isVisible()) {
+    return;
+  }
+  repaint();
+  shownText_ = text_;
+}
+
+void CStaticEx::paintEvent(QPaintEvent*) {
+  if (!font_ || !brush_ || text_.isEmpty()) {
+    return;
+  }
+  const QFont font = FontForPoints(font_->family(), points_, false, *this);
+  const QFontMetricsF metrics(font);
+  const double padding = TextPadding(points_);
+  if (TextAlign == 2) {
+    const double boundingWidth = metrics.horizontalAdvance(text_) + 2.0 * padding;
+    originX = static_cast<float>(layoutWidth - boundingWidth);
+    originY = 0.0f;
+  }
+  QPainter painter(this);
+  painter.setRenderHint(QPainter::TextAntialiasing);
+  painter.setFont(font);
+  painter.setPen(QPen(*brush_, 1.0));
+  // A single drawText at a baseline point never wraps; the widget's own clip cuts the rest.
+  painter.drawText(QPointF(originX + padding, originY + metrics.ascent()), text_);
+}
+
+}  // namespace quarnel

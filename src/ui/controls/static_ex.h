@@ -1,0 +1,47 @@
+#pragma once
+
+#include <QBrush>
+#include <QFont>
+#include <QString>
+#include <QWidget>
+#include <optional>
+
+namespace quarnel {
+
+// One line of text over the parent's background, without a box: never wrapped, cut off at
+// the label's edges. Repaints only when the text changes.
+class CStaticEx : public QWidget {
+ public:
+  explicit CStaticEx(QWidget* parent = nullptr);
+
+  // Regular style, size in points. A family that is not installed (or a size that is not
+  // positive) leaves the label without a font, and so without text.
+  void SetFont(const QString& family, double points);
+  void SetBrush(const QBrush& brush) { brush_ = brush; }
+
+  // Stores the text; repaints at once when it differs from the text last shown.
+  void SetText(const QString& text);
+  QString Text() const { return text_; }
+
+  bool HasFont() const { return font_.has_value(); }
+
+  // Where the text's line box starts, in label pixels; TextAlign 2 recomputes originX at
+  // each paint so the text ends at the right edge.
+  float originX = 0.0f;
+  float originY = 0.0f;
+  int layoutWidth = 0;
+  int layoutHeight = 0;
+  int TextAlign = 2;
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+
+ private:
+  std::optional<QFont> font_;
+  double points_ = 0.0;
+  std::optional<QBrush> brush_;
+  QString text_;
+  QString shownText_;
+};
+
+}  // namespace quarnel

@@ -1,0 +1,58 @@
+#pragma once
+
+#include <QImage>
+#include <QPointF>
+#include <QString>
+#include <QWidget>
+
+namespace quarnel {
+
+// The round temperature gauge: a background picture, a track ring, a value arc from 12
+// o'clock whose sweep follows the Celsius value (100 fills the ring), the value in the
+// chosen unit, the unit symbol and the caption "CPU" or "GPU".
+class CStaticProgress : public QWidget {
+ public:
+  explicit CStaticProgress(QWidget* parent = nullptr);
+
+  // Value 33 pt bold, caption 14 pt, unit 12 pt bold. A family that is not installed
+  // leaves the gauge without text.
+  void SetFonts(const QString& family);
+
+  // Loads the background and moves the gauge to `position` with the picture's size.
+  void SetImage(const QString& path);
+
+  // which: 0 CPU, 1 GPU (others keep the caption). value: whole degrees Celsius.
+  // unit: 0 Fahrenheit, anything else Celsius.
+  void SetTemperature(int which, int value, int unit);
+
+  int Sweep() const { return sweep_; }
+  QString ValueText() const { return valueText_; }
+  QString UnitSymbol() const { return unitSymbol_; }
+  QString Caption() const { return caption_; }
+  QPointF ValueOrigin() const { return valueOrigin_; }
+  QPointF UnitOrigin() const { return unitOrigin_; }
+  bool HasFonts() const { return !family_.isEmpty(); }
+
+  // Set by the owner before SetImage; the top-left corner in the parent.
+  QPoint position;
+
+  static constexpr QRgb kTrackColor = 0xFF454F66;
+  static constexpr QRgb kValueColor = 0xFF57B1E3;
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+
+ private:
+  QImage image_;
+  int lastValue_ = -1;
+  int lastUnit_ = -1;
+  int sweep_ = 0;
+  QString family_;
+  QPointF valueOrigin_;
+  QPointF unitOrigin_;
+  QString caption_;
+  QString valueText_;
+  QString unitSymbol_;
+};
+
+}  // namespace quarnel

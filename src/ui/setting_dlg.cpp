@@ -1,0 +1,187 @@
+#include "ui/setting_dlg.h"
+
+#include <QCursor>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QPainter>
+#include <QScreen>
+
+#include "ui/controls/button_ex.h"
+#include "ui/controls/region.h"
+#include "ui/controls/skin.h"
+#include "ui/version_dlg.h"
+
+namespace quarnel {
+namespace {
+
+constexpr int kBackgroundId = 336;
+
+struct ButtonSpec {
+  const char* base;
+  QPoint position;
+};
+// In the order the pictures are given: Fahrenheit, Celsius, start, version.
+constexpr std::array<ButtonSpec, 4> kButtons = {{
+    {"Temp0", {5, 10}},
+    {"Temp1", {43, 10}},
+    {"Start", {5, 52}},
+    {"Version", {43, 52}},
+}};
+
+}  // namespace
+
+CSettingDlg::CSettingDlg(QWidget* mainWindow, const QRect& target, ChangeSettingFn changeSetting,
+                         const QRect& anchor)
+    : QDialog(mainWindow, Qt::Dialog | Qt::FramelessWindowHint),
+      mainWindow_(mainWindow),
+      target_(target),
+      anchor_(anchor),
+      changeSetting_(std::move(changeSetting)) {
+  // The mask cuts only input on Wayland, so the cut edges must also paint transparent.
+  setAttribute(Qt::WA_TranslucentBackground);
+  background_ = LoadPngResource(kBackgroundId);
+  for (std::size_t i = 0; i < buttons_.size(); ++i) {
+    auto* button = new CButtonEx(this);
+    const int id = kFahrenheit + static_cast<int>(i);
+    connect(button, &CButtonEx::clicked, this, [this, id] { OnClicked(id); });
+    buttons_[i] = button;
+  }
+  pointerTimer_.setInterval(kPointerCheckMs);
+  connect(&pointerTimer_, &QTimer::timeout, this, &CSettingDlg::CheckPointer);
+}
+
+CButtonEx* CSettingDlg::button(int id) const {
+  if (id < kFahrenheit || id > kVersion) {
+    return nullptr;
+  }
+  return buttons_[static_cast<std::size_t>(id - kFahrenheit)];
+}
+
+void CSettingDlg::SetValues(const QString& skinFolder, std::uint8_t unit, std::uint8_t autoStart) {
+  skinFolder_ = skinFolder;
+  unit_ = unit;
+  autoStart_ = autoStart;
+}
+
+void CSettingDlg::SetUp() {
+  resize(kPopupSize);
+  for (std::size_t i = 0; i < kButtons.size(); ++i) {
+    const QString base = skinFolder_ + QString::fromLatin1(kButtons[i].base);
+    buttons_[i]->position = kButtons[i].position;
+    buttons_[i]->SetImages(base + QStringLiteral(".png"), base + QStringLiteral("_P.png"),
+                           base + QStringLiteral("_H.png"));
+  }
+  ShowUnit();
+  if (autoStart_ <= 1) {
+    button(kStart)->heldDown = autoStart_ == 1;
+  }
+  button(kStart)->update();
+  setMask(BuildRegionFromAlpha(background_));
+  setGeometry(target_);
+}
+
+void CSettingDlg::ShowUnit() {
+  button(kFahrenheit)->heldDown = unit_ == 0;
+  button(kCelsius)->heldDown = unit_ != 0;
+  button(kFahrenheit)->update();
+  button(kCelsius)->update();
+}
+
+void CSettingDlg::OnClicked(int id) {
+  switch (id) {
+    case kFahrenheit:
+    case kCelsius:
+      unit_ = id == kFahrenheit ? 0 : 1;
+      ShowUnit();
+      if (changeSetting_) {
+        changeSetting_(0, unit_);
+      }
+      break;
+    case kStart:
+      if (autoStart_ > 1) {
+        break;
+      }
+      autoStart_ = autoStart_ == 0 ? 1 : 0;
+      button(kStart)->heldDown = autoStart_ == 1;
+      button(kStart)->update();
+      if (changeSetting_) {
+        changeSetting_(1, autoStart_);
+      }
+      break;
+    case kVersion:
+      OpenVersionWindow();
+      break;
+    default:
+      break;
+  }
+}
+
+QRect CSettingDlg::VersionTarget() const {
+  QRect main;
+  if (mainWindow_ != nullptr) {
+    main = mainWindow_->window()->frameGeometry();
+  } else if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+    main = screen->geometry();
+  }
+  // Integer halves truncate toward zero, as the window's own placement rule does.
+  const int x = main.left() + (main.width() - kVersionSize.width()) / 2;
+  const int y = main.top() + (main.height() - kVersionSize.height()) / 2;
+  return QRect(QPoint(x, y), kVersionSize);
+}
+
+void CSettingDlg::OpenVersionWindow() {
+  CVersionDlg version(this, skinFolder_, VersionTarget());
+  // The pointer is over the version window now; the popup below stays until it returns.
+  versionOpen_ = true;
+  version.exec();
+  versionOpen_ = false;
+}
+
+void CSettingDlg::CheckPointer() {
+  if (versionOpen_ || !isVisible()) {
+    return;
+  }
+  const QPoint pointer = QCursor::pos();
+  if (frameGeometry().contains(pointer)) {
+    pointerWasInside_ = true;
+    return;
+  }
+  // Until it has been inside, the pointer may rest on the button that opened the popup.
+  if (!pointerWasInside_ && anchor_.contains(pointer)) {
+    return;
+  }
+  close();
+}
+
+void CSettingDlg::showEvent(QShowEvent* event) {
+  if (!setUp_) {
+    setUp_ = true;
+    SetUp();
+  }
+  pointerTimer_.start();
+  QDialog::showEvent(event);
+}
+
+void CSettingDlg::hideEvent(QHideEvent* event) {
+  pointerTimer_.stop();
+  QDialog::hideEvent(event);
+}
+
+void CSettingDlg::paintEvent(QPaintEvent*) {
+  QPainter painter(this);
+  DrawBackground(painter, background_);
+}
+
+void CSettingDlg::keyPressEvent(QKeyEvent* event) {
+  switch (event->key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+    case Qt::Key_Escape:
+      event->accept();
+      return;
+    default:
+      QDialog::keyPressEvent(event);
+  }
+}
+
+}  // namespace quarnel

@@ -1,0 +1,99 @@
+#include "device/hid_sender.h"
+
+#include <gtest/gtest.h>
+
+#include <thread>
+#include <vector>
+
+#include "recording_hid_device.h"
+
+namespace quarnel {
+namespace {
+
+using testing::HidLog;
+using testing::RecordingHidDevice;
+using Calls = std::vector<std::string>;
+
+constexpr HidReportValues kValues{45, 12, 3600, 1200, 65, 50, 30, 1800, 1500, 250};
+
+TEST(HidSender, OpensOnFirstCycleAndWritesFromTheSecond) {
+  HidLog log;
+  {
+    HidSender sender(std::make_unique<RecordingHidDevice>(log));
+    EXPECT_FALSE(sender.HasDevice());
+    sender.SendHidReport(kValues);
+    EXPECT_EQ(log.calls, (Calls{"open 5131:2007"}));
+    EXPECT_TRUE(sender.HasDevice());
+    sender.SendHidReport(kValues);
+    sender.SendHidReport(kValues);
+    EXPECT_EQ(log.calls, (Calls{"open 5131:2007", "write", "write"}));
+    ASSERT_EQ(log.reports.size(), 2u);
+    const HidReport expected = BuildHidReport(kValues);
+    EXPECT_EQ(log.reports[0], std::vector<std::uint8_t>(expected.begin(), expected.end()));
+  }
+  // The handle is closed before the sender (and with it the library) goes.
+  EXPECT_EQ(log.calls.back(), "close");
+}
+
+TEST(HidSender, AbsentDeviceIsTriedOncePerCycle) {
+  HidLog log;
+  log.present = false;
+  HidSender sender(std::make_unique<RecordingHidDevice>(log));
+  for (int i = 0; i < 3; ++i) sender.SendHidReport(kValues);
+  EXPECT_EQ(log.calls, (Calls{"open 5131:2007", "open 5131:2007", "open 5131:2007"}));
+  EXPECT_FALSE(sender.HasDevice());
+  EXPECT_FALSE(sender.DropDevice());
+  EXPECT_EQ(log.calls.size(), 3u);
+}
+
+TEST(HidSender, FailedWriteKeepsTheHandle) {
+  HidLog log;
+  log.writeFails = true;
+  HidSender sender(std::make_unique<RecordingHidDevice>(log));
+  for (int i = 0; i < 3; ++i) sender.SendHidReport(kValues);
+  EXPECT_EQ(log.calls, (Calls{"open 5131:2007", "write", "write"}));
+  EXPECT_TRUE(sender.HasDevice());
+}
+
+TEST(HidSender, DropDeviceClosesAndTheNextCycleOpensAgain) {
+  HidLog log;
+  HidSender sender(std::make_unique<RecordingHidDevice>(log));
+  sender.SendHidReport(kValues);
+  sender.SendHidReport(kValues);
+  EXPECT_TRUE(sender.DropDevice());
+  EXPECT_FALSE(sender.HasDevice());
+  EXPECT_FALSE(sender.DropDevice());
+  sender.SendHidReport(kValues);
+  sender.SendHidReport(kValues);
+  EXPECT_EQ(log.calls, (Calls{"open 5131:2007", "write", "close", "open 5131:2007", "write"}));
+}
+
+// The removal notice arrives on another thread while the worker writes: a close never
+// overlaps a write and no write goes to a closed handle (ThreadSanitizer checks the rest).
+TEST(HidSender, RemovalOnAnotherThreadNeverClosesUnderAWrite) {
+  HidLog log;
+  HidSender sender(std::make_unique<RecordingHidDevice>(log));
+  constexpr int kCycles = 2000;
+  int drops = 0;
+  std::thread worker([&] {
+    for (int i = 0; i < kCycles; ++i) sender.SendHidReport(kValues);
+  });
+  for (int i = 0; i < kCycles; ++i) {
+    if (sender.DropDevice()) ++drops;
+    std::this_thread::yield();
+  }
+  worker.join();
+  EXPECT_EQ(log.closesDuringWrite, 0);
+  EXPECT_EQ(log.writesWhileClosed, 0);
+  int opens = 0;
+  int closes = 0;
+  for (const auto& call : log.calls) {
+    opens += call.starts_with("open") ? 1 : 0;
+    closes += call == "close" ? 1 : 0;
+  }
+  EXPECT_EQ(closes, drops);
+  EXPECT_EQ(opens + static_cast<int>(log.reports.size()), kCycles);
+}
+
+}  // namespace
+}  // namespace quarnel

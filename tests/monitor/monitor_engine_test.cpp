@@ -1,0 +1,264 @@
+// The worker's cycle end to end: scripted readings in, controls and real pty displays (or a
+// recording HID device) out.
+#include "monitor/monitor_engine.h"
+
+#include <gtest/gtest.h>
+
+#include <condition_variable>
+#include <map>
+#include <mutex>
+
+#include "pty_display.h"
+#include "recording_hid_device.h"
+
+namespace quarnel {
+namespace {
+
+class ScriptedSensors : public SensorSource {
+ public:
+  explicit ScriptedSensors(SensorSnapshot values) : values_(values) {}
+  void ReadSensors(SensorClass sensorClass) override {
+    std::lock_guard lock(mutex_);
+    reads_.push_back(sensorClass);
+    switch (sensorClass) {
+      case SensorClass::Utilisation:
+        current_.cpuLoad = values_.cpuLoad;
+        current_.gpuLoad = values_.gpuLoad;
+        break;
+      case SensorClass::Clock:
+        current_.cpuClock = values_.cpuClock;
+        current_.gpuClock = values_.gpuClock;
+        break;
+      case SensorClass::Fan:
+        current_.cpuFan = values_.cpuFan;
+        current_.gpuFan = values_.gpuFan;
+        break;
+      case SensorClass::Power:
+        current_.cpuPower = values_.cpuPower;
+        current_.gpuPower = values_.gpuPower;
+        break;
+      case SensorClass::Temperature:
+        current_.cpuTemperature = values_.cpuTemperature;
+        current_.gpuTemperature = values_.gpuTemperature;
+        break;
+    }
+  }
+  SensorSnapshot snapshot() const override {
+    std::lock_guard lock(mutex_);
+    return current_;
+  }
+  std::vector<SensorClass> reads() const {
+    std::lock_guard lock(mutex_);
+    return reads_;
+  }
+
+ private:
+  mutable std::mutex mutex_;
+  SensorSnapshot values_;
+  SensorSnapshot current_;
+  std::vector<SensorClass> reads_;
+};
+
+class RecordingView : public MonitorView {
+ public:
+  void SetBar(MonitorRow row, std::int32_t value) override {
+    std::lock_guard lock(mutex_);
+    bars[static_cast<int>(row)] = value;
+  }
+  void SetLabel(MonitorRow row, const std::string& text) override {
+    std::lock_guard lock(mutex_);
+    labels[static_cast<int>(row)] = text;
+  }
+  void SetGauge(bool gpu, std::int32_t celsius, std::uint8_t unit) override {
+    std::lock_guard lock(mutex_);
+    gauges[gpu ? 1 : 0] = {celsius, unit};
+  }
+  void CycleDone(const CycleReport& report) override {
+    std::lock_guard lock(mutex_);
+    sent.push_back(report.sent);
+    cycleDone_.notify_all();
+  }
+  bool WaitForCycles(std::size_t count) {
+    std::unique_lock lock(mutex_);
+    return cycleDone_.wait_for(lock, std::chrono::seconds(20),
+                               [&] { return sent.size() >= count; });
+  }
+
+  std::mutex mutex_;
+  std::condition_variable cycleDone_;
+  std::map<int, std::int32_t> bars;
+  std::map<int, std::string> labels;
+  std::map<int, std::pair<std::int32_t, std::uint8_t>> gauges;
+  std::vector<std::string> sent;
+};
+
+// Readings with fractions, so truncation and rounding both show.
+const SensorSnapshot kReadings = {
+    .cpuTemperature = 45.7f, .gpuTemperature = 50.2f, .cpuFan = 1200.4f, .gpuFan = 1500.0f,
+    .cpuClock = 3591.6f,     .gpuClock = 1800.0f,     .cpuLoad = 37.9f,  .gpuLoad = 30.0f,
+    .cpuPower = 65.5f,       .gpuPower = 250.0f};
+
+struct Rig {
+  explicit Rig(std::vector<std::string> ports, MonitorOptions options = {})
+      : sensors(kReadings) {
+    SerialLinkOptions linkOptions;
+    linkOptions.sysfsRoot = "/nonexistent-quarnel-sysfs";  // no real ports are ever probed
+    linkOptions.extraPorts = std::move(ports);
+    // The stand-in displays answer from a thread; give a busy CI machine time to run it.
+    linkOptions.probeWait = std::chrono::milliseconds(300);
+    engine = std::make_unique<MonitorEngine>(
+        std::make_unique<CSerialLink>(linkOptions),
+        std::make_unique<HidSender>(std::make_unique<testing::RecordingHidDevice>(hidLog)),
+        view, options);
+  }
+  testing::HidLog hidLog;
+  ScriptedSensors sensors;
+  RecordingView view;
+  std::unique_ptr<MonitorEngine> engine;
+};
+
+TftConfig Config(std::uint8_t speed, std::uint8_t turn) {
+  TftConfig config;
+  config.ctemp = 1;
+  config.cfreq = 1;
+  config.gpower = 1;
+  config.speed = speed;
+  config.turn = turn;
+  return config;
+}
+
+TEST(MonitorEngineTest, CycleShowsEveryValueAndStreamsTheRotation) {
+  test::PtyDisplay display;
+  Rig rig({display.path()});
+  rig.engine->InitMonitor(&rig.sensors);
+  ASSERT_TRUE(rig.engine->linkPresent());
+  rig.engine->ApplyDisplaySettings(1, Config(2, 1));
+  rig.engine->SetUnit(kUnitFahrenheit);
+
+  for (int i = 0; i < 4; ++i) rig.engine->RunCycle();
+
+  EXPECT_EQ(rig.sensors.reads(),
+            (std::vector<SensorClass>{SensorClass::Utilisation, SensorClass::Clock,
+                                      SensorClass::Fan, SensorClass::Power,
+                                      SensorClass::Temperature, SensorClass::Utilisation,
+                                      SensorClass::Clock, SensorClass::Fan, SensorClass::Power,
+                                      SensorClass::Temperature, SensorClass::Utilisation,
+                                      SensorClass::Clock, SensorClass::Fan, SensorClass::Power,
+                                      SensorClass::Temperature, SensorClass::Utilisation,
+                                      SensorClass::Clock, SensorClass::Fan, SensorClass::Power,
+                                      SensorClass::Temperature}));
+  const std::map<int, std::string> labels = {
+      {0, "37 %"},     {1, "3592 MHz"}, {2, "1200 RPM"}, {3, "66 W"},
+      {4, "30 %"},     {5, "1800 MHz"}, {6, "1500 RPM"}, {7, "250 W"}};
+  EXPECT_EQ(rig.view.labels, labels);
+  const std::map<int, std::int32_t> bars = {{0, 37},   {1, 3591}, {2, 1200}, {3, 65},
+                                            {4, 30},   {5, 1800}, {6, 1500}, {7, 250}};
+  EXPECT_EQ(rig.view.bars, bars);
+  EXPECT_EQ(rig.view.gauges[0], std::make_pair(45, std::uint8_t{kUnitFahrenheit}));
+  EXPECT_EQ(rig.view.gauges[1], std::make_pair(50, std::uint8_t{kUnitFahrenheit}));
+
+  // Probe, then slots 0, 1, 8 and the silent step that closes the round.
+  ASSERT_TRUE(display.WaitForFrames(4));
+  const auto frames = display.Frames();
+  ASSERT_EQ(frames.size(), 4u);
+  EXPECT_EQ(frames[0], kProbeFrame);
+  EXPECT_EQ(frames[1], BuildValueFrame(1, MetricCode::kCpuFahrenheit, 113));
+  EXPECT_EQ(frames[2], BuildValueFrame(1, MetricCode::kCpuClock, 3591));
+  EXPECT_EQ(frames[3], BuildValueFrame(1, MetricCode::kGpuPower, 250));
+  EXPECT_EQ(rig.view.sent.back(), "");
+  EXPECT_TRUE(rig.hidLog.calls.empty()) << "no HID traffic while a serial display answers";
+}
+
+TEST(MonitorEngineTest, WithoutSerialDisplayTheHidReportGoesOutFromTheSecondCycle) {
+  Rig rig({});
+  rig.engine->InitMonitor(&rig.sensors);
+  EXPECT_FALSE(rig.engine->linkPresent());
+  rig.engine->SetUnit(kUnitFahrenheit);
+  rig.engine->RunCycle();
+  rig.engine->RunCycle();
+  ASSERT_EQ(rig.hidLog.calls, (std::vector<std::string>{"open 5131:2007", "write"}));
+  const auto& report = rig.hidLog.reports.at(0);
+  ASSERT_EQ(report.size(), 65u);
+  EXPECT_EQ(report[2], 45) << "HID reports carry Celsius whatever the unit";
+  EXPECT_EQ(report[3], 37);
+  EXPECT_EQ((report[4] << 8) | report[5], 3591);
+  EXPECT_EQ(rig.view.sent, (std::vector<std::string>{"HID display opened", "HID report"}));
+}
+
+TEST(MonitorEngineTest, UnpluggedDisplayHandsOverToHidAndReplugResumes) {
+  auto display = std::make_unique<test::PtyDisplay>();
+  Rig rig({display->path()});
+  rig.engine->InitMonitor(&rig.sensors);
+  rig.engine->ApplyDisplaySettings(1, Config(2, 0));
+  rig.engine->SetUnit(kUnitCelsius);
+  rig.engine->RunCycle();
+  ASSERT_TRUE(display->WaitForFrames(2));
+
+  display->Vanish();
+  rig.engine->RunCycle();  // the write finds the device gone
+  EXPECT_FALSE(rig.engine->linkPresent());
+  rig.engine->RunCycle();
+  EXPECT_EQ(rig.hidLog.calls.front(), "open 5131:2007");
+
+  test::PtyDisplay again;
+  rig.engine->link().SetExtraPorts({again.path()});
+  EXPECT_EQ(rig.engine->Rescan(), 1);
+  rig.engine->RunCycle();
+  ASSERT_TRUE(again.WaitForFrames(2));
+  EXPECT_EQ(again.Frames()[1][0], kFrameLead);
+}
+
+TEST(MonitorEngineTest, DeviceNoticesFollowTheRules) {
+  Rig rig({});
+  rig.engine->InitMonitor(&rig.sensors);
+  rig.engine->RunCycle();  // opens the HID display
+  ASSERT_TRUE(rig.engine->hid().HasDevice());
+
+  DeviceNotice removal{DeviceNoticeKind::kRemoval,
+                       "\\\\?\\USB#VID_5131&PID_2007#1-2#{a5dcbf10-6530-11d2-901f-00c04fb951ed}",
+                       "/sys/devices/pci0000:00/usb1/1-2"};
+  rig.engine->HandleNotice(removal);
+  EXPECT_FALSE(rig.engine->hid().HasDevice());
+  EXPECT_EQ(rig.hidLog.calls.back(), "close");
+
+  test::PtyDisplay display;
+  rig.engine->link().SetExtraPorts({display.path()});
+  DeviceNotice arrival{DeviceNoticeKind::kArrival,
+                       "\\\\?\\USB#VID_2E3C&PID_5740#1-3#{a5dcbf10-6530-11d2-901f-00c04fb951ed}",
+                       "/sys/devices/pci0000:00/usb1/1-3"};
+  rig.engine->HandleNotice(arrival);
+  EXPECT_TRUE(rig.engine->linkPresent());
+}
+
+TEST(MonitorEngineTest, StopEndsTheWaitAndJoins) {
+  test::PtyDisplay display;
+  MonitorOptions options;
+  options.interval = std::chrono::hours(1);
+  Rig rig({display.path()}, options);
+  rig.engine->InitMonitor(&rig.sensors);
+  rig.engine->Start();
+  ASSERT_TRUE(rig.view.WaitForCycles(1));
+  rig.engine->Stop();  // would hang for an hour if the wait did not end on request
+  EXPECT_FALSE(rig.engine->Running());
+  EXPECT_EQ(rig.view.sent.size(), 1u);
+}
+
+TEST(MonitorEngineTest, UiThreadChangesWhileTheWorkerStreams) {
+  test::PtyDisplay display;
+  MonitorOptions options;
+  options.interval = std::chrono::milliseconds(1);
+  Rig rig({display.path()}, options);
+  rig.engine->InitMonitor(&rig.sensors);
+  rig.engine->Start();
+  for (int i = 0; i < 20; ++i) {
+    rig.engine->ApplyDisplaySettings(1, Config(static_cast<std::uint8_t>(i % 3), static_cast<std::uint8_t>(i % 4)));
+    rig.engine->SetUnit(static_cast<std::uint8_t>(i % 2));
+    if (i % 5 == 0) rig.engine->Rescan();
+  }
+  ASSERT_TRUE(rig.view.WaitForCycles(10));
+  rig.engine->Stop();
+  EXPECT_GE(display.Frames().size(), 2u);
+}
+
+}  // namespace
+}  // namespace quarnel

@@ -1,0 +1,90 @@
+// The rotation order and pace, cycle by cycle, for the record shapes users actually save.
+#include "monitor/rotation.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace quarnel {
+namespace {
+
+// One character per cycle: '.' not due, 'o' all-off frame, '-' a silent due step, digit the
+// slot sent.
+std::string Rotate(const TftConfig& config, int cycles, RotationState state = {}) {
+  const SlotFlags flags = DeriveSlotFlags(config);
+  std::string out;
+  for (int i = 0; i < cycles; ++i) {
+    const RotationStep step = NextRotationStep(state, config.speed, AllSlotsOff(flags), flags);
+    switch (step.kind) {
+      case RotationStep::Kind::kNotDue: out += '.'; break;
+      case RotationStep::Kind::kAllOff: out += 'o'; break;
+      case RotationStep::Kind::kSilent: out += '-'; break;
+      case RotationStep::Kind::kSlot: out += static_cast<char>('0' + step.slot); break;
+    }
+  }
+  return out;
+}
+
+TftConfig Only(std::initializer_list<std::uint8_t TftConfig::*> fields, std::uint8_t speed,
+               std::uint8_t value = 1) {
+  TftConfig config;
+  for (auto field : fields) config.*field = value;
+  config.speed = speed;
+  return config;
+}
+
+struct RotationCase {
+  const char* name;
+  TftConfig config;
+  int cycles;
+  const char* expected;
+};
+
+TEST(RotationTest, OrderAndPace) {
+  const TftConfig everything = {1, 1, 1, 1, 1, 1, 1, 1, 1, 2, 1, 0};
+  const RotationCase cases[] = {
+      {"all off sends the all-off frame", Only({}, 2), 3, "ooo"},
+      {"all off at speed 0", Only({}, 0), 10, "....o....o"},
+      {"animation alternates its two slots", Only({&TftConfig::animation}, 2), 4, "4949"},
+      {"a round ending below slot 9 has a silent step",
+       Only({&TftConfig::ctemp, &TftConfig::gtemp}, 2), 6, "05-05-"},
+      {"speed 0 is every fifth cycle", Only({&TftConfig::ctemp, &TftConfig::cfreq}, 0), 15,
+       "....0....1....-"},
+      {"speed 1 is every third cycle", Only({&TftConfig::cfreq}, 1), 9, "..1..-..1"},
+      {"speed 3 never sends", Only({&TftConfig::ctemp}, 3), 8, "........"},
+      {"speed 3 never sends the all-off frame either", Only({}, 3), 4, "...."},
+      {"every slot in order", everything, 11, "01234567890"},
+      {"a flag of 2 takes no part and is not all-off", Only({&TftConfig::cpower}, 2, 2), 3,
+       "---"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(Rotate(c.config, c.cycles), c.expected) << c.name;
+  }
+}
+
+TEST(RotationTest, ChangingTheRecordMidRoundKeepsTheIndex) {
+  RotationState state;
+  TftConfig config = Only({&TftConfig::ctemp, &TftConfig::cfreq, &TftConfig::gtemp}, 2);
+  SlotFlags flags = DeriveSlotFlags(config);
+  EXPECT_EQ(NextRotationStep(state, 2, false, flags).slot, 0);
+  EXPECT_EQ(NextRotationStep(state, 2, false, flags).slot, 1);
+  // The user switches the CPU clock off and the GPU fan on: the search goes on from slot 2.
+  config.cfreq = 0;
+  config.gtrpm = 1;
+  flags = DeriveSlotFlags(config);
+  EXPECT_EQ(NextRotationStep(state, 2, false, flags).slot, 5);
+  EXPECT_EQ(NextRotationStep(state, 2, false, flags).slot, 7);
+  EXPECT_EQ(NextRotationStep(state, 2, false, flags).kind, RotationStep::Kind::kSilent);
+  EXPECT_EQ(NextRotationStep(state, 2, false, flags).slot, 0);
+}
+
+TEST(RotationTest, SlotFlagsFollowTheRecord) {
+  // Slots 4 and 9 both follow `animation`; `open` plays no part; values are kept as stored.
+  const TftConfig config = {1, 0, 1, 0, 0, 1, 0, 2, 1, 0, 1, 0};
+  const SlotFlags expected = {1, 0, 1, 0, 1, 0, 1, 0, 2, 1};
+  EXPECT_EQ(DeriveSlotFlags(config), expected);
+}
+
+}  // namespace
+}  // namespace quarnel
