@@ -54,7 +54,7 @@ std::string TempName(const std::filesystem::path& target) {
 
 }  // namespace
 
-std::optional<std::string> ReadWholeFile(const std::filesystem::path& path) {
+std::optional<std::string> ReadWholeFile(const std::filesystem::path& path, std::size_t maxBytes) {
   FdCloser fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
   if (fd.get() < 0) return std::nullopt;
   std::string contents;
@@ -67,6 +67,7 @@ std::optional<std::string> ReadWholeFile(const std::filesystem::path& path) {
     }
     if (got == 0) break;
     contents.append(buffer.data(), static_cast<std::size_t>(got));
+    if (contents.size() > maxBytes) return std::nullopt;
   }
   return contents;
 }

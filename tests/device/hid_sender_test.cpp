@@ -5,7 +5,7 @@
 #include <thread>
 #include <vector>
 
-#include "recording_hid_device.h"
+#include "hid_recording_device.h"
 
 namespace quarnel {
 namespace {

@@ -8,6 +8,7 @@
 
 #include <string>
 
+#include "settings/atomic_file.h"
 #include "settings/settings_store.h"
 #include "temp_folder.h"
 
@@ -65,6 +66,15 @@ TEST(IniFile, UnreadableExistingFileIsNotReplaced) {
   ini.SetPath(folder.path() / "Setting.ini");
   EXPECT_FALSE(ini.WriteValue("S", "K", "1"));
   EXPECT_TRUE(std::filesystem::is_directory(folder.path() / "Setting.ini" / "inner"));
+}
+
+TEST(ReadWholeFile, RefusesMoreThanTheLimit) {
+  TempFolder folder;
+  WriteFile(folder.path() / "f", std::string(100, 'x'));
+  EXPECT_EQ(ReadWholeFile(folder.path() / "f", 100), std::string(100, 'x'));
+  EXPECT_FALSE(ReadWholeFile(folder.path() / "f", 99).has_value());
+  // An endless device behind the name reads as unreadable, not as memory exhaustion.
+  EXPECT_FALSE(ReadWholeFile("/dev/zero", 1 << 20).has_value());
 }
 
 // A writer killed at an arbitrary moment of a burst of writes never leaves a reader with a

@@ -1,0 +1,234 @@
+// One tray application per user, with real processes: the program under test is the
+// built quarnel; this test process plays the running instance where it must observe it.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
+
+#include <QApplication>
+#include <QDeadlineTimer>
+#include <QFile>
+#include <QImage>
+#include <QLocalSocket>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <filesystem>
+
+#include "command_line.h"
+#include "single_instance.h"
+#include "ui/quarnel_dlg.h"
+#include "ui/window_render.h"
+
+namespace quarnel::test {
+namespace {
+
+QApplication& EnsureApp() {
+  static int argc = 1;
+  static char name[] = "tray_instance_test";
+  static char* argv[] = {name, nullptr};
+  static QApplication* app = new QApplication(argc, argv);
+  return *app;
+}
+
+// Runs events until `done` holds or a generous bound passes (a failure, never a measure).
+template <typename Condition>
+bool WaitUntil(Condition done) {
+  QDeadlineTimer deadline(10000);
+  while (!done()) {
+    if (deadline.hasExpired()) return false;
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+  }
+  return true;
+}
+
+class TrayInstanceTest : public ::testing::Test {
+ protected:
+  TrayInstanceTest() {
+    EnsureApp();
+    qputenv("XDG_CONFIG_HOME", home_.path().toUtf8());
+    chmod(runtime_.path().toUtf8().constData(), 0700);
+  }
+
+  QProcess* StartQuarnel(const QStringList& extra = {}) {
+    auto* process = new QProcess();
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    env.insert("XDG_RUNTIME_DIR", runtime_.path());
+    env.insert("XDG_CONFIG_HOME", home_.path());
+    process->setProcessEnvironment(env);
+    process->setProgram(QStringLiteral(QUARNEL_BIN_DIR "/quarnel"));
+    process->setArguments(QStringList{"--config-dir", home_.path() + "/quarnel"} + extra);
+    process->start();
+    processes_.emplace_back(process);
+    return process;
+  }
+
+  std::filesystem::path RuntimeFolder() const { return runtime_.path().toStdString(); }
+
+  ~TrayInstanceTest() override {
+    for (auto& process : processes_) {
+      if (process->state() != QProcess::NotRunning) {
+        process->kill();
+        process->waitForFinished(5000);
+      }
+    }
+  }
+
+  QTemporaryDir runtime_;
+  QTemporaryDir home_;
+  std::vector<std::unique_ptr<QProcess>> processes_;
+};
+
+MainWindowOptions QuietWindow(const QString& home) {
+  MainWindowOptions options;
+  options.configDir = (home + "/quarnel").toStdString();
+  options.skinFolder = QStringLiteral(QUARNEL_BIN_DIR "/Resources/");
+  options.loadSdk = false;
+  options.collectInventory = false;
+  options.trayAvailable = true;
+  options.watchDevices = false;
+  options.monitor.sysfsRoot = (home + "/no-sysfs").toStdString();
+  options.monitor.makeHid = MakeAbsentHidDevice;
+  options.monitor.startDelay = std::chrono::milliseconds(0);
+  return options;
+}
+
+TEST_F(TrayInstanceTest, ASecondStartBringsTheFirstForwardAndEnds) {
+  SingleInstance first(RuntimeFolder());
+  ASSERT_EQ(first.Acquire(), InstanceRole::kFirst);
+  CCQuarnelDlg window(QuietWindow(home_.path()));
+  ASSERT_TRUE(first.Listen([&window] { window.Activate(); }));
+  ASSERT_FALSE(window.isVisible());
+
+  QProcess* second = StartQuarnel();
+  ASSERT_TRUE(second->waitForFinished(10000));
+  EXPECT_EQ(second->exitStatus(), QProcess::NormalExit);
+  EXPECT_EQ(second->exitCode(), 0);
+  EXPECT_TRUE(WaitUntil([&] { return window.isVisible(); }));
+  EXPECT_TRUE(window.TrayIconShown());
+}
+
+TEST_F(TrayInstanceTest, ALockLeftByACrashIsTakenOver) {
+  QProcess* crashed = StartQuarnel();
+  const std::filesystem::path socket = RuntimeFolder() / "quarnel.socket";
+  ASSERT_TRUE(WaitUntil([&] { return std::filesystem::exists(socket); }));
+  kill(static_cast<pid_t>(crashed->processId()), SIGKILL);
+  ASSERT_TRUE(crashed->waitForFinished(10000));
+  ASSERT_TRUE(std::filesystem::exists(socket));  // left behind
+
+  SingleInstance next(RuntimeFolder());
+  ASSERT_EQ(next.Acquire(), InstanceRole::kFirst);
+  int activations = 0;
+  ASSERT_TRUE(next.Listen([&] { ++activations; }));
+  QProcess* second = StartQuarnel();
+  ASSERT_TRUE(second->waitForFinished(10000));
+  EXPECT_EQ(second->exitCode(), 0);
+  EXPECT_TRUE(WaitUntil([&] { return activations == 1; }));
+}
+
+TEST_F(TrayInstanceTest, TheRunningProgramKeepsTheLockAgainstASecondOne) {
+  StartQuarnel();
+  ASSERT_TRUE(WaitUntil([&] { return std::filesystem::exists(RuntimeFolder() / "quarnel.socket"); }));
+  SingleInstance other(RuntimeFolder());
+  EXPECT_EQ(other.Acquire(), InstanceRole::kSecond);
+  EXPECT_TRUE(other.SendActivation());
+}
+
+TEST_F(TrayInstanceTest, GarbageOnTheSocketIsIgnored) {
+  SingleInstance first(RuntimeFolder());
+  ASSERT_EQ(first.Acquire(), InstanceRole::kFirst);
+  int activations = 0;
+  ASSERT_TRUE(first.Listen([&] { ++activations; }));
+
+  const QByteArray messages[] = {
+      QByteArray("hello\n"),
+      QByteArray("QUARNEL/2 ACTIVATE\n"),
+      QByteArray(500, 'x'),
+      QByteArray("QUARNEL/1 ACTIVATE"),  // never finished
+      QByteArray("QUARNEL/1 ACTIVATE\n"),
+  };
+  for (const QByteArray& message : messages) {
+    QLocalSocket client;
+    client.connectToServer(QString::fromStdString(first.SocketPath().string()));
+    ASSERT_TRUE(client.waitForConnected(5000));
+    client.write(message);
+    client.waitForBytesWritten(5000);
+    // The server drops every client: after a message, a garbage line, or too many bytes.
+    WaitUntil([&] { return client.state() == QLocalSocket::UnconnectedState; });
+    client.abort();
+  }
+  EXPECT_EQ(activations, 1);
+}
+
+TEST(TrayInstanceFolder, OnlyAPrivateFolderIsUsed) {
+  QTemporaryDir base;
+  const std::filesystem::path open = base.path().toStdString() + "/open";
+  std::filesystem::create_directory(open);
+  chmod(open.c_str(), 0755);
+  EXPECT_FALSE(IsPrivateFolder(open));
+  chmod(open.c_str(), 0700);
+  EXPECT_TRUE(IsPrivateFolder(open));
+
+  // A runtime folder others may enter is passed over for a private one of our own.
+  chmod(open.c_str(), 0755);
+  qputenv("XDG_RUNTIME_DIR", QByteArray::fromStdString(open.string()));
+  qputenv("TMPDIR", base.path().toUtf8());
+  const auto folder = InstanceFolder();
+  ASSERT_TRUE(folder.has_value());
+  EXPECT_NE(*folder, open);
+  EXPECT_TRUE(IsPrivateFolder(*folder));
+}
+
+TEST(TrayCommandLine, ReadsPortsConfigAndRender) {
+  const struct {
+    std::vector<std::string> args;
+    std::vector<std::string> ports;
+    std::string configDir;
+    std::string render;
+    bool error;
+  } cases[] = {
+      {{}, {}, "", "", false},
+      {{"--port", "/dev/pts/7", "--port", "/tmp/sim"}, {"/dev/pts/7", "/tmp/sim"}, "", "", false},
+      {{"--config-dir", "/tmp/c", "--render", "/tmp/shots"}, {}, "/tmp/c", "/tmp/shots", false},
+      {{"--port"}, {}, "", "", true},
+      {{"--bogus"}, {}, "", "", true},
+  };
+  for (const auto& c : cases) {
+    const TrayCommandLine line = ParseTrayCommandLine(c.args);
+    EXPECT_EQ(!line.error.empty(), c.error);
+    if (c.error) continue;
+    EXPECT_EQ(line.ports, c.ports);
+    EXPECT_EQ(line.configDir.string(), c.configDir);
+    EXPECT_EQ(line.renderFolder.value_or("").string(), c.render);
+  }
+}
+
+TEST_F(TrayInstanceTest, RenderWritesThreeShapedPicturesWithoutTheInstanceLock) {
+  // A running instance is neither asked nor disturbed.
+  SingleInstance running(RuntimeFolder());
+  ASSERT_EQ(running.Acquire(), InstanceRole::kFirst);
+  int activations = 0;
+  ASSERT_TRUE(running.Listen([&] { ++activations; }));
+
+  const QString shots = home_.path() + "/shots";
+  QProcess* render = StartQuarnel({"--render", shots});
+  ASSERT_TRUE(render->waitForFinished(60000));
+  EXPECT_EQ(render->exitCode(), 0) << render->readAllStandardError().toStdString();
+  for (const char* name : {"main-monitor.png", "main-info.png", "main-display.png"}) {
+    SCOPED_TRACE(name);
+    const QImage image(shots + "/" + name);
+    ASSERT_EQ(image.size(), QSize(1049, 600));
+    EXPECT_EQ(qAlpha(image.pixel(0, 0)), 0);
+    EXPECT_EQ(qAlpha(image.pixel(1048, 0)), 0);
+    EXPECT_EQ(qAlpha(image.pixel(524, 300)), 255);
+  }
+  // The monitor and information pictures differ where the pages sit.
+  EXPECT_NE(QImage(shots + "/main-monitor.png"), QImage(shots + "/main-info.png"));
+  QCoreApplication::processEvents();
+  EXPECT_EQ(activations, 0);
+  // No settings file or autostart entry appeared for a first start.
+  EXPECT_FALSE(QFile::exists(home_.path() + "/quarnel/Setting.ini"));
+  EXPECT_FALSE(QFile::exists(home_.path() + "/autostart/Quarnel.desktop"));
+}
+
+}  // namespace
+}  // namespace quarnel::test

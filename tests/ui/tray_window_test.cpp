@@ -1,0 +1,233 @@
+#include <QFile>
+#include <QTest>
+#include <filesystem>
+#include <thread>
+
+#include "pty_display.h"
+#include "settings/app_settings.h"
+#include "settings/ini_file.h"
+#include "tray_test_support.h"
+#include "ui/controls/button_ex.h"
+#include "ui/controls/slider_ex.h"
+#include "ui/controls/static_ex.h"
+#include "ui/controls/static_progress.h"
+#include "ui/hd_info_dlg.h"
+
+namespace quarnel::test {
+namespace {
+
+using Page = CCQuarnelDlg::Page;
+using ButtonId = CCQuarnelDlg::ButtonId;
+
+void ExpectSelected(const CCQuarnelDlg& window, Page selected) {
+  const struct {
+    Page page;
+    ButtonId button;
+  } pages[] = {{Page::kMonitor, ButtonId::kMonitorPage},
+               {Page::kInformation, ButtonId::kInfoPage},
+               {Page::kDisplay, ButtonId::kDisplayPage}};
+  EXPECT_EQ(window.CurrentPage(), selected);
+  for (const auto& p : pages) {
+    SCOPED_TRACE(static_cast<int>(p.page));
+    EXPECT_EQ(window.page(p.page)->isHidden(), p.page != selected);
+    EXPECT_EQ(window.button(p.button)->heldDown, p.page == selected);
+  }
+}
+
+TEST_F(TrayWindowTest, StartsHiddenInTheTrayWithTheMonitorPageSelected) {
+  auto window = MakeWindow();
+  EXPECT_FALSE(window->isVisible());
+  EXPECT_TRUE(window->TrayIconShown());
+  EXPECT_EQ(window->trayIcon()->toolTip(), QStringLiteral("TORVEN KAI"));
+  ExpectSelected(*window, Page::kMonitor);
+  EXPECT_EQ(window->size(), QSize(1049, 600));
+  EXPECT_EQ(window->monitorPage()->geometry(), QRect(238, 96, 719, 419));
+  // The buttons took their pictures' sizes at their places.
+  EXPECT_EQ(window->button(ButtonId::kClose)->pos(), QPoint(1005, 20));
+  EXPECT_FALSE(window->button(ButtonId::kClose)->size().isEmpty());
+  EXPECT_EQ(window->button(ButtonId::kDisplayPage)->pos(), QPoint(35, 275));
+  // A first start writes the defaults.
+  EXPECT_EQ(window->settings(), kDefaultSettings);
+  EXPECT_TRUE(std::filesystem::exists(window->settingsPath()));
+  // The worker waits for its timer; none was asked for here.
+  EXPECT_FALSE(window->monitorPage()->engine().Running());
+}
+
+TEST_F(TrayWindowTest, PageButtonsSwitchPagesAndStayHeldDown) {
+  auto window = MakeWindow();
+  window->RestoreWindow();
+  const struct {
+    ButtonId click;
+    Page expected;
+  } steps[] = {{ButtonId::kDisplayPage, Page::kDisplay}, {ButtonId::kDisplayPage, Page::kDisplay},
+               {ButtonId::kInfoPage, Page::kInformation}, {ButtonId::kMonitorPage, Page::kMonitor},
+               {ButtonId::kInfoPage, Page::kInformation}};
+  for (const auto& step : steps) {
+    SCOPED_TRACE(static_cast<int>(step.click));
+    CButtonEx* button = window->button(step.click);
+    QTest::mouseClick(button, Qt::LeftButton, {}, button->rect().center());
+    ExpectSelected(*window, step.expected);
+  }
+  // The held-down button shows its pressed look once painted.
+  CButtonEx* info = window->button(ButtonId::kInfoPage);
+  info->grab();
+  EXPECT_EQ(info->CurrentLook(), CButtonEx::Look::Pressed);
+}
+
+TEST_F(TrayWindowTest, EnterAndEscapeDoNothing) {
+  auto window = MakeWindow();
+  window->RestoreWindow();
+  window->ShowPage(Page::kInformation);
+  for (QWidget* target : {static_cast<QWidget*>(window.get()),
+                          static_cast<QWidget*>(window->infoPage())}) {
+    for (Qt::Key key : {Qt::Key_Return, Qt::Key_Enter, Qt::Key_Escape}) {
+      QTest::keyClick(target, key);
+      EXPECT_TRUE(window->isVisible());
+      ExpectSelected(*window, Page::kInformation);
+    }
+  }
+}
+
+TEST_F(TrayWindowTest, ReconnectRescansTheSerialPorts) {
+  PtyDisplay display;
+  MainWindowOptions options = Options();
+  options.monitor.extraPorts = {display.path()};
+  CCQuarnelDlg window(options);
+  MonitorEngine& engine = window.monitorPage()->engine();
+  EXPECT_TRUE(engine.linkPresent());  // the start-up scan found it
+
+  const struct {
+    std::vector<std::uint8_t> answer;
+    bool present;
+  } steps[] = {{kNoAnswer, false}, {kDisplayAnswer, true}};
+  for (const auto& step : steps) {
+    display.SetAnswer(step.answer);
+    CButtonEx* reconnect = window.button(ButtonId::kReconnect);
+    QTest::mouseClick(reconnect, Qt::LeftButton, {}, reconnect->rect().center());
+    EXPECT_EQ(engine.linkPresent(), step.present);
+  }
+}
+
+TEST_F(TrayWindowTest, AWorkerCycleReachesTheControlsThroughTheUiThread) {
+  SensorSnapshot values;
+  values.cpuTemperature = 45.7f;
+  values.gpuTemperature = 61.2f;
+  values.cpuLoad = 37.6f;
+  values.cpuClock = 3600.4f;
+  values.gpuFan = 1450.0f;
+  values.gpuPower = 212.9f;
+  sensors_ = ScriptedSensors(values);
+  auto window = MakeWindow();
+  CHDMonDlg* page = window->monitorPage();
+
+  std::thread worker([page] { page->engine().RunCycle(); });
+  worker.join();
+  // Queued, not applied: this thread has not run its events yet.
+  EXPECT_EQ(page->label(0)->Text(), QString());
+  EXPECT_EQ(page->bar(0)->LastValue(), 0);
+
+  QCoreApplication::processEvents();
+  EXPECT_EQ(page->bar(static_cast<int>(MonitorRow::kCpuLoad))->LastValue(), 37);
+  EXPECT_EQ(page->label(static_cast<int>(MonitorRow::kCpuLoad))->Text(), QStringLiteral("37 %"));
+  EXPECT_EQ(page->bar(static_cast<int>(MonitorRow::kCpuClock))->LastValue(), 3600);
+  EXPECT_EQ(page->label(static_cast<int>(MonitorRow::kGpuFan))->Text(), QStringLiteral("1450 RPM"));
+  EXPECT_EQ(page->label(static_cast<int>(MonitorRow::kGpuPower))->Text(), QStringLiteral("213 W"));
+  EXPECT_EQ(page->gauge(false)->ValueText(), QStringLiteral("45"));
+  EXPECT_EQ(page->gauge(true)->ValueText(), QStringLiteral("61"));
+  EXPECT_EQ(page->gauge(true)->Caption(), QStringLiteral("GPU"));
+}
+
+TEST_F(TrayWindowTest, InformationRowsShowTheInventory) {
+  auto window = MakeWindow();
+  CHDInfoDlg* info = window->infoPage();
+  HardwareInventory full;
+  full.processorName = std::string(300, 'W');
+  full.diskNames = {"Disk A", "Disk B", "Disk C"};
+  full.soundDeviceNames = {"Card 0"};
+  const struct {
+    HardwareInventory inventory;
+    QString disk;
+    QString sound;
+  } cases[] = {
+      {HardwareInventory{}, QString(), QString()},
+      {full, QStringLiteral("Disk A"), QStringLiteral("Card 0")},
+  };
+  for (const auto& c : cases) {
+    info->SetInventory(c.inventory);
+    EXPECT_EQ(info->caption(3)->Text(), QStringLiteral("硬盘型号"));
+    EXPECT_EQ(info->caption(5)->Text(), QStringLiteral("声卡型号"));
+    EXPECT_EQ(info->caption(7)->Text(), QStringLiteral("系统版本"));
+    EXPECT_EQ(info->value(3)->Text(), c.disk);
+    EXPECT_EQ(info->value(5)->Text(), c.sound);
+    EXPECT_EQ(info->value(0)->Text(), QString::fromStdString(c.inventory.processorName));
+  }
+  // A long name is cut at the label's edge, not shortened.
+  EXPECT_EQ(info->value(0)->geometry(), QRect(160, 30, 400, 25));
+  EXPECT_EQ(info->value(7)->geometry(), QRect(160, 380, 400, 25));
+}
+
+TEST_F(TrayWindowTest, ChangeSettingWritesOneKeyAndApplies) {
+  auto window = MakeWindow();
+  IniFile ini;
+  ini.SetPath(window->settingsPath());
+  const std::filesystem::path entry =
+      std::filesystem::path(home_.path().toStdString()) / "autostart" / "Quarnel.desktop";
+
+  window->ChangeSetting(0, 0);
+  EXPECT_EQ(ini.ReadValue(kSettingsSection, kKeyTemperature), "0");
+  EXPECT_EQ(window->monitorPage()->engine().unit(), 0);
+
+  window->ChangeSetting(1, 0);
+  EXPECT_EQ(ini.ReadValue(kSettingsSection, kKeyAutoStart), "0");
+  EXPECT_FALSE(std::filesystem::exists(entry));
+  window->ChangeSetting(1, 1);
+  EXPECT_EQ(ini.ReadValue(kSettingsSection, kKeyAutoStart), "1");
+  EXPECT_TRUE(std::filesystem::exists(entry));
+
+  window->ChangeSetting(7, 0);
+  EXPECT_EQ(window->settings().temperatureUnit, 0);
+  EXPECT_EQ(window->settings().autoStart, 1);
+}
+
+TEST_F(TrayWindowTest, TrayDoubleClickRestoresAndActivationKeepsTheIcon) {
+  auto window = MakeWindow();
+  window->OnTrayActivated(QSystemTrayIcon::Context);
+  EXPECT_FALSE(window->isVisible());
+
+  window->Activate();
+  EXPECT_TRUE(window->isVisible());
+  EXPECT_TRUE(window->TrayIconShown());
+
+  window->HideToTray();
+  EXPECT_FALSE(window->isVisible());
+  window->OnTrayActivated(QSystemTrayIcon::DoubleClick);
+  EXPECT_TRUE(window->isVisible());
+  EXPECT_FALSE(window->TrayIconShown());
+  ExpectSelected(*window, Page::kMonitor);
+}
+
+TEST_F(TrayWindowTest, WithoutATrayTheWindowStartsShownAndHideMinimises) {
+  MainWindowOptions options = Options();
+  options.trayAvailable = false;
+  CCQuarnelDlg window(options);
+  EXPECT_TRUE(window.isVisible());
+  EXPECT_FALSE(window.TrayIconShown());
+  CButtonEx* hide = window.button(ButtonId::kHide);
+  QTest::mouseClick(hide, Qt::LeftButton, {}, hide->rect().center());
+  EXPECT_TRUE(window.windowState().testFlag(Qt::WindowMinimized));
+}
+
+TEST_F(TrayWindowTest, RenderedPagesAreTheShapedWindow) {
+  auto window = MakeWindow();
+  const QImage image = RenderWindow(*window);
+  ASSERT_EQ(image.size(), QSize(1049, 600));
+  // Rounded corners are cut away; the middle of the title strip is the background.
+  EXPECT_EQ(qAlpha(image.pixel(0, 0)), 0);
+  EXPECT_EQ(qAlpha(image.pixel(1048, 599)), 0);
+  EXPECT_EQ(qAlpha(image.pixel(500, 10)), 255);
+  EXPECT_TRUE(window->shape().contains(QPoint(500, 10)));
+  EXPECT_FALSE(window->shape().contains(QPoint(0, 0)));
+}
+
+}  // namespace
+}  // namespace quarnel::test
