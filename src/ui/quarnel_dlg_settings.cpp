@@ -1,6 +1,7 @@
 // The settings button of the main window.
 #include "ui/controls/button_ex.h"
 #include "ui/quarnel_dlg.h"
+#include "ui/setting_dlg.h"
 
 namespace quarnel {
 
@@ -11,7 +12,12 @@ QRect CCQuarnelDlg::SettingsPopupRect() const {
 }
 
 void CCQuarnelDlg::OpenSettingsPopup() {
-  // The settings popup opens here, at SettingsPopupRect(), and calls ChangeSetting.
+  const CButtonEx* b = button(ButtonId::kSettings);
+  CSettingDlg popup(
+      this, SettingsPopupRect(), [this](int which, std::uint8_t value) { ChangeSetting(which, value); },
+      QRect(b->mapToGlobal(QPoint(0, 0)), b->size()));
+  popup.SetValues(skinFolder_, settings_.temperatureUnit, settings_.autoStart);
+  popup.exec();
 }
 
 }  // namespace quarnel

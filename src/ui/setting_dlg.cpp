@@ -61,6 +61,8 @@ void CSettingDlg::SetValues(const QString& skinFolder, std::uint8_t unit, std::u
   skinFolder_ = skinFolder;
   unit_ = unit;
   autoStart_ = autoStart;
+  // Everything is in place before the popup is first shown (or only rendered).
+  SetUp();
 }
 
 void CSettingDlg::SetUp() {
@@ -154,10 +156,6 @@ void CSettingDlg::CheckPointer() {
 }
 
 void CSettingDlg::showEvent(QShowEvent* event) {
-  if (!setUp_) {
-    setUp_ = true;
-    SetUp();
-  }
   pointerTimer_.start();
   QDialog::showEvent(event);
 }

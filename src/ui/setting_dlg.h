@@ -32,6 +32,7 @@ class CSettingDlg : public QDialog {
   CSettingDlg(QWidget* mainWindow, const QRect& target, ChangeSettingFn changeSetting,
               const QRect& anchor = {});
 
+  // Given before the popup is shown; sets it up at its target with these values.
   void SetValues(const QString& skinFolder, std::uint8_t unit, std::uint8_t autoStart);
 
   CButtonEx* button(int id) const;
@@ -65,7 +66,6 @@ class CSettingDlg : public QDialog {
   QImage background_;
   std::array<CButtonEx*, 4> buttons_{};
   QTimer pointerTimer_;
-  bool setUp_ = false;
   bool pointerWasInside_ = false;
   bool versionOpen_ = false;
 };

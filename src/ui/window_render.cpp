@@ -6,6 +6,10 @@
 #include <QPixmap>
 #include <cstdio>
 #include <system_error>
+#include <utility>
+
+#include "ui/setting_dlg.h"
+#include "ui/version_dlg.h"
 
 namespace quarnel {
 namespace {
@@ -59,6 +63,44 @@ bool RenderWindowPages(CCQuarnelDlg& window, const std::filesystem::path& folder
   return allWritten;
 }
 
+namespace {
+
+// grab() ignores a top-level window's mask, so the shape is applied here.
+QImage RenderShaped(QWidget& widget) {
+  const QPixmap grabbed = widget.grab();
+  QImage image(widget.size(), QImage::Format_ARGB32);
+  image.fill(Qt::transparent);
+  QPainter painter(&image);
+  if (!widget.mask().isEmpty()) {
+    painter.setClipRegion(widget.mask());
+  }
+  painter.drawPixmap(0, 0, grabbed);
+  painter.end();
+  return image;
+}
+
+}  // namespace
+
+bool RenderPopups(CCQuarnelDlg& window, const std::filesystem::path& folder) {
+  std::error_code error;
+  std::filesystem::create_directories(folder, error);
+  const QDir dir(QString::fromStdString(folder.string()));
+  CSettingDlg popup(&window, window.SettingsPopupRect(), {});
+  popup.SetValues(window.skinFolder(), window.settings().temperatureUnit,
+                  window.settings().autoStart);
+  CVersionDlg version(&popup, window.skinFolder(), popup.VersionTarget());
+  bool allWritten = true;
+  for (const auto& [widget, name] : {std::pair<QWidget*, QString>{&popup, "settings-popup.png"},
+                                     std::pair<QWidget*, QString>{&version, "version.png"}}) {
+    const QString path = dir.filePath(name);
+    if (!RenderShaped(*widget).save(path, "PNG")) {
+      std::fprintf(stderr, "quarnel: cannot write %s\n", qPrintable(path));
+      allWritten = false;
+    }
+  }
+  return allWritten;
+}
+
 MainWindowOptions RenderOptions(const std::filesystem::path& configDir) {
   MainWindowOptions options;
   options.configDir = configDir;
@@ -79,7 +121,9 @@ int RunRender(const std::filesystem::path& folder, const std::filesystem::path& 
   // The cycle's control updates are queued to this thread; let them land.
   QCoreApplication::processEvents();
   QCoreApplication::sendPostedEvents();
-  return RenderWindowPages(window, folder) ? 0 : 1;
+  const bool pagesWritten = RenderWindowPages(window, folder);
+  const bool popupsWritten = RenderPopups(window, folder);
+  return pagesWritten && popupsWritten ? 0 : 1;
 }
 
 }  // namespace quarnel

@@ -22,6 +22,11 @@ std::vector<QString> RenderFileNames();
 // False when a picture could not be written.
 bool RenderWindowPages(CCQuarnelDlg& window, const std::filesystem::path& folder);
 
+// The settings popup hanging from the window's settings button and the version window, as
+// they would be seen (transparent where their shapes cut them away): settings-popup.png and
+// version.png in `folder`. False when a picture could not be written.
+bool RenderPopups(CCQuarnelDlg& window, const std::filesystem::path& folder);
+
 // A HID display that is never there: rendering must not write to real devices.
 std::unique_ptr<HidDevice> MakeAbsentHidDevice();
 

@@ -4,12 +4,18 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <condition_variable>
+#include <cstdlib>
 #include <map>
 #include <mutex>
 
 #include "pty_display.h"
-#include "recording_hid_device.h"
+#include "hid_recording_device.h"
 
 namespace quarnel {
 namespace {
@@ -241,6 +247,61 @@ TEST(MonitorEngineTest, StopEndsTheWaitAndJoins) {
   rig.engine->Stop();  // would hang for an hour if the wait did not end on request
   EXPECT_FALSE(rig.engine->Running());
   EXPECT_EQ(rig.view.sent.size(), 1u);
+}
+
+// A display that answers the probe and then never reads again: its input fills up and every
+// later write waits for its deadline. Stop must still end the worker, within that bound.
+TEST(MonitorEngineTest, StopWhileAWriteIsBlocked) {
+  const int master = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+  ASSERT_GE(master, 0);
+  ASSERT_EQ(grantpt(master), 0);
+  ASSERT_EQ(unlockpt(master), 0);
+  const std::string path = ptsname(master);
+  // Raw, so a full input throttles the writer instead of being dropped as a too-long line.
+  termios raw{};
+  ASSERT_EQ(tcgetattr(master, &raw), 0);
+  cfmakeraw(&raw);
+  ASSERT_EQ(tcsetattr(master, TCSANOW, &raw), 0);
+  std::thread answer([master] {
+    std::uint8_t probe[kFrameSize];
+    std::size_t got = 0;
+    while (got < sizeof probe) {
+      const ssize_t n = read(master, probe + got, sizeof probe - got);
+      if (n <= 0) return;
+      got += static_cast<std::size_t>(n);
+    }
+    const std::uint8_t reply = kProbeAnswerLead;
+    ASSERT_EQ(write(master, &reply, 1), 1);
+  });
+
+  MonitorOptions options;
+  options.interval = std::chrono::milliseconds(1);
+  Rig rig({path}, options);
+  rig.engine->InitMonitor(&rig.sensors);
+  answer.join();
+  ASSERT_TRUE(rig.engine->linkPresent());
+  rig.engine->ApplyDisplaySettings(1, Config(2, 0));
+
+  // The worker's own frames fill the display's input within a few thousand cycles; then a
+  // cycle sits in its write. Wait (bounded) until cycles stop coming.
+  rig.engine->Start();
+  std::size_t last = 0;
+  int quietChecks = 0;
+  for (int i = 0; i < 600 && quietChecks < 3; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    std::size_t now;
+    {
+      std::lock_guard lock(rig.view.mutex_);
+      now = rig.view.sent.size();
+    }
+    quietChecks = now == last ? quietChecks + 1 : 0;
+    last = now;
+  }
+  ASSERT_EQ(quietChecks, 3) << "the display's input never filled up";
+  rig.engine->Stop();  // returns once the blocked write reaches its deadline
+  EXPECT_FALSE(rig.engine->Running());
+  EXPECT_TRUE(rig.engine->linkPresent()) << "a slow display is not a vanished one";
+  close(master);
 }
 
 TEST(MonitorEngineTest, UiThreadChangesWhileTheWorkerStreams) {

@@ -17,13 +17,16 @@ say() { echo "== $* ($(($(date +%s) - started)) s)"; }
 fail() { echo "FAIL: $*" >&2; exit 1; }
 
 [ "$(id -u)" -eq 0 ] || fail "needs root (debootstrap, chroot, mounts)"
-for tool in debootstrap cpack dpkg-deb dpkg-shlibdeps unshare python3; do
+for tool in debootstrap cpack dpkg-deb dpkg-shlibdeps unshare; do
   command -v "$tool" >/dev/null || fail "$tool is not installed"
 done
 
 say "building the package in $build"
 cmake -S "$QUARNEL_ROOT" -B "$build" -G Ninja -DCMAKE_INSTALL_PREFIX=/usr >/dev/null
-cmake --build "$build" -j "$(nproc)"
+# The installed programs only (not the tests and benchmarks of the folder).
+targets=(quarneld quarnel-display-sim quarnelsensors)
+if grep -q '^QUARNEL_WITH_UI:BOOL=ON' "$build/CMakeCache.txt"; then targets+=(quarnel quarnel_artwork); fi
+cmake --build "$build" -j "$(nproc)" --target "${targets[@]}"
 rm -f "$build"/quarnel_*.deb
 (cd "$build" && cpack -G DEB >/dev/null)
 deb=$(ls "$build"/quarnel_*.deb)
@@ -77,7 +80,7 @@ in_root quarneld --sensors | tee "$work/sensors.txt"
 grep -q '^Adapter: sensor provider' "$work/sensors.txt" ||
   fail "the installed quarneld did not load the installed sensor provider"
 in_root quarneld --sensors --json >"$work/sensors.json"
-python3 -m json.tool "$work/sensors.json" >/dev/null || fail "quarneld --sensors --json is not JSON"
+grep -Eq '^  "deviceCount": [1-9]' "$work/sensors.json" || fail "quarneld --sensors --json found no device"
 in_root quarneld --list-ports
 if [ -x "$root/usr/bin/quarnel" ]; then
   # The tray application draws its windows from the installed Resources/ and exits.

@@ -1,7 +1,12 @@
 // quarnel: the tray application. One instance per user; a second start brings the first
 // one forward and ends. --render writes pictures of the window and takes no part in that.
+#include <signal.h>
+#include <sys/signalfd.h>
+#include <unistd.h>
+
 #include <QApplication>
 #include <QIcon>
+#include <QSocketNotifier>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -49,7 +54,21 @@ int main(int argc, char** argv) {
       break;
   }
 
+  // A session ending (SIGTERM) or Ctrl+C ends the program the way its close button does, so
+  // the worker is joined and the devices are closed. Blocked before any thread starts, so
+  // every thread inherits the mask and only the descriptor sees the signals.
+  sigset_t endSignals;
+  sigemptyset(&endSignals);
+  sigaddset(&endSignals, SIGTERM);
+  sigaddset(&endSignals, SIGINT);
+  sigaddset(&endSignals, SIGHUP);
+  pthread_sigmask(SIG_BLOCK, &endSignals, nullptr);
+  const int signalFd = signalfd(-1, &endSignals, SFD_CLOEXEC | SFD_NONBLOCK);
+
   QApplication app(argc, argv);
+  QSocketNotifier endNotifier(signalFd, QSocketNotifier::Read);
+  endNotifier.setEnabled(signalFd >= 0);
+  QObject::connect(&endNotifier, &QSocketNotifier::activated, &app, [] { QApplication::quit(); });
   QApplication::setApplicationName(QStringLiteral("quarnel"));
   QApplication::setDesktopFileName(QStringLiteral("quarnel"));
   QApplication::setWindowIcon(QIcon(ProgramIconPath(false)));
@@ -61,5 +80,8 @@ int main(int argc, char** argv) {
   options.monitor.extraPorts = line.ports;
   CCQuarnelDlg window(options);
   instance.Listen([&window] { window.Activate(); });
-  return QApplication::exec();
+  const int status = QApplication::exec();
+  instance.StopListening();
+  if (signalFd >= 0) close(signalFd);
+  return status;
 }

@@ -48,11 +48,14 @@ std::optional<std::filesystem::path> InstanceFolder() {
 SingleInstance::SingleInstance(std::filesystem::path folder) : folder_(std::move(folder)) {}
 
 SingleInstance::~SingleInstance() {
-  if (server_) {
-    server_->close();
-    server_.reset();
-  }
+  StopListening();
   if (lockFd_ >= 0) close(lockFd_);
+}
+
+void SingleInstance::StopListening() {
+  if (!server_) return;
+  server_->close();
+  server_.reset();
 }
 
 InstanceRole SingleInstance::Acquire() {

@@ -46,6 +46,8 @@ class SingleInstance {
   // First start, once the application object exists: replaces a socket left by a crash and
   // listens. `onActivate` runs on the UI thread for each well-formed message.
   bool Listen(std::function<void()> onActivate);
+  // Removes the socket; called while the application object still exists.
+  void StopListening();
 
   std::filesystem::path LockPath() const { return folder_ / "quarnel.lock"; }
   std::filesystem::path SocketPath() const { return folder_ / "quarnel.socket"; }

@@ -1,0 +1,198 @@
+// The display page and the settings popup inside the real main window: clicks go through
+// the window's ChangeSetting to Setting.ini, the autostart entry, the display page and the
+// monitor worker's frames on a pseudo-terminal display.
+#include <QApplication>
+#include <QCursor>
+#include <QTest>
+#include <QTimer>
+#include <filesystem>
+#include <functional>
+#include <string>
+
+#include "pty_display.h"
+#include "settings/app_settings.h"
+#include "settings/ini_file.h"
+#include "tray_test_support.h"
+#include "ui/controls/button_ex.h"
+#include "ui/setting_dlg.h"
+#include "ui/tft_dlg.h"
+
+namespace quarnel::test {
+namespace {
+
+using ButtonId = CCQuarnelDlg::ButtonId;
+
+void Click(QWidget* widget) { QTest::mouseClick(widget, Qt::LeftButton, {}, QPoint(5, 5)); }
+
+class PagesInWindow : public TrayWindowTest {
+ protected:
+  std::filesystem::path Home() const { return home_.path().toStdString(); }
+
+  // A settings file in which only the CPU temperature takes part, one step every cycle,
+  // so each cycle sends exactly that frame.
+  void WriteCpuTemperatureOnly() {
+    std::filesystem::create_directories(Home() / "quarnel");
+    IniFile ini;
+    ini.SetPath(Home() / "quarnel" / "Setting.ini");
+    const std::string_view zero[] = {kKeyTftCfreq, kKeyTftCtrpm, kKeyTftCpower, kKeyTftGtemp,
+                                     kKeyTftGfreq, kKeyTftGtrpm, kKeyTftGpower, kKeyTftAnimation,
+                                     kKeyTftTurn};
+    for (std::string_view key : zero) {
+      ini.WriteValue(kSettingsSection, key, "0");
+    }
+    ini.WriteValue(kSettingsSection, kKeyTemperature, "1");
+    ini.WriteValue(kSettingsSection, kKeyAutoStart, "0");
+    ini.WriteValue(kSettingsSection, kKeyTftCtemp, "1");
+    ini.WriteValue(kSettingsSection, kKeyTftOpen, "1");
+    ini.WriteValue(kSettingsSection, kKeyTftSpeed, "2");
+  }
+
+  std::string Stored(const CCQuarnelDlg& window, std::string_view key) const {
+    IniFile ini;
+    ini.SetPath(window.settingsPath());
+    return ini.ReadValue(kSettingsSection, key);
+  }
+
+  // Presses the settings button and runs `steps` while its popup is open, then lets the
+  // pointer leave so the popup closes the way a user closes it.
+  void WithPopup(CCQuarnelDlg& window, const std::function<void(CSettingDlg&)>& steps) {
+    bool ran = false;
+    QTimer::singleShot(0, &window, [&] {
+      auto* popup = dynamic_cast<CSettingDlg*>(QApplication::activeModalWidget());
+      if (popup == nullptr) {
+        ADD_FAILURE() << "no settings popup";
+        if (QWidget* other = QApplication::activeModalWidget()) other->close();
+        return;
+      }
+      EXPECT_EQ(popup->geometry(), window.SettingsPopupRect());
+      QCursor::setPos(popup->geometry().center());
+      steps(*popup);
+      ran = true;
+      QCursor::setPos(QPoint(2000, 2000));
+      popup->CheckPointer();
+    });
+    CButtonEx* settings = window.button(ButtonId::kSettings);
+    QCursor::setPos(settings->mapToGlobal(settings->rect().center()));
+    Click(settings);
+    EXPECT_TRUE(ran);
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+  }
+
+  // With one slot on, a search past it is a silent step: of two cycles exactly one sends.
+  static DecodedFrame NextFrame(MonitorEngine& engine, const PtyDisplay& display) {
+    const std::size_t before = display.Frames().size();
+    engine.RunCycle();
+    engine.RunCycle();
+    if (!display.WaitForFrames(before + 1)) {
+      ADD_FAILURE() << "no frame";
+      return {};
+    }
+    EXPECT_EQ(display.Frames().size(), before + 1);
+    return DecodeFrame(display.Frames().back());
+  }
+
+  static CTftDlg& DisplayPage(CCQuarnelDlg& window) {
+    window.ShowPage(CCQuarnelDlg::Page::kDisplay);
+    return dynamic_cast<CTftDlg&>(*window.displayPage());
+  }
+};
+
+TEST_F(PagesInWindow, UnitFromThePopupReachesThePreviewAndTheNextFrame) {
+  WriteCpuTemperatureOnly();
+  SensorSnapshot values;
+  values.cpuTemperature = 45.7f;
+  sensors_ = ScriptedSensors(values);
+  PtyDisplay display;
+  MainWindowOptions options = Options();
+  options.monitor.extraPorts = {display.path()};
+  CCQuarnelDlg window(options);
+  window.RestoreWindow();
+  CTftDlg& page = DisplayPage(window);
+  MonitorEngine& engine = window.monitorPage()->engine();
+  ASSERT_TRUE(engine.linkPresent());
+
+  struct Step {
+    int button;
+    const char* stored;
+    const char* tile;
+    std::uint8_t metric;
+    std::uint16_t field;
+  };
+  // 45 C is 113 F; the frames carry what the unit says.
+  const Step steps[] = {
+      {CSettingDlg::kFahrenheit, "0", "CTempF_H.png", 0x02, 113},
+      {CSettingDlg::kCelsius, "1", "CTempC_H.png", 0x01, 45},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.stored);
+    WithPopup(window, [&](CSettingDlg& popup) {
+      Click(popup.button(step.button));
+      // At once, while the popup is still open.
+      EXPECT_EQ(page.previewTile(), step.tile);
+    });
+    EXPECT_EQ(Stored(window, kKeyTemperature), step.stored);
+
+    const DecodedFrame frame = NextFrame(engine, display);
+    EXPECT_EQ(frame.kindCode, static_cast<std::uint8_t>(FrameKind::kValue));
+    EXPECT_EQ(frame.metric, step.metric);
+    EXPECT_EQ(frame.field, step.field);
+  }
+}
+
+TEST_F(PagesInWindow, TurnClickIsStoredAndTurnsTheNextFrame) {
+  WriteCpuTemperatureOnly();
+  PtyDisplay display;
+  MainWindowOptions options = Options();
+  options.monitor.extraPorts = {display.path()};
+  CCQuarnelDlg window(options);
+  window.RestoreWindow();
+  CTftDlg& page = DisplayPage(window);
+  MonitorEngine& engine = window.monitorPage()->engine();
+
+  for (int turn : {1, 2, 3, 0}) {
+    SCOPED_TRACE(turn);
+    Click(page.button(CTftDlg::kTurn));
+    EXPECT_EQ(Stored(window, kKeyTftTurn), std::to_string(turn));
+    EXPECT_EQ(engine.displaySettings().turn, turn);
+    EXPECT_EQ(NextFrame(engine, display).turn, turn);
+  }
+}
+
+TEST_F(PagesInWindow, StartToggledTwiceRemovesAndWritesTheAutostartEntry) {
+  // The first start writes the defaults and registers the autostart entry.
+  CCQuarnelDlg window(Options());
+  window.RestoreWindow();
+  const std::filesystem::path entry = Home() / "autostart" / "Quarnel.desktop";
+  ASSERT_TRUE(std::filesystem::exists(entry));
+
+  WithPopup(window, [&](CSettingDlg& popup) {
+    EXPECT_TRUE(popup.button(CSettingDlg::kStart)->heldDown);
+    Click(popup.button(CSettingDlg::kStart));
+    EXPECT_FALSE(std::filesystem::exists(entry));
+    EXPECT_EQ(Stored(window, kKeyAutoStart), "0");
+    Click(popup.button(CSettingDlg::kStart));
+    EXPECT_TRUE(std::filesystem::exists(entry));
+  });
+  EXPECT_EQ(Stored(window, kKeyAutoStart), "1");
+  EXPECT_EQ(window.settings().autoStart, 1);
+}
+
+TEST_F(PagesInWindow, PopupsRenderShapedBesideThePages) {
+  CCQuarnelDlg window(Options());
+  const std::filesystem::path shots = Home() / "shots";
+  ASSERT_TRUE(RenderPopups(window, shots));
+
+  const QImage popup(QString::fromStdString((shots / "settings-popup.png").string()));
+  ASSERT_EQ(popup.size(), QSize(82, 101));
+  EXPECT_EQ(qAlpha(popup.pixel(0, 50)), 0);  // the cut left column
+  EXPECT_EQ(popup.pixel(40, 95), qRgb(68, 79, 100));
+
+  const QImage version(QString::fromStdString((shots / "version.png").string()));
+  ASSERT_EQ(version.size(), QSize(480, 261));
+  EXPECT_EQ(qAlpha(version.pixel(455, 130)), 0);  // beyond the 430-pixel picture
+  EXPECT_EQ(qAlpha(version.pixel(0, 0)), 0);      // a rounded corner
+  EXPECT_EQ(qAlpha(version.pixel(200, 130)), 255);
+}
+
+}  // namespace
+}  // namespace quarnel::test
