@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QIcon>
 #include <QMenu>
@@ -20,6 +21,13 @@ namespace {
 // double-click; the XEmbed tray reports both, and there only the double-click restores.
 bool HostReportsOnlySingleClicks() {
   if (QGuiApplication::platformName().startsWith(QLatin1String("wayland"))) return true;
+  // Without a session bus there is no StatusNotifierItem host, and asking would make the
+  // bus library try to launch one.
+  const QByteArray runtime = qgetenv("XDG_RUNTIME_DIR");
+  if (qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS") &&
+      (runtime.isEmpty() || !QFileInfo::exists(QString::fromLocal8Bit(runtime) + "/bus"))) {
+    return false;
+  }
   const QDBusConnection bus = QDBusConnection::sessionBus();
   if (!bus.isConnected() || bus.interface() == nullptr) return false;
   return bus.interface()->isServiceRegistered(QStringLiteral("org.kde.StatusNotifierWatcher"));

@@ -1,6 +1,7 @@
 #include "ui/setting_dlg.h"
 
 #include <QCursor>
+#include <QEnterEvent>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QPainter>
@@ -153,6 +154,20 @@ void CSettingDlg::CheckPointer() {
     return;
   }
   close();
+}
+
+void CSettingDlg::enterEvent(QEnterEvent* event) {
+  pointerWasInside_ = true;
+  QDialog::enterEvent(event);
+}
+
+void CSettingDlg::leaveEvent(QEvent* event) {
+  QDialog::leaveEvent(event);
+  // Where the platform reports the pointer only over the program's own windows (Wayland),
+  // the look at its position may not see it go; the leave notice does.
+  if (pointerWasInside_ && !versionOpen_ && isVisible()) {
+    close();
+  }
 }
 
 void CSettingDlg::showEvent(QShowEvent* event) {

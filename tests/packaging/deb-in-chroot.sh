@@ -9,7 +9,16 @@ set -euo pipefail
 QUARNEL_ROOT=$(cd "$(dirname "$0")/../.." && pwd)
 build=$(realpath -m "${1:-$QUARNEL_ROOT/build}")
 cache="$QUARNEL_ROOT/build/debootstrap-cache"
-mirror=${QUARNEL_DEBIAN_MIRROR:-http://deb.debian.org/debian}
+# The archive is the one this machine's own apt uses (QUARNEL_DEBIAN_MIRROR overrides it).
+host_archive() {
+  {
+    grep -hE '^[[:space:]]*URIs:' /etc/apt/sources.list.d/*.sources 2>/dev/null | awk '{print $2}'
+    grep -hE '^[[:space:]]*deb[[:space:]]' /etc/apt/sources.list 2>/dev/null | awk '{print $2}'
+  } | grep -E '/debian/?$' | head -n 1
+}
+mirror=${QUARNEL_DEBIAN_MIRROR:-$(host_archive)}
+[ -n "$mirror" ] || { echo "FAIL: no Debian archive in this machine's apt sources" >&2; exit 1; }
+mirror=${mirror%/}
 suite=bookworm
 started=$(date +%s)
 
@@ -64,6 +73,7 @@ in_root() {
     root=$1; cache=$2; shift 2
     mount -t proc proc "$root/proc"
     mount -t sysfs -o ro sysfs "$root/sys"
+    mount -t devpts -o newinstance,ptmxmode=0666 devpts "$root/dev/pts"
     mount --bind "$cache" "$root/var/cache/apt/archives"
     exec chroot "$root" env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin HOME=/root LANG=C.UTF-8 "$@"' \
     _ "$root" "$cache/archives" "$@"
@@ -83,11 +93,17 @@ in_root quarneld --sensors --json >"$work/sensors.json"
 grep -Eq '^  "deviceCount": [1-9]' "$work/sensors.json" || fail "quarneld --sensors --json found no device"
 in_root quarneld --list-ports
 if [ -x "$root/usr/bin/quarnel" ]; then
-  # The tray application draws its windows from the installed Resources/ and exits.
-  mkdir "$root/tmp/render"
-  in_root env QT_QPA_PLATFORM=offscreen XDG_RUNTIME_DIR=/tmp/render quarnel --render /tmp/render/out
-  ls "$root/tmp/render/out"
-  [ -n "$(find "$root/tmp/render/out" -name '*.png')" ] || fail "quarnel --render drew nothing"
+  # The tray application draws its windows from the installed Resources/. The version
+  # window shows no sensor value, so it must come out exactly as the build tree draws it.
+  mkdir -m 0700 "$root/tmp/runtime"
+  in_root env QT_QPA_PLATFORM=offscreen XDG_RUNTIME_DIR=/tmp/runtime \
+    quarnel --render /tmp/render --config-dir /tmp/config
+  mkdir -m 0700 "$work/runtime"
+  env QT_QPA_PLATFORM=offscreen XDG_RUNTIME_DIR="$work/runtime" \
+    "$build/bin/quarnel" --render "$work/render" --config-dir "$work/config"
+  ls "$root/tmp/render"
+  cmp "$root/tmp/render/version.png" "$work/render/version.png" ||
+    fail "the installed quarnel draws its version window differently from the build tree"
 fi
 
 say "removing the package"

@@ -85,7 +85,7 @@ check_desktop_entry() {
   if grep -E 'error|warning' "$scratch/validate.log"; then fail "desktop-file-validate complained"; fi
   # The program and the icon it names are the installed ones.
   local exec icon
-  exec=$(sed -n 's/^Exec=//p' "$entry" | tr -d '"')
+  exec=$(sed -n 's/^Exec=//p' "$entry")
   [ -x "$stage$exec" ] || fail "Exec names '$exec', which is not installed"
   [ "$(sed -n 's/^TryExec=//p' "$entry")" = "$exec" ] || fail "TryExec differs from Exec"
   icon=$(sed -n 's/^Icon=//p' "$entry")

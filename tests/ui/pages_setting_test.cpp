@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QCursor>
+#include <QEnterEvent>
 #include <QTest>
 #include <QTimer>
 #include <functional>
@@ -149,6 +150,22 @@ TEST_F(SettingsPopup, ClosesOnceThePointerHasLeftIt) {
       popup.CheckPointer();
     }
     EXPECT_EQ(popup.isVisible(), row.open);
+  }
+}
+
+TEST_F(SettingsPopup, LeaveNoticeClosesItOnceThePointerWasInside) {
+  for (bool entered : {true, false}) {
+    SCOPED_TRACE(entered);
+    CSettingDlg& popup = Open(1, 1);
+    QCursor::setPos(kSettingsButton.center());
+    if (entered) {
+      const QPointF local(10, 10);
+      QEnterEvent enter(local, local, QPointF(kTarget.topLeft()) + local);
+      QCoreApplication::sendEvent(&popup, &enter);
+    }
+    QEvent leave(QEvent::Leave);
+    QCoreApplication::sendEvent(&popup, &leave);
+    EXPECT_EQ(popup.isVisible(), !entered);
   }
 }
 
