@@ -12,9 +12,9 @@ cache="$QUARNEL_ROOT/build/debootstrap-cache"
 # The archive is the one this machine's own apt uses (QUARNEL_DEBIAN_MIRROR overrides it).
 host_archive() {
   {
-    grep -hE '^[[:space:]]*URIs:' /etc/apt/sources.list.d/*.sources 2>/dev/null | awk '{print $2}'
-    grep -hE '^[[:space:]]*deb[[:space:]]' /etc/apt/sources.list 2>/dev/null | awk '{print $2}'
-  } | grep -E '/debian/?$' | head -n 1
+    cat /etc/apt/sources.list.d/*.sources 2>/dev/null | awk '$1 == "URIs:" {print $2}' || true
+    cat /etc/apt/sources.list 2>/dev/null | awk '$1 == "deb" {print $2}' || true
+  } | awk '/\/debian\/?$/ && !found {print; found = 1}'
 }
 mirror=${QUARNEL_DEBIAN_MIRROR:-$(host_archive)}
 [ -n "$mirror" ] || { echo "FAIL: no Debian archive in this machine's apt sources" >&2; exit 1; }
