@@ -126,6 +126,12 @@ void MonitorEngine::MonitorWorker() {
   }
 }
 
+void MonitorEngine::ShowRow(MonitorRow row, float value, const std::string& text) {
+  // A bar takes the truncated value; its label shows the text even when the bar ignores it.
+  view_.SetBar(row, TruncateReading(value));
+  view_.SetLabel(row, text);
+}
+
 void MonitorEngine::RunCycle() {
   SensorSource* sensors = sensors_.load();
   if (sensors == nullptr) return;
@@ -133,31 +139,23 @@ void MonitorEngine::RunCycle() {
 
   sensors->ReadSensors(SensorClass::Utilisation);
   SensorSnapshot s = sensors->snapshot();
-  view_.SetBar(MonitorRow::kCpuLoad, TruncateReading(s.cpuLoad));
-  view_.SetLabel(MonitorRow::kCpuLoad, LoadText(s.cpuLoad));
-  view_.SetBar(MonitorRow::kGpuLoad, TruncateReading(s.gpuLoad));
-  view_.SetLabel(MonitorRow::kGpuLoad, LoadText(s.gpuLoad));
+  ShowRow(MonitorRow::kCpuLoad, s.cpuLoad, LoadText(s.cpuLoad));
+  ShowRow(MonitorRow::kGpuLoad, s.gpuLoad, LoadText(s.gpuLoad));
 
   sensors->ReadSensors(SensorClass::Clock);
   s = sensors->snapshot();
-  view_.SetBar(MonitorRow::kCpuClock, TruncateReading(s.cpuClock));
-  view_.SetLabel(MonitorRow::kCpuClock, Format("%.f MHz", s.cpuClock));
-  view_.SetBar(MonitorRow::kGpuClock, TruncateReading(s.gpuClock));
-  view_.SetLabel(MonitorRow::kGpuClock, Format("%.f MHz", s.gpuClock));
+  ShowRow(MonitorRow::kCpuClock, s.cpuClock, Format("%.f MHz", s.cpuClock));
+  ShowRow(MonitorRow::kGpuClock, s.gpuClock, Format("%.f MHz", s.gpuClock));
 
   sensors->ReadSensors(SensorClass::Fan);
   s = sensors->snapshot();
-  view_.SetBar(MonitorRow::kCpuFan, TruncateReading(s.cpuFan));
-  view_.SetLabel(MonitorRow::kCpuFan, Format("%.f RPM", s.cpuFan));
-  view_.SetBar(MonitorRow::kGpuFan, TruncateReading(s.gpuFan));
-  view_.SetLabel(MonitorRow::kGpuFan, Format("%.f RPM", s.gpuFan));
+  ShowRow(MonitorRow::kCpuFan, s.cpuFan, Format("%.f RPM", s.cpuFan));
+  ShowRow(MonitorRow::kGpuFan, s.gpuFan, Format("%.f RPM", s.gpuFan));
 
   sensors->ReadSensors(SensorClass::Power);
   s = sensors->snapshot();
-  view_.SetBar(MonitorRow::kCpuPower, TruncateReading(s.cpuPower));
-  view_.SetLabel(MonitorRow::kCpuPower, Format("%.f W", s.cpuPower));
-  view_.SetBar(MonitorRow::kGpuPower, TruncateReading(s.gpuPower));
-  view_.SetLabel(MonitorRow::kGpuPower, Format("%.f W", s.gpuPower));
+  ShowRow(MonitorRow::kCpuPower, s.cpuPower, Format("%.f W", s.cpuPower));
+  ShowRow(MonitorRow::kGpuPower, s.gpuPower, Format("%.f W", s.gpuPower));
 
   sensors->ReadSensors(SensorClass::Temperature);
   s = sensors->snapshot();

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <thread>
 
 #include "device/display_frame.h"
@@ -88,6 +89,7 @@ class MonitorEngine {
   };
 
   DisplayState CopyState() const;
+  void ShowRow(MonitorRow row, float value, const std::string& text);
   std::string SendNextSlot(const SlotValues& values, const DisplayState& state);
   std::string BroadcastFrame(const DisplayFrame& frame);
   void MonitorWorker();

@@ -14,6 +14,7 @@
 #include "settings/autostart.h"
 #include "settings/config_location.h"
 #include "settings/settings_store.h"
+#include "ui/controls/dialog_keys.h"
 #include "ui/controls/button_ex.h"
 #include "ui/controls/region.h"
 #include "ui/controls/skin.h"

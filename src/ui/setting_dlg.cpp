@@ -8,6 +8,7 @@
 #include <QScreen>
 
 #include "ui/controls/button_ex.h"
+#include "ui/controls/dialog_keys.h"
 #include "ui/controls/region.h"
 #include "ui/controls/skin.h"
 #include "ui/version_dlg.h"
@@ -186,15 +187,11 @@ void CSettingDlg::paintEvent(QPaintEvent*) {
 }
 
 void CSettingDlg::keyPressEvent(QKeyEvent* event) {
-  switch (event->key()) {
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
-    case Qt::Key_Escape:
-      event->accept();
-      return;
-    default:
-      QDialog::keyPressEvent(event);
+  if (IsDialogEndingKey(event->key())) {
+    event->accept();
+    return;
   }
+  QDialog::keyPressEvent(event);
 }
 
 }  // namespace quarnel

@@ -3,14 +3,11 @@
 #include <QKeyEvent>
 #include <QPainter>
 
+#include "ui/controls/dialog_keys.h"
 #include "ui/controls/region.h"
 #include "ui/controls/skin.h"
 
 namespace quarnel {
-
-bool IsDialogEndingKey(int key) {
-  return key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Escape;
-}
 
 SkinnedPage::SkinnedPage(QWidget* parent, int backgroundId)
     : QWidget(parent), background_(LoadPngResource(backgroundId)) {

@@ -23,7 +23,4 @@ class SkinnedPage : public QWidget {
   QImage background_;
 };
 
-// Enter and Escape: the keys a dialog would end on.
-bool IsDialogEndingKey(int key);
-
 }  // namespace quarnel

@@ -5,6 +5,7 @@
 
 #include "settings/settings_store.h"
 #include "ui/controls/button_ex.h"
+#include "ui/controls/dialog_keys.h"
 #include "ui/controls/image_ex.h"
 #include "ui/controls/region.h"
 #include "ui/controls/skin.h"
@@ -315,15 +316,11 @@ void CTftDlg::paintEvent(QPaintEvent*) {
 }
 
 void CTftDlg::keyPressEvent(QKeyEvent* event) {
-  switch (event->key()) {
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
-    case Qt::Key_Escape:
-      event->accept();
-      return;
-    default:
-      QWidget::keyPressEvent(event);
+  if (IsDialogEndingKey(event->key())) {
+    event->accept();
+    return;
   }
+  QWidget::keyPressEvent(event);
 }
 
 }  // namespace quarnel

@@ -4,6 +4,7 @@
 #include <QPainter>
 
 #include "ui/controls/button_ex.h"
+#include "ui/controls/dialog_keys.h"
 #include "ui/controls/region.h"
 #include "ui/controls/skin.h"
 
@@ -39,17 +40,13 @@ void CVersionDlg::paintEvent(QPaintEvent*) {
 }
 
 void CVersionDlg::keyPressEvent(QKeyEvent* event) {
-  switch (event->key()) {
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
-    case Qt::Key_Escape:
-      // Ends this window only: the event stops here and never reaches the popup below.
-      event->accept();
-      accept();
-      return;
-    default:
-      QDialog::keyPressEvent(event);
+  if (IsDialogEndingKey(event->key())) {
+    // Ends this window only: the event stops here and never reaches the popup below.
+    event->accept();
+    accept();
+    return;
   }
+  QDialog::keyPressEvent(event);
 }
 
 }  // namespace quarnel
