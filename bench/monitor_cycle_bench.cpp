@@ -25,9 +25,9 @@ void BM_MonitorCycle(benchmark::State& state) {
   options.sysfsRoot = "/nonexistent-quarnel-sysfs";
   options.extraPorts = {display.path()};
   quarnel::NullMonitorView view;
-  quarnel::MonitorEngine engine(
-      std::make_unique<quarnel::CSerialLink>(options),
-      std::make_unique<quarnel::HidSender>(quarnel::MakeHidapiDevice()), view);
+  quarnel::MonitorEngine engine(std::make_unique<quarnel::CSerialLink>(options),
+                                std::make_unique<quarnel::HidSender>(quarnel::MakeHidapiDevice()),
+                                view);
   engine.InitMonitor(&sensors);
   if (!engine.linkPresent()) {
     state.SkipWithError("the pty display did not answer");

@@ -57,7 +57,11 @@ void BM_ScanSilentPorts(benchmark::State& state) {
     ::close(pty.master);
   }
 }
-BENCHMARK(BM_ScanSilentPorts)->Arg(1)->Arg(4)->Arg(16)->Unit(benchmark::kMillisecond)
+BENCHMARK(BM_ScanSilentPorts)
+    ->Arg(1)
+    ->Arg(4)
+    ->Arg(16)
+    ->Unit(benchmark::kMillisecond)
     ->Iterations(10);
 
 }  // namespace

@@ -22,7 +22,8 @@ QPen Stroke(const QColor& colour, qreal width) {
 }
 
 // Arrow head at the end of an arc, pointing along the direction of travel.
-void ArrowHead(QPainter& painter, QPointF tip, qreal angleRadians, qreal size, const QColor& colour) {
+void ArrowHead(QPainter& painter, QPointF tip, qreal angleRadians, qreal size,
+               const QColor& colour) {
   const QPointF along(std::cos(angleRadians), std::sin(angleRadians));
   const QPointF across(-along.y(), along.x());
   QPolygonF head;
@@ -53,11 +54,13 @@ void ArcArrow(QPainter& painter, QPointF centre, qreal radius, qreal startDeg, q
 QString CjkFamily() {
   static const QString family = [] {
     const QStringList installed = QFontDatabase::families();
-    for (const QString& candidate : {QStringLiteral("思源黑体"), QStringLiteral("Noto Sans CJK SC")}) {
+    for (const QString& candidate :
+         {QStringLiteral("思源黑体"), QStringLiteral("Noto Sans CJK SC")}) {
       if (installed.contains(candidate)) return candidate;
     }
-    Fail(QStringLiteral("no CJK font: install the family 思源黑体 or Noto Sans CJK SC "
-                        "(Debian package fonts-noto-cjk)"));
+    Fail(
+        QStringLiteral("no CJK font: install the family 思源黑体 or Noto Sans CJK SC "
+                       "(Debian package fonts-noto-cjk)"));
   }();
   return family;
 }
@@ -107,7 +110,8 @@ void DrawText(QPainter& painter, const QString& text, const QFont& font, const Q
   painter.drawText(QPointF(left, baseline), text);
 }
 
-void DrawWaves(QPainter& painter, const QRectF& area, const QColor& colour, int count, qreal phase) {
+void DrawWaves(QPainter& painter, const QRectF& area, const QColor& colour, int count,
+               qreal phase) {
   painter.save();
   painter.setClipRect(area);
   painter.setBrush(Qt::NoBrush);
@@ -119,7 +123,10 @@ void DrawWaves(QPainter& painter, const QRectF& area, const QColor& colour, int 
     for (qreal x = area.left() - 4; x <= area.right() + 4; x += 3) {
       const qreal t = (x - area.left()) / wavelength * 2.0 * M_PI + phase + i * 0.55;
       const QPointF point(x, base + amplitude * std::sin(t) + amplitude * 0.35 * std::sin(2.3 * t));
-      if (x <= area.left() - 4) path.moveTo(point); else path.lineTo(point);
+      if (x <= area.left() - 4)
+        path.moveTo(point);
+      else
+        path.lineTo(point);
     }
     QColor line = colour;
     line.setAlpha(qRound(colour.alpha() * (1.0 - 0.08 * i)));
@@ -129,7 +136,8 @@ void DrawWaves(QPainter& painter, const QRectF& area, const QColor& colour, int 
   painter.restore();
 }
 
-void DrawLogoMark(QPainter& painter, const QRectF& box, const QColor& colour, const QColor& tailColour) {
+void DrawLogoMark(QPainter& painter, const QRectF& box, const QColor& colour,
+                  const QColor& tailColour) {
   const qreal s = qMin(box.width(), box.height());
   const QPointF c = box.center();
   const qreal r = s * 0.36;
@@ -190,9 +198,7 @@ void DrawIcon(QPainter& painter, Icon icon, const QRectF& box, const QColor& col
       painter.drawPath(ring);
       break;
     }
-    case Icon::Minimise:
-      painter.drawLine(at(-0.28, 0.05), at(0.28, 0.05));
-      break;
+    case Icon::Minimise: painter.drawLine(at(-0.28, 0.05), at(0.28, 0.05)); break;
     case Icon::Close:
       painter.drawLine(at(-0.24, -0.24), at(0.24, 0.24));
       painter.drawLine(at(-0.24, 0.24), at(0.24, -0.24));
@@ -243,7 +249,10 @@ void DrawIcon(QPainter& painter, Icon icon, const QRectF& box, const QColor& col
       for (int i = 0; i <= 48; ++i) {
         const qreal fx = -0.42 + 0.84 * i / 48.0;
         const QPointF p = at(fx, -0.02 - 0.22 * std::sin((fx + 0.42) / 0.84 * 3.0 * M_PI));
-        if (i == 0) wave.moveTo(p); else wave.lineTo(p);
+        if (i == 0)
+          wave.moveTo(p);
+        else
+          wave.lineTo(p);
       }
       painter.drawPath(wave);
       painter.setPen(Stroke(colour, w * 0.8));
@@ -259,7 +268,8 @@ void DrawIcon(QPainter& painter, Icon icon, const QRectF& box, const QColor& col
         painter.rotate(i * 120.0);
         QPainterPath blade;
         blade.moveTo(0, 0);
-        blade.cubicTo(QPointF(-0.05 * s, -0.2 * s), QPointF(0.05 * s, -0.44 * s), QPointF(0.2 * s, -0.40 * s));
+        blade.cubicTo(QPointF(-0.05 * s, -0.2 * s), QPointF(0.05 * s, -0.44 * s),
+                      QPointF(0.2 * s, -0.40 * s));
         blade.cubicTo(QPointF(0.28 * s, -0.30 * s), QPointF(0.14 * s, -0.12 * s), QPointF(0, 0));
         painter.drawPath(blade);
         painter.restore();

@@ -49,8 +49,7 @@ void DrawText(QPainter& painter, const QString& text, const QFont& font, const Q
 qreal TextWidth(const QString& text, const QFont& font);
 
 // Faint lighter wave lines across a rectangle.
-void DrawWaves(QPainter& painter, const QRectF& area, const QColor& colour, int count,
-               qreal phase);
+void DrawWaves(QPainter& painter, const QRectF& area, const QColor& colour, int count, qreal phase);
 
 // The Quarnel mark (a ring with a gauge tail) in a square, in one colour with an
 // optional accent for the tail.
@@ -64,8 +63,24 @@ qreal DrawLogo(QPainter& painter, QPointF topLeft, qreal height, const QColor& c
 // Line icons used by buttons, captions and tiles; all drawn inside box with a pen width
 // scaled to the box.
 enum class Icon {
-  Reconnect, Gear, Minimise, Close, Monitor, Chip, Display, Thermometer, Frequency, Fan,
-  Power, Load, Play, Rotate, Info, StartUp, Speed, Switch
+  Reconnect,
+  Gear,
+  Minimise,
+  Close,
+  Monitor,
+  Chip,
+  Display,
+  Thermometer,
+  Frequency,
+  Fan,
+  Power,
+  Load,
+  Play,
+  Rotate,
+  Info,
+  StartUp,
+  Speed,
+  Switch
 };
 void DrawIcon(QPainter& painter, Icon icon, const QRectF& box, const QColor& colour);
 

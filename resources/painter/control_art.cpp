@@ -22,15 +22,18 @@ using FaceFn = std::function<void(QPainter&, Look)>;
 
 // Writes base.png, base_P.png and base_H.png, all the same size.
 void ThreeLooks(const QString& dir, const QString& base, QSize size, const FaceFn& face) {
-  const struct { Look look; const char* suffix; } kLooks[] = {
-      {Look::Normal, ""}, {Look::Pressed, "_P"}, {Look::Hover, "_H"}};
+  const struct {
+    Look look;
+    const char* suffix;
+  } kLooks[] = {{Look::Normal, ""}, {Look::Pressed, "_P"}, {Look::Hover, "_H"}};
   for (const auto& entry : kLooks) {
     QImage image = NewCanvas(size.width(), size.height());
     QPainter painter(&image);
     Prepare(painter);
     face(painter, entry.look);
     painter.end();
-    Save(image, dir + QLatin1Char('/') + base + QLatin1String(entry.suffix) + QStringLiteral(".png"));
+    Save(image,
+         dir + QLatin1Char('/') + base + QLatin1String(entry.suffix) + QStringLiteral(".png"));
   }
 }
 
@@ -87,8 +90,8 @@ void PageButton(const QString& dir, const QString& base, Icon icon, const QStrin
 }
 
 // Settings popup: a glyph over a short caption, on the popup's slate colour.
-void PopupButton(const QString& dir, const QString& base, const std::function<void(QPainter&, QColor)>& glyph,
-                 const QString& caption) {
+void PopupButton(const QString& dir, const QString& base,
+                 const std::function<void(QPainter&, QColor)>& glyph, const QString& caption) {
   ThreeLooks(dir, base, kPopupButton, [&](QPainter& p, Look look) {
     const QRectF face(0.5, 0.5, kPopupButton.width() - 1.0, kPopupButton.height() - 1.0);
     QColor colour(214, 221, 233);
@@ -113,31 +116,33 @@ void UnitGlyph(QPainter& p, QColor colour, const QString& symbol) {
 }
 
 void Tab(const QString& dir, const QString& file, const QString& text, bool active) {
-  Save(Single(kTab, [&](QPainter& p) {
-         const QRectF face(0.5, 0.5, kTab.width() - 1.0, kTab.height() - 1.0);
-         p.setPen(active ? Qt::NoPen : QPen(kBorder, 1.0));
-         p.setBrush(active ? kAccent : kInset);
-         p.drawRoundedRect(face, 10, 10);
-         DrawText(p, text, ArtFont(12, true), active ? Qt::white : kTextDim, kTab.width() / 2.0,
-                  kTab.height() / 2.0, true);
-       }),
+  Save(Single(kTab,
+              [&](QPainter& p) {
+                const QRectF face(0.5, 0.5, kTab.width() - 1.0, kTab.height() - 1.0);
+                p.setPen(active ? Qt::NoPen : QPen(kBorder, 1.0));
+                p.setBrush(active ? kAccent : kInset);
+                p.drawRoundedRect(face, 10, 10);
+                DrawText(p, text, ArtFont(12, true), active ? Qt::white : kTextDim,
+                         kTab.width() / 2.0, kTab.height() / 2.0, true);
+              }),
        dir + QLatin1Char('/') + file);
 }
 
 void Toggle(const QString& dir, const QString& file, bool on) {
-  Save(Single(kSwitch, [&](QPainter& p) {
-         const qreal h = kSwitch.height();
-         const QRectF track(1, 1, kSwitch.width() - 2.0, h - 2.0);
-         p.setPen(Qt::NoPen);
-         p.setBrush(on ? kAccent : kTrack);
-         p.drawRoundedRect(track, (h - 2) / 2, (h - 2) / 2);
-         const qreal r = h / 2.0 - 4;
-         const QPointF knob(on ? kSwitch.width() - h / 2.0 : h / 2.0, h / 2.0);
-         p.setBrush(WithAlpha(Qt::black, 40));
-         p.drawEllipse(knob + QPointF(0, 1), r, r);
-         p.setBrush(on ? QColor(Qt::white) : QColor(196, 203, 218));
-         p.drawEllipse(knob, r, r);
-       }),
+  Save(Single(kSwitch,
+              [&](QPainter& p) {
+                const qreal h = kSwitch.height();
+                const QRectF track(1, 1, kSwitch.width() - 2.0, h - 2.0);
+                p.setPen(Qt::NoPen);
+                p.setBrush(on ? kAccent : kTrack);
+                p.drawRoundedRect(track, (h - 2) / 2, (h - 2) / 2);
+                const qreal r = h / 2.0 - 4;
+                const QPointF knob(on ? kSwitch.width() - h / 2.0 : h / 2.0, h / 2.0);
+                p.setBrush(WithAlpha(Qt::black, 40));
+                p.drawEllipse(knob + QPointF(0, 1), r, r);
+                p.setBrush(on ? QColor(Qt::white) : QColor(196, 203, 218));
+                p.drawEllipse(knob, r, r);
+              }),
        dir + QLatin1Char('/') + file);
 }
 
@@ -163,15 +168,16 @@ void EffectButton(const QString& dir, const QString& base, Icon icon, const QStr
 // The CPU or GPU group's four captions, one per switch row.
 void LabelPicture(const QString& dir, const QString& file, const QString& device) {
   static const char* const kWords[4] = {"温度", "频率", "转速", "功耗"};
-  Save(Single(kLabelPicture, [&](QPainter& p) {
-         const QFont deviceFont = ArtFont(15, true);
-         for (int row = 0; row < 4; ++row) {
-           const qreal y = kSwitchRowY[row] - 110;
-           DrawText(p, device, deviceFont, kAccent, 0, y);
-           DrawText(p, QString::fromUtf8(kWords[row]), ArtFont(15), kText,
-                    TextWidth(device, deviceFont) + 4, y);
-         }
-       }),
+  Save(Single(kLabelPicture,
+              [&](QPainter& p) {
+                const QFont deviceFont = ArtFont(15, true);
+                for (int row = 0; row < 4; ++row) {
+                  const qreal y = kSwitchRowY[row] - 110;
+                  DrawText(p, device, deviceFont, kAccent, 0, y);
+                  DrawText(p, QString::fromUtf8(kWords[row]), ArtFont(15), kText,
+                           TextWidth(device, deviceFont) + 4, y);
+                }
+              }),
        dir + QLatin1Char('/') + file);
 }
 
@@ -185,29 +191,34 @@ void DrawShellButtons(const QString& dir) {
   PageButton(dir, QStringLiteral("HD_Mon"), Icon::Monitor, QStringLiteral("硬件监控"));
   PageButton(dir, QStringLiteral("HD_Info"), Icon::Chip, QStringLiteral("硬件信息"));
   PageButton(dir, QStringLiteral("Tft"), Icon::Display, QStringLiteral("屏幕设置"));
-  PopupButton(dir, QStringLiteral("Temp0"),
-              [](QPainter& p, QColor c) { UnitGlyph(p, c, QStringLiteral("℉")); },
-              QStringLiteral("华氏"));
-  PopupButton(dir, QStringLiteral("Temp1"),
-              [](QPainter& p, QColor c) { UnitGlyph(p, c, QStringLiteral("℃")); },
-              QStringLiteral("摄氏"));
-  PopupButton(dir, QStringLiteral("Start"),
-              [](QPainter& p, QColor c) { DrawIcon(p, Icon::StartUp, QRectF(9, 4, 16, 16), c); },
-              QStringLiteral("自启"));
-  PopupButton(dir, QStringLiteral("Version"),
-              [](QPainter& p, QColor c) { DrawIcon(p, Icon::Info, QRectF(9, 4, 16, 16), c); },
-              QStringLiteral("版本"));
+  PopupButton(
+      dir, QStringLiteral("Temp0"),
+      [](QPainter& p, QColor c) { UnitGlyph(p, c, QStringLiteral("℉")); }, QStringLiteral("华氏"));
+  PopupButton(
+      dir, QStringLiteral("Temp1"),
+      [](QPainter& p, QColor c) { UnitGlyph(p, c, QStringLiteral("℃")); }, QStringLiteral("摄氏"));
+  PopupButton(
+      dir, QStringLiteral("Start"),
+      [](QPainter& p, QColor c) { DrawIcon(p, Icon::StartUp, QRectF(9, 4, 16, 16), c); },
+      QStringLiteral("自启"));
+  PopupButton(
+      dir, QStringLiteral("Version"),
+      [](QPainter& p, QColor c) { DrawIcon(p, Icon::Info, QRectF(9, 4, 16, 16), c); },
+      QStringLiteral("版本"));
 }
 
 void DrawDisplayPageControls(const QString& dir) {
   Toggle(dir, QStringLiteral("Open.png"), false);
   Toggle(dir, QStringLiteral("Open_H.png"), true);
   for (const bool lit : {false, true}) {
-    Save(Single(kSpeedSegment, [&](QPainter& p) {
-           p.setPen(Qt::NoPen);
-           p.setBrush(lit ? kAccent : kTrack);
-           p.drawRoundedRect(QRectF(1, 2, kSpeedSegment.width() - 2.0, kSpeedSegment.height() - 4.0), 4, 4);
-         }),
+    Save(Single(kSpeedSegment,
+                [&](QPainter& p) {
+                  p.setPen(Qt::NoPen);
+                  p.setBrush(lit ? kAccent : kTrack);
+                  p.drawRoundedRect(
+                      QRectF(1, 2, kSpeedSegment.width() - 2.0, kSpeedSegment.height() - 4.0), 4,
+                      4);
+                }),
          dir + (lit ? QStringLiteral("/Speed_H.png") : QStringLiteral("/Speed.png")));
   }
   // The CPU tab's plain file is its selected look, its "_H" file the unselected one; the
@@ -225,39 +236,41 @@ void DrawDisplayPageControls(const QString& dir) {
 void DrawMonitorControls(const QString& dir) {
   // Opaque in the panel colour: the gauge and bars sit on the flat panels of the monitor
   // page, so they look the same whether or not the control blends them.
-  Save(Single(kGauge, [](QPainter& p) {
-         p.fillRect(QRect(QPoint(0, 0), kGauge), kPanel);
-         const QPointF c(kGauge.width() / 2.0, kGauge.height() / 2.0);
-         QRadialGradient face(c, 80);
-         face.setColorAt(0, QColor(44, 50, 68));
-         face.setColorAt(1, kInset);
-         p.setPen(QPen(kBorder, 1.0));
-         p.setBrush(face);
-         p.drawEllipse(c, 79.5, 79.5);
-         p.setPen(QPen(WithAlpha(Qt::white, 34), 1.4, Qt::SolidLine, Qt::RoundCap));
-         for (int i = 0; i < 40; ++i) {
-           const qreal a = i * 2.0 * M_PI / 40.0;
-           const qreal inner = (i % 5 == 0) ? 69.0 : 72.0;
-           p.drawLine(c + QPointF(std::cos(a), std::sin(a)) * inner,
-                      c + QPointF(std::cos(a), std::sin(a)) * 75.0);
-         }
-       }),
+  Save(Single(kGauge,
+              [](QPainter& p) {
+                p.fillRect(QRect(QPoint(0, 0), kGauge), kPanel);
+                const QPointF c(kGauge.width() / 2.0, kGauge.height() / 2.0);
+                QRadialGradient face(c, 80);
+                face.setColorAt(0, QColor(44, 50, 68));
+                face.setColorAt(1, kInset);
+                p.setPen(QPen(kBorder, 1.0));
+                p.setBrush(face);
+                p.drawEllipse(c, 79.5, 79.5);
+                p.setPen(QPen(WithAlpha(Qt::white, 34), 1.4, Qt::SolidLine, Qt::RoundCap));
+                for (int i = 0; i < 40; ++i) {
+                  const qreal a = i * 2.0 * M_PI / 40.0;
+                  const qreal inner = (i % 5 == 0) ? 69.0 : 72.0;
+                  p.drawLine(c + QPointF(std::cos(a), std::sin(a)) * inner,
+                             c + QPointF(std::cos(a), std::sin(a)) * 75.0);
+                }
+              }),
        dir + QStringLiteral("/Progress.png"));
   for (const bool fill : {false, true}) {
-    Save(Single(kBar, [&](QPainter& p) {
-           p.fillRect(QRect(QPoint(0, 0), kBar), kPanel);
-           const QRectF groove(0, 0, kBar.width(), kBar.height());
-           if (fill) {
-             QLinearGradient g(0, 0, kBar.width(), 0);
-             g.setColorAt(0, kAccentDeep);
-             g.setColorAt(1, kAccent);
-             p.setBrush(g);
-           } else {
-             p.setBrush(kTrack);
-           }
-           p.setPen(Qt::NoPen);
-           p.drawRoundedRect(groove, kBar.height() / 2.0, kBar.height() / 2.0);
-         }),
+    Save(Single(kBar,
+                [&](QPainter& p) {
+                  p.fillRect(QRect(QPoint(0, 0), kBar), kPanel);
+                  const QRectF groove(0, 0, kBar.width(), kBar.height());
+                  if (fill) {
+                    QLinearGradient g(0, 0, kBar.width(), 0);
+                    g.setColorAt(0, kAccentDeep);
+                    g.setColorAt(1, kAccent);
+                    p.setBrush(g);
+                  } else {
+                    p.setBrush(kTrack);
+                  }
+                  p.setPen(Qt::NoPen);
+                  p.drawRoundedRect(groove, kBar.height() / 2.0, kBar.height() / 2.0);
+                }),
          dir + (fill ? QStringLiteral("/Slider_H.png") : QStringLiteral("/Slider.png")));
   }
 }

@@ -11,12 +11,12 @@ namespace quarnel::art {
 namespace {
 
 struct Metric {
-  const char* file;    // base name before the orientation suffix
-  const char* label;   // caption on the screen
+  const char* file;   // base name before the orientation suffix
+  const char* label;  // caption on the screen
   Icon icon;
-  const char* value;   // sample reading
+  const char* value;  // sample reading
   const char* unit;
-  qreal share;         // sample bar fill, 0-1
+  qreal share;  // sample bar fill, 0-1
 };
 
 // Temperatures show the same sample in both units: 45 °C is 113 °F, 52 °C is 126 °F.

@@ -52,8 +52,8 @@ std::int32_t CelsiusToFahrenheit(std::int32_t celsius) {
   return static_cast<std::int32_t>(static_cast<std::int64_t>(std::trunc(fahrenheit)));
 }
 
-std::optional<DisplayFrame> BuildTemperatureFrame(bool gpu, std::int32_t celsius,
-                                                  std::uint8_t unit, std::uint8_t turn) {
+std::optional<DisplayFrame> BuildTemperatureFrame(bool gpu, std::int32_t celsius, std::uint8_t unit,
+                                                  std::uint8_t turn) {
   if (unit == kUnitCelsius) {
     return BuildValueFrame(turn, WithGpu(MetricCode::kCpuCelsius, gpu), celsius);
   }
@@ -64,8 +64,8 @@ std::optional<DisplayFrame> BuildTemperatureFrame(bool gpu, std::int32_t celsius
   return std::nullopt;
 }
 
-std::optional<DisplayFrame> BuildSlotFrame(int slot, const SlotValues& values,
-                                           std::uint8_t turn, std::uint8_t unit) {
+std::optional<DisplayFrame> BuildSlotFrame(int slot, const SlotValues& values, std::uint8_t turn,
+                                           std::uint8_t unit) {
   switch (slot) {
     case 0: return BuildTemperatureFrame(false, values.cpuTemperature, unit, turn);
     case 1: return BuildValueFrame(turn, MetricCode::kCpuClock, values.cpuClock);

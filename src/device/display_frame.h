@@ -86,13 +86,13 @@ DisplayFrame BuildValueFrame(std::uint8_t turn, MetricCode code, std::int32_t va
 std::int32_t CelsiusToFahrenheit(std::int32_t celsius);
 
 // The temperature frame in `unit`, or nothing when the unit is neither 0 nor 1.
-std::optional<DisplayFrame> BuildTemperatureFrame(bool gpu, std::int32_t celsius,
-                                                  std::uint8_t unit, std::uint8_t turn);
+std::optional<DisplayFrame> BuildTemperatureFrame(bool gpu, std::int32_t celsius, std::uint8_t unit,
+                                                  std::uint8_t turn);
 
 // The frame of rotation slot 0-9, or nothing (a temperature slot with an unknown unit,
 // a slot outside 0-9).
-std::optional<DisplayFrame> BuildSlotFrame(int slot, const SlotValues& values,
-                                           std::uint8_t turn, std::uint8_t unit);
+std::optional<DisplayFrame> BuildSlotFrame(int slot, const SlotValues& values, std::uint8_t turn,
+                                           std::uint8_t unit);
 
 inline constexpr DisplayFrame kAllOffFrame = BuildPlainFrame(FrameKind::kAllOff);
 inline constexpr DisplayFrame kProbeFrame = BuildPlainFrame(FrameKind::kProbe);
@@ -113,7 +113,7 @@ struct DecodedFrame {
   std::uint8_t turn = 0;      // high nibble of the command byte
   std::uint8_t metric = 0;
   std::uint8_t mode = 0;
-  std::uint16_t field = 0;    // the field that belongs to `metric` (value frames)
+  std::uint16_t field = 0;  // the field that belongs to `metric` (value frames)
 };
 
 DecodedFrame DecodeFrame(std::span<const std::uint8_t> bytes);

@@ -9,8 +9,8 @@ std::vector<ReceivedFrame> DisplayFrameReader::Feed(std::span<const std::uint8_t
   std::vector<ReceivedFrame> frames;
   std::size_t start = 0;
   for (;;) {
-    const auto lead = std::find(buffer_.begin() + static_cast<std::ptrdiff_t>(start),
-                                buffer_.end(), kFrameLead);
+    const auto lead =
+        std::find(buffer_.begin() + static_cast<std::ptrdiff_t>(start), buffer_.end(), kFrameLead);
     start = static_cast<std::size_t>(lead - buffer_.begin());
     if (buffer_.size() - start < kFrameSize) break;
     ReceivedFrame frame;

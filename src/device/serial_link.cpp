@@ -118,8 +118,8 @@ std::size_t CSerialLink::ProbeSlots(const std::vector<std::size_t>& slots) {
     PortScanResult& result = lastScan_[slot];
     OpenedPort opened = options_.open(portNames_[slot]);
     if (!opened.port) {
-      result.status = opened.fault == OpenFault::kBusy ? PortScanStatus::kBusy
-                                                       : PortScanStatus::kCannotOpen;
+      result.status =
+          opened.fault == OpenFault::kBusy ? PortScanStatus::kBusy : PortScanStatus::kCannotOpen;
       result.reason = opened.reason;
       continue;
     }
@@ -180,8 +180,8 @@ std::size_t CSerialLink::ClosePortsOfDevice(const fs::path& usbDevicePath) {
   const std::size_t end = std::min(portNames_.size(), kSlotCount);
   for (std::size_t slot = 0; slot < end; ++slot) {
     if (!ports_[slot]) continue;
-    const fs::path ttyDevice = options_.sysfsRoot / "class" / "tty" /
-                               TtyNameOfPort(portNames_[slot]) / "device";
+    const fs::path ttyDevice =
+        options_.sysfsRoot / "class" / "tty" / TtyNameOfPort(portNames_[slot]) / "device";
     std::error_code ignored;
     const fs::path resolved = fs::canonical(ttyDevice, ignored);
     if (!ignored && IsWithin(resolved, device)) ports_[slot].reset();
@@ -190,8 +190,8 @@ std::size_t CSerialLink::ClosePortsOfDevice(const fs::path& usbDevicePath) {
 }
 
 std::size_t CSerialLink::CountHeld() const {
-  return static_cast<std::size_t>(
-      std::count_if(ports_.begin(), ports_.end(), [](const auto& port) { return port != nullptr; }));
+  return static_cast<std::size_t>(std::count_if(ports_.begin(), ports_.end(),
+                                                [](const auto& port) { return port != nullptr; }));
 }
 
 std::size_t CSerialLink::HeldPortCount() const {

@@ -38,8 +38,8 @@ enum class PortScanStatus {
 struct PortScanResult {
   std::string path;
   PortScanStatus status = PortScanStatus::kSilent;
-  std::string reason;           // kCannotOpen
-  std::uint8_t firstByte = 0;   // kWrongAnswer
+  std::string reason;          // kCannotOpen
+  std::uint8_t firstByte = 0;  // kWrongAnswer
 };
 
 // "answered", "silent", "silent (answered 0x41)", "busy", "cannot open: reason".

@@ -18,7 +18,7 @@ struct UsbEvent {
   std::string usbSysPath;  // /sys/devices/.../1-1.2 of the USB device
   std::string vendorId;    // hexadecimal as udev gives it ("2e3c"), any case, may be unpadded
   std::string productId;
-  std::string serial;      // may be empty
+  std::string serial;  // may be empty
 };
 
 enum class DeviceNoticeKind { kArrival, kRemoval };

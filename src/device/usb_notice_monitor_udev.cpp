@@ -8,7 +8,9 @@
 namespace quarnel {
 namespace {
 
-std::string Text(const char* value) { return value != nullptr ? std::string(value) : std::string(); }
+std::string Text(const char* value) {
+  return value != nullptr ? std::string(value) : std::string();
+}
 
 // Properties come from the event (and udev's database) and survive the removal; attributes
 // are read from sysfs and exist only while the device does.
@@ -35,7 +37,8 @@ std::optional<UsbEvent> EventFrom(udev_device* device) {
     }
   }
   event.serial = Text(udev_device_get_property_value(usb, "ID_SERIAL_SHORT"));
-  if (event.serial.empty() && present) event.serial = Text(udev_device_get_sysattr_value(usb, "serial"));
+  if (event.serial.empty() && present)
+    event.serial = Text(udev_device_get_sysattr_value(usb, "serial"));
   return event;
 }
 

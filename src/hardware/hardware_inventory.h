@@ -7,12 +7,12 @@
 namespace quarnel {
 
 struct HardwareInventory {
-  std::string mainboardName;       // last Mainboard device of the provider
-  std::string processorName;       // last Processor device
-  std::string memoryText;          // module name + " %d GB"/" %d MB" + " DDRn"
-  std::string displayAdapterName;  // last DisplayAdapter device
-  std::string networkAdapterName;  // first non-loopback interface backed by a device
-  std::string osVersionText;       // os-release NAME, a tab, VERSION
+  std::string mainboardName;                  // last Mainboard device of the provider
+  std::string processorName;                  // last Processor device
+  std::string memoryText;                     // module name + " %d GB"/" %d MB" + " DDRn"
+  std::string displayAdapterName;             // last DisplayAdapter device
+  std::string networkAdapterName;             // first non-loopback interface backed by a device
+  std::string osVersionText;                  // os-release NAME, a tab, VERSION
   std::vector<std::string> diskNames;         // every Storage device with a sensor, in order
   std::vector<std::string> soundDeviceNames;  // ALSA card long names, in card order
 };

@@ -45,7 +45,8 @@ std::string LinkTargetName(const fs::path& link) {
 }
 
 std::string DatabaseModel(const std::string& root, const std::string& entry) {
-  const std::optional<std::string> content = ReadTextFile(UnderRoot(root, "/run/udev/data/" + entry));
+  const std::optional<std::string> content =
+      ReadTextFile(UnderRoot(root, "/run/udev/data/" + entry));
   if (!content) return {};
   return UdevProperty(*content, "ID_MODEL_FROM_DATABASE");
 }

@@ -24,8 +24,7 @@ float* SnapshotField(SensorSnapshot& snapshot, int deviceClass, SensorClass sens
   switch (sensorClass) {
     case SensorClass::Temperature:
       return processor ? &snapshot.cpuTemperature : gpu ? &snapshot.gpuTemperature : nullptr;
-    case SensorClass::Fan:
-      return mainboard ? &snapshot.cpuFan : gpu ? &snapshot.gpuFan : nullptr;
+    case SensorClass::Fan: return mainboard ? &snapshot.cpuFan : gpu ? &snapshot.gpuFan : nullptr;
     case SensorClass::Clock:
       return processor ? &snapshot.cpuClock : gpu ? &snapshot.gpuClock : nullptr;
     case SensorClass::Utilisation:
@@ -126,8 +125,8 @@ void CSystemInfo::ReadSensors(SensorClass sensorClass) {
     float value = 0.0f;
     float minValue = 0.0f;
     float maxValue = 0.0f;
-    const int ok = sdk.sensorReading(sdk.instance, device, 0, wantedClass, &sensorId, &name,
-                                     &raw, &value, &minValue, &maxValue);
+    const int ok = sdk.sensorReading(sdk.instance, device, 0, wantedClass, &sensorId, &name, &raw,
+                                     &value, &minValue, &maxValue);
     // Released even after a failed reading, in case the provider set it anyway.
     sdk.Release(name);
     if (ok == 0) continue;
@@ -137,9 +136,8 @@ void CSystemInfo::ReadSensors(SensorClass sensorClass) {
     if (field == nullptr) continue;
     *field = value;
     if (field == &snapshot_.cpuTemperature && value == 0.0f) {
-      snapshot_.cpuTemperature = sdk.processorTemperature != nullptr
-                                     ? sdk.processorTemperature(sdk.instance, 0)
-                                     : -1.0f;
+      snapshot_.cpuTemperature =
+          sdk.processorTemperature != nullptr ? sdk.processorTemperature(sdk.instance, 0) : -1.0f;
     }
   }
 }
@@ -179,8 +177,7 @@ void CSystemInfo::CollectDevices() {
       case static_cast<int>(DeviceClass::Storage):
         inventory_.diskNames.push_back(std::move(name));
         break;
-      default:
-        break;
+      default: break;
     }
   }
 }

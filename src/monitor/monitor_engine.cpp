@@ -16,9 +16,7 @@ std::string Format(const char* format, double value) {
   return text;
 }
 
-std::string LoadText(float load) {
-  return std::to_string(TruncateReading(load)) + " %";
-}
+std::string LoadText(float load) { return std::to_string(TruncateReading(load)) + " %"; }
 
 }  // namespace
 
@@ -79,20 +77,15 @@ std::size_t MonitorEngine::ProbeNamedPorts() {
 
 void MonitorEngine::HandleNotice(const DeviceNotice& notice) {
   switch (ClassifyNotice(notice)) {
-    case NoticeAction::kRescan:
-      Rescan();
-      break;
-    case NoticeAction::kDropHidDevice:
-      hid_->DropDevice();
-      break;
+    case NoticeAction::kRescan: Rescan(); break;
+    case NoticeAction::kDropHidDevice: hid_->DropDevice(); break;
     case NoticeAction::kCloseSerialDevice:
       // Only that device's ports close; another display that still answers keeps the link.
       if (linkPresent_.load() == 1 && link_->ClosePortsOfDevice(notice.usbSysPath) == 0) {
         linkPresent_.store(0);
       }
       break;
-    case NoticeAction::kNone:
-      break;
+    case NoticeAction::kNone: break;
   }
 }
 
@@ -194,25 +187,21 @@ std::string MonitorEngine::BroadcastFrame(const DisplayFrame& frame) {
   return DescribeFrame(DecodeFrame(frame));
 }
 
-void MonitorEngine::SendNextSlot(const SlotValues& values) {
-  SendNextSlot(values, CopyState());
-}
+void MonitorEngine::SendNextSlot(const SlotValues& values) { SendNextSlot(values, CopyState()); }
 
 std::string MonitorEngine::SendNextSlot(const SlotValues& values, const DisplayState& state) {
   if (linkPresent_.load() == 0) return {};
   const RotationStep step =
       NextRotationStep(rotation_, state.config.speed, state.allOff, state.flags);
   switch (step.kind) {
-    case RotationStep::Kind::kAllOff:
-      return BroadcastFrame(kAllOffFrame);
+    case RotationStep::Kind::kAllOff: return BroadcastFrame(kAllOffFrame);
     case RotationStep::Kind::kSlot:
       if (auto frame = BuildSlotFrame(step.slot, values, state.config.turn, state.unit)) {
         return BroadcastFrame(*frame);
       }
       return {};
     case RotationStep::Kind::kNotDue:
-    case RotationStep::Kind::kSilent:
-      return {};
+    case RotationStep::Kind::kSilent: return {};
   }
   return {};
 }

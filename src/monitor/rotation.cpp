@@ -5,8 +5,8 @@
 namespace quarnel {
 
 SlotFlags DeriveSlotFlags(const TftConfig& config) {
-  return {config.ctemp, config.cfreq,  config.ctrpm, config.cpower, config.animation,
-          config.gtemp, config.gfreq,  config.gtrpm, config.gpower, config.animation};
+  return {config.ctemp, config.cfreq, config.ctrpm, config.cpower, config.animation,
+          config.gtemp, config.gfreq, config.gtrpm, config.gpower, config.animation};
 }
 
 bool AllSlotsOff(const SlotFlags& flags) {

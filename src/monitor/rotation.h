@@ -20,8 +20,8 @@ SlotFlags DeriveSlotFlags(const TftConfig& config);
 bool AllSlotsOff(const SlotFlags& flags);
 
 struct RotationState {
-  std::int32_t tick = 0;       // cycles since the last due step
-  std::uint8_t nextSlot = 0;   // where the next search starts
+  std::int32_t tick = 0;      // cycles since the last due step
+  std::uint8_t nextSlot = 0;  // where the next search starts
 };
 
 struct RotationStep {

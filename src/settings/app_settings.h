@@ -56,8 +56,18 @@ inline constexpr std::string_view kKeyTftTurn = "TFT_TURN";
 inline constexpr AppSettings kDefaultSettings{
     .temperatureUnit = 1,
     .autoStart = 1,
-    .tftConfig = {.ctemp = 1, .cfreq = 1, .ctrpm = 1, .cpower = 1, .gtemp = 1, .gfreq = 1,
-                  .gtrpm = 1, .gpower = 1, .open = 1, .speed = 0, .animation = 1, .turn = 0},
+    .tftConfig = {.ctemp = 1,
+                  .cfreq = 1,
+                  .ctrpm = 1,
+                  .cpower = 1,
+                  .gtemp = 1,
+                  .gfreq = 1,
+                  .gtrpm = 1,
+                  .gpower = 1,
+                  .open = 1,
+                  .speed = 0,
+                  .animation = 1,
+                  .turn = 0},
 };
 
 }  // namespace quarnel

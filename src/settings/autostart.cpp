@@ -90,7 +90,9 @@ std::optional<std::string> AutostartEntryText(const std::filesystem::path& trayE
          "Type=Application\n"
          "Name=Quarnel\n"
          "Comment=Sensor values on the USB display\n"
-         "Exec=" + *exec + "\n"
+         "Exec=" +
+         *exec +
+         "\n"
          "Terminal=false\n"
          "X-GNOME-Autostart-enabled=true\n";
 }

@@ -79,8 +79,8 @@ Lines SplitLines(std::string_view text) {
     start = end + 1;
   }
   lines.endsWithNewline = !text.empty() && text.back() == '\n';
-  lines.crlf = !lines.text.empty() && !lines.text.front().empty() && lines.text.front().back() == '\r' &&
-               text.find('\n') != std::string_view::npos;
+  lines.crlf = !lines.text.empty() && !lines.text.front().empty() &&
+               lines.text.front().back() == '\r' && text.find('\n') != std::string_view::npos;
   return lines;
 }
 

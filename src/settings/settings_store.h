@@ -25,7 +25,7 @@ bool WriteSettingByte(const IniFile& ini, std::string_view key, std::uint8_t val
 
 struct LoadResult {
   AppSettings settings;
-  bool firstStart = false;      // there was no file: defaults were used
+  bool firstStart = false;       // there was no file: defaults were used
   bool defaultsWritten = false;  // first start only: the new file is on disk
 };
 

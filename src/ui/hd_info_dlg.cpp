@@ -19,7 +19,7 @@ constexpr int kCaptionWidth = 120;
 constexpr int kValueX = 160;
 
 constexpr std::array<const char16_t*, CHDInfoDlg::kRowCount> kCaptions{
-    u"CPU型号", u"主板型号", u"内存型号", u"硬盘型号",
+    u"CPU型号",  u"主板型号", u"内存型号", u"硬盘型号",
     u"显卡型号", u"声卡型号", u"网卡型号", u"系统版本",
 };
 

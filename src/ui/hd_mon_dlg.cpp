@@ -21,12 +21,24 @@ struct BarPlace {
 
 // Row order is MonitorRow's: CPU load, clock, fan, power, then the same for the GPU.
 constexpr std::array<BarPlace, CHDMonDlg::kRowCount> kBars{{
-    {{25, 230}, 100}, {{25, 275}, 5000}, {{25, 320}, 5000}, {{25, 365}, 1000},
-    {{425, 230}, 100}, {{425, 275}, 5000}, {{425, 320}, 5000}, {{425, 365}, 1000},
+    {{25, 230}, 100},
+    {{25, 275}, 5000},
+    {{25, 320}, 5000},
+    {{25, 365}, 1000},
+    {{425, 230}, 100},
+    {{425, 275}, 5000},
+    {{425, 320}, 5000},
+    {{425, 365}, 1000},
 }};
 constexpr std::array<QPoint, CHDMonDlg::kRowCount> kLabels{{
-    {200, 244}, {200, 290}, {200, 335}, {200, 383},
-    {600, 244}, {600, 290}, {600, 335}, {600, 383},
+    {200, 244},
+    {200, 290},
+    {200, 335},
+    {200, 383},
+    {600, 244},
+    {600, 290},
+    {600, 335},
+    {600, 383},
 }};
 constexpr QPoint kCpuGauge{70, 18};
 constexpr QPoint kGpuGauge{470, 18};

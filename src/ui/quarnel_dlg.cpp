@@ -14,8 +14,8 @@
 #include "settings/autostart.h"
 #include "settings/config_location.h"
 #include "settings/settings_store.h"
-#include "ui/controls/dialog_keys.h"
 #include "ui/controls/button_ex.h"
+#include "ui/controls/dialog_keys.h"
 #include "ui/controls/region.h"
 #include "ui/controls/skin.h"
 #include "ui/display_page_factory.h"
@@ -97,9 +97,9 @@ CCQuarnelDlg::CCQuarnelDlg(MainWindowOptions options)
   infoPage_->setGeometry(QRect(kPageOrigin, QSize(719, 419)));
   infoPage_->hide();
 
-  displayPage_ = CreateDisplayPage(this, DisplayPageContext{skinFolder_, settingsPath_,
-                                                            settings_.temperatureUnit,
-                                                            settings_.tftConfig, monitorPage_});
+  displayPage_ = CreateDisplayPage(
+      this, DisplayPageContext{skinFolder_, settingsPath_, settings_.temperatureUnit,
+                               settings_.tftConfig, monitorPage_});
   displayPage_->setGeometry(QRect(kPageOrigin, QSize(719, 419)));
   displayPage_->hide();
 
@@ -164,12 +164,9 @@ void CCQuarnelDlg::SetUpButtons() {
 
 QWidget* CCQuarnelDlg::page(Page which) const {
   switch (which) {
-    case Page::kMonitor:
-      return monitorPage_;
-    case Page::kInformation:
-      return infoPage_;
-    case Page::kDisplay:
-      return displayPage_;
+    case Page::kMonitor: return monitorPage_;
+    case Page::kInformation: return infoPage_;
+    case Page::kDisplay: return displayPage_;
   }
   return nullptr;
 }

@@ -59,7 +59,15 @@ class CCQuarnelDlg : public QWidget {
   static constexpr QPoint kPageOrigin{238, 96};
 
   enum class Page { kMonitor = 0, kInformation = 1, kDisplay = 2 };
-  enum class ButtonId { kReconnect, kSettings, kHide, kClose, kMonitorPage, kInfoPage, kDisplayPage };
+  enum class ButtonId {
+    kReconnect,
+    kSettings,
+    kHide,
+    kClose,
+    kMonitorPage,
+    kInfoPage,
+    kDisplayPage
+  };
 
   explicit CCQuarnelDlg(MainWindowOptions options = {});
   // The monitor page (and so the worker) goes first, then the other pages, then the system

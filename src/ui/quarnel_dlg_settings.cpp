@@ -14,7 +14,8 @@ QRect CCQuarnelDlg::SettingsPopupRect() const {
 void CCQuarnelDlg::OpenSettingsPopup() {
   const CButtonEx* b = button(ButtonId::kSettings);
   CSettingDlg popup(
-      this, SettingsPopupRect(), [this](int which, std::uint8_t value) { ChangeSetting(which, value); },
+      this, SettingsPopupRect(),
+      [this](int which, std::uint8_t value) { ChangeSetting(which, value); },
       QRect(b->mapToGlobal(QPoint(0, 0)), b->size()));
   popup.SetValues(skinFolder_, settings_.temperatureUnit, settings_.autoStart);
   popup.exec();

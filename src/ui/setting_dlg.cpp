@@ -112,11 +112,8 @@ void CSettingDlg::OnClicked(int id) {
         changeSetting_(1, autoStart_);
       }
       break;
-    case kVersion:
-      OpenVersionWindow();
-      break;
-    default:
-      break;
+    case kVersion: OpenVersionWindow(); break;
+    default: break;
   }
 }
 

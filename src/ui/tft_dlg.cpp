@@ -25,8 +25,8 @@ constexpr std::array<std::string_view, kMetricCount> kMetricKeys = {
     kKeyTftCtemp, kKeyTftCfreq, kKeyTftCtrpm, kKeyTftCpower,
     kKeyTftGtemp, kKeyTftGfreq, kKeyTftGtrpm, kKeyTftGpower};
 // Tile base names; the two temperatures take the unit's letter after them.
-constexpr std::array<const char*, kMetricCount> kTileNames = {
-    "CTemp", "CFreq", "CRpm", "CPower", "GTemp", "GFreq", "GRpm", "GPower"};
+constexpr std::array<const char*, kMetricCount> kTileNames = {"CTemp", "CFreq", "CRpm", "CPower",
+                                                              "GTemp", "GFreq", "GRpm", "GPower"};
 
 struct Place {
   int id;
@@ -233,22 +233,13 @@ void CTftDlg::OnClicked(int id) {
       metricGroup_ = 1;
       SelectGroup(false);
       break;
-    case kMasterSwitch:
-      ToggleMaster();
-      break;
+    case kMasterSwitch: ToggleMaster(); break;
     case kSpeed1:
     case kSpeed2:
-    case kSpeed3:
-      SetSpeed(static_cast<std::uint8_t>(id - kSpeed1));
-      break;
-    case kAnimation:
-      ToggleAnimation();
-      break;
-    case kTurn:
-      Turn();
-      break;
-    default:
-      break;
+    case kSpeed3: SetSpeed(static_cast<std::uint8_t>(id - kSpeed1)); break;
+    case kAnimation: ToggleAnimation(); break;
+    case kTurn: Turn(); break;
+    default: break;
   }
 }
 

@@ -45,9 +45,8 @@ std::vector<QString> RenderFileNames() {
 bool RenderWindowPages(CCQuarnelDlg& window, const std::filesystem::path& folder) {
   std::error_code error;
   std::filesystem::create_directories(folder, error);
-  const CCQuarnelDlg::Page pages[] = {CCQuarnelDlg::Page::kMonitor,
-                                      CCQuarnelDlg::Page::kInformation,
-                                      CCQuarnelDlg::Page::kDisplay};
+  const CCQuarnelDlg::Page pages[] = {
+      CCQuarnelDlg::Page::kMonitor, CCQuarnelDlg::Page::kInformation, CCQuarnelDlg::Page::kDisplay};
   const std::vector<QString> names = RenderFileNames();
   const QDir dir(QString::fromStdString(folder.string()));
   bool allWritten = true;

@@ -16,7 +16,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const std::string kInventoryRoot = std::string(QUARNEL_SOURCE_DIR) + "/tests/fixtures/inventory/desktop";
+const std::string kInventoryRoot =
+    std::string(QUARNEL_SOURCE_DIR) + "/tests/fixtures/inventory/desktop";
 
 // A minimal JSON reader: enough to check that the output is one well-formed object and to
 // read its members. Any syntax error makes Parse fail.
@@ -39,7 +40,9 @@ class JsonReader {
 
  private:
   void Space() {
-    while (pos_ < text_.size() && std::string_view(" \t\r\n").find(text_[pos_]) != std::string_view::npos) ++pos_;
+    while (pos_ < text_.size() &&
+           std::string_view(" \t\r\n").find(text_[pos_]) != std::string_view::npos)
+      ++pos_;
   }
   bool Take(char c) {
     Space();
@@ -101,7 +104,8 @@ class JsonReader {
       if (!Take('}')) {
         do {
           std::string key;
-          if (!String(key) || !Take(':') || object.count(key) != 0 || !Value(object[key])) return false;
+          if (!String(key) || !Take(':') || object.count(key) != 0 || !Value(object[key]))
+            return false;
         } while (Take(','));
         if (!Take('}')) return false;
       }
@@ -172,7 +176,8 @@ class SensorsCommandTest : public ::testing::Test {
     std::string out;
     if (pipe == nullptr) return out;
     char buffer[4096];
-    for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe.get())) > 0;) out.append(buffer, n);
+    for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe.get())) > 0;)
+      out.append(buffer, n);
     return out;
   }
 
@@ -187,10 +192,10 @@ class SensorsCommandTest : public ::testing::Test {
   fs::path folder_;
 };
 
-const char* const kNumberKeys[] = {"cpuTemperature", "gpuTemperature", "cpuFan", "gpuFan",
-                                   "cpuClock", "gpuClock", "cpuLoad", "gpuLoad",
-                                   "cpuPower", "gpuPower", "deviceCount"};
-const char* const kStringKeys[] = {"processorName", "mainboardName", "memoryText",
+const char* const kNumberKeys[] = {"cpuTemperature", "gpuTemperature", "cpuFan",     "gpuFan",
+                                   "cpuClock",       "gpuClock",       "cpuLoad",    "gpuLoad",
+                                   "cpuPower",       "gpuPower",       "deviceCount"};
+const char* const kStringKeys[] = {"processorName",      "mainboardName",      "memoryText",
                                    "displayAdapterName", "networkAdapterName", "osVersionText"};
 const char* const kListKeys[] = {"diskNames", "soundDeviceNames"};
 
@@ -202,7 +207,8 @@ double Number(const JsonObject& object, const std::string& key) {
 
 std::string Text(const JsonObject& object, const std::string& key) {
   const auto it = object.find(key);
-  const std::string* text = it != object.end() ? std::get_if<std::string>(&it->second.data) : nullptr;
+  const std::string* text =
+      it != object.end() ? std::get_if<std::string>(&it->second.data) : nullptr;
   return text != nullptr ? *text : "<missing>";
 }
 
@@ -220,9 +226,13 @@ std::vector<std::string> Texts(const JsonObject& object, const std::string& key)
 
 void ExpectExactKeys(const JsonObject& object) {
   std::size_t expected = 0;
-  for (const char* key : kNumberKeys) expected += object.count(key) == 1 && Number(object, key) != -12345.0;
-  for (const char* key : kStringKeys) expected += object.count(key) == 1 && Text(object, key) != "<missing>";
-  for (const char* key : kListKeys) expected += object.count(key) == 1 && Texts(object, key) != std::vector<std::string>{"<missing>"};
+  for (const char* key : kNumberKeys)
+    expected += object.count(key) == 1 && Number(object, key) != -12345.0;
+  for (const char* key : kStringKeys)
+    expected += object.count(key) == 1 && Text(object, key) != "<missing>";
+  for (const char* key : kListKeys)
+    expected +=
+        object.count(key) == 1 && Texts(object, key) != std::vector<std::string>{"<missing>"};
   EXPECT_EQ(expected, std::size(kNumberKeys) + std::size(kStringKeys) + std::size(kListKeys));
   EXPECT_EQ(object.size(), expected);
 }
@@ -256,9 +266,9 @@ TEST_F(SensorsCommandTest, ProviderBesideTheProgramFillsEveryKeyEscaped) {
   const JsonObject object = RunJson();
   ExpectExactKeys(object);
   const std::pair<const char*, double> numbers[] = {
-      {"cpuTemperature", 45.5}, {"gpuTemperature", 50.25}, {"cpuFan", 900}, {"gpuFan", 1500},
-      {"cpuClock", 3600}, {"gpuClock", 1800}, {"cpuLoad", 12.5}, {"gpuLoad", 30},
-      {"cpuPower", 65.125}, {"gpuPower", 120}, {"deviceCount", 5}};
+      {"cpuTemperature", 45.5}, {"gpuTemperature", 50.25}, {"cpuFan", 900},   {"gpuFan", 1500},
+      {"cpuClock", 3600},       {"gpuClock", 1800},        {"cpuLoad", 12.5}, {"gpuLoad", 30},
+      {"cpuPower", 65.125},     {"gpuPower", 120},         {"deviceCount", 5}};
   for (const auto& [key, value] : numbers) EXPECT_EQ(Number(object, key), value) << key;
   EXPECT_EQ(Text(object, "processorName"), "AMD Ryzen 7 5800X 8-Core Processor");
   EXPECT_EQ(Text(object, "mainboardName"), "ASUSTeK \"ROG\" B550\\F");
@@ -295,12 +305,12 @@ TEST_F(SensorsCommandTest, RealProviderOnTheAmdDesktopFixture) {
 TEST_F(SensorsCommandTest, TableShowsValuesWithUnitsAndTheInventory) {
   AddFakeProvider();
   const std::string out = Run("--sensors");
-  for (const char* line : {"CPU temperature:  +45.5 °C\n", "GPU temperature:  +50.2 °C\n",
-                           "CPU fan:          900 RPM\n", "GPU clock:        1800 MHz\n",
-                           "CPU load:         12.5 %\n", "CPU power:        65.12 W\n",
-                           "Memory:           Kingston\xEF\xBF\xBD 16 GB DDR4\n",
-                           "Disk:             Samsung SSD 980 PRO 1TB\n",
-                           "Operating system: Debian GNU/Linux 12 (bookworm)\n"}) {
+  for (const char* line :
+       {"CPU temperature:  +45.5 °C\n", "GPU temperature:  +50.2 °C\n",
+        "CPU fan:          900 RPM\n", "GPU clock:        1800 MHz\n", "CPU load:         12.5 %\n",
+        "CPU power:        65.12 W\n", "Memory:           Kingston\xEF\xBF\xBD 16 GB DDR4\n",
+        "Disk:             Samsung SSD 980 PRO 1TB\n",
+        "Operating system: Debian GNU/Linux 12 (bookworm)\n"}) {
     EXPECT_NE(out.find(line), std::string::npos) << line << "\nin:\n" << out;
   }
 }

@@ -127,7 +127,8 @@ TEST_F(TrayInstanceTest, ALockLeftByACrashIsTakenOver) {
 
 TEST_F(TrayInstanceTest, TheRunningProgramKeepsTheLockAgainstASecondOne) {
   StartQuarnel();
-  ASSERT_TRUE(WaitUntil([&] { return std::filesystem::exists(RuntimeFolder() / "quarnel.socket"); }));
+  ASSERT_TRUE(
+      WaitUntil([&] { return std::filesystem::exists(RuntimeFolder() / "quarnel.socket"); }));
   SingleInstance other(RuntimeFolder());
   EXPECT_EQ(other.Acquire(), InstanceRole::kSecond);
   EXPECT_TRUE(other.SendActivation());

@@ -39,8 +39,7 @@ struct FrameCase {
 const FrameCase kFrameCases[] = {
     {"all off", [] { return kAllOffFrame; },
      "C5 00 00 00 00 00 00 00 00 01 00 00 00 00 00 00 01 C7"},
-    {"probe", [] { return kProbeFrame; },
-     "C5 01 00 00 00 00 00 00 00 02 00 00 00 00 00 00 01 C9"},
+    {"probe", [] { return kProbeFrame; }, "C5 01 00 00 00 00 00 00 00 02 00 00 00 00 00 00 01 C9"},
     {"animation", [] { return kAnimationFrame; },
      "C5 03 00 00 00 00 00 00 00 02 00 00 00 00 00 00 01 CB"},
     {"slot 4 is the animation", [] { return BuildSlotFrame(4, Values(), 2, 1); },
@@ -83,10 +82,8 @@ const FrameCase kFrameCases[] = {
      "C5 02 10 00 05 00 00 00 00 02 00 00 00 00 00 00 01 DF"},
     {"turn 4 gives command byte 0", [] { return BuildSlotFrame(1, Values(), 4, 1); },
      "C5 00 00 0E 10 00 00 00 00 02 00 00 00 00 00 00 01 E6"},
-    {"unit 2: no CPU temperature", [] { return BuildSlotFrame(0, Values(), 0, 2); },
-     "nothing"},
-    {"unit 2: no GPU temperature", [] { return BuildSlotFrame(5, Values(), 0, 2); },
-     "nothing"},
+    {"unit 2: no CPU temperature", [] { return BuildSlotFrame(0, Values(), 0, 2); }, "nothing"},
+    {"unit 2: no GPU temperature", [] { return BuildSlotFrame(5, Values(), 0, 2); }, "nothing"},
     {"unit 2 leaves other slots alone", [] { return BuildSlotFrame(3, Values(), 0, 2); },
      "C5 02 05 00 00 00 00 00 00 02 00 00 00 41 00 00 01 10"},
     {"no slot 10", [] { return BuildSlotFrame(10, Values(), 0, 1); }, "nothing"},
@@ -112,11 +109,11 @@ TEST(DisplayFrame, KindAndMetricConstantsMatchTheWire) {
   EXPECT_EQ(static_cast<int>(FrameKind::kValue), 2);
   EXPECT_EQ(static_cast<int>(FrameKind::kAnimation), 3);
   const std::pair<MetricCode, int> codes[] = {
-      {MetricCode::kCpuClock, 0x00}, {MetricCode::kCpuCelsius, 0x01},
+      {MetricCode::kCpuClock, 0x00},      {MetricCode::kCpuCelsius, 0x01},
       {MetricCode::kCpuFahrenheit, 0x02}, {MetricCode::kCpuFan, 0x04},
-      {MetricCode::kCpuPower, 0x05}, {MetricCode::kGpuClock, 0x10},
-      {MetricCode::kGpuCelsius, 0x11}, {MetricCode::kGpuFahrenheit, 0x12},
-      {MetricCode::kGpuFan, 0x14}, {MetricCode::kGpuPower, 0x15}};
+      {MetricCode::kCpuPower, 0x05},      {MetricCode::kGpuClock, 0x10},
+      {MetricCode::kGpuCelsius, 0x11},    {MetricCode::kGpuFahrenheit, 0x12},
+      {MetricCode::kGpuFan, 0x14},        {MetricCode::kGpuPower, 0x15}};
   for (const auto& [code, wire] : codes) EXPECT_EQ(static_cast<int>(code), wire);
 }
 
@@ -127,10 +124,9 @@ TEST(DisplayFrame, EverySlotFrameObeysTheFrameRules) {
     for (std::uint8_t turn = 0; turn < 6; ++turn) {
       for (std::uint8_t unit = 0; unit < 3; ++unit) {
         for (const std::int32_t sample : samples) {
-          SCOPED_TRACE("slot " + std::to_string(slot) + " turn " + std::to_string(turn) +
-                       " unit " + std::to_string(unit) + " value " + std::to_string(sample));
-          const SlotValues values{sample, sample, sample, sample,
-                                  sample, sample, sample, sample};
+          SCOPED_TRACE("slot " + std::to_string(slot) + " turn " + std::to_string(turn) + " unit " +
+                       std::to_string(unit) + " value " + std::to_string(sample));
+          const SlotValues values{sample, sample, sample, sample, sample, sample, sample, sample};
           const auto frame = BuildSlotFrame(slot, values, turn, unit);
           const bool temperature = slot == 0 || slot == 5;
           ASSERT_EQ(frame.has_value(), !temperature || unit <= 1);
@@ -168,7 +164,14 @@ TEST(DisplayFrame, EverySlotFrameObeysTheFrameRules) {
 
 TEST(DisplayFrame, FahrenheitFromTheTruncatedCelsiusInteger) {
   const std::pair<std::int32_t, std::int32_t> cases[] = {
-      {45, 113}, {-20, -4}, {0, 32}, {37, 98}, {-40, -40}, {100, 212}, {-18, 0}, {-17, 1},
+      {45, 113},
+      {-20, -4},
+      {0, 32},
+      {37, 98},
+      {-40, -40},
+      {100, 212},
+      {-18, 0},
+      {-17, 1},
       // 2147483647 x 1.8 + 32 = 3865470596.6, whose low 32 bits read as -429496700.
       {INT32_MAX, -429496700}};
   for (const auto& [celsius, fahrenheit] : cases) {
@@ -216,11 +219,10 @@ TEST(DisplayFrameReader, FindsFramesSplitGluedAndAfterGarbage) {
   append(*BuildSlotFrame(1, Values(), 0, 1));  // glued to the probe
   stream.insert(stream.end(), {0xC5, 0x99});   // a lead byte that starts no frame
   append(kAnimationFrame);
-  append(Broken(kAllOffFrame, 17, 0x00));      // bad checksum
+  append(Broken(kAllOffFrame, 17, 0x00));  // bad checksum
   append(kAllOffFrame);
-  const std::vector<std::string> expected{"probe", "CPU clock 3600 MHz, turn 0",
-                                          "bad trailer", "animation", "bad checksum",
-                                          "all off"};
+  const std::vector<std::string> expected{
+      "probe", "CPU clock 3600 MHz, turn 0", "bad trailer", "animation", "bad checksum", "all off"};
   for (const std::size_t piece : {1u, 2u, 5u, 17u, 18u, 19u, 64u, 4096u}) {
     SCOPED_TRACE("pieces of " + std::to_string(piece));
     DisplayFrameReader reader;

@@ -143,9 +143,8 @@ TEST_F(DisplaySimTest, AnswersTheProbeExplainsAndLogsFrames) {
     serialLink.Broadcast(kAllOffFrame);
     serialLink.Broadcast(badChecksum);
     // Read while the port is open: closing it discards what the far side has not read.
-    EXPECT_EQ(sim.ReadLines(5),
-              (std::vector<std::string>{"probe", "CPU clock 3600 MHz, turn 0", "animation",
-                                        "all off", "bad checksum"}));
+    EXPECT_EQ(sim.ReadLines(5), (std::vector<std::string>{"probe", "CPU clock 3600 MHz, turn 0",
+                                                          "animation", "all off", "bad checksum"}));
   }
 
   // The pty outlives its client: a second link finds the simulator again.
@@ -156,12 +155,12 @@ TEST_F(DisplaySimTest, AnswersTheProbeExplainsAndLogsFrames) {
   }
 
   EXPECT_EQ(ReadFileLines(log),
-            (std::vector<std::string>{
-                "C5 01 00 00 00 00 00 00 00 02 00 00 00 00 00 00 01 C9", FrameToHex(clock),
-                "C5 03 00 00 00 00 00 00 00 02 00 00 00 00 00 00 01 CB",
-                "C5 00 00 00 00 00 00 00 00 01 00 00 00 00 00 00 01 C7",
-                "C5 00 00 00 00 00 00 00 00 01 00 00 00 00 00 00 01 38",
-                "C5 01 00 00 00 00 00 00 00 02 00 00 00 00 00 00 01 C9"}));
+            (std::vector<std::string>{"C5 01 00 00 00 00 00 00 00 02 00 00 00 00 00 00 01 C9",
+                                      FrameToHex(clock),
+                                      "C5 03 00 00 00 00 00 00 00 02 00 00 00 00 00 00 01 CB",
+                                      "C5 00 00 00 00 00 00 00 00 01 00 00 00 00 00 00 01 C7",
+                                      "C5 00 00 00 00 00 00 00 00 01 00 00 00 00 00 00 01 38",
+                                      "C5 01 00 00 00 00 00 00 00 02 00 00 00 00 00 00 01 C9"}));
   EXPECT_EQ(sim.Stop(), 0);
   EXPECT_FALSE(fs::is_symlink(fs::symlink_status(link)));
 }

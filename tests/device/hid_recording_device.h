@@ -16,7 +16,7 @@ namespace quarnel::testing {
 struct HidLog {
   std::vector<std::string> calls;  // "open 5131:2007", "write", "close"
   std::vector<std::vector<std::uint8_t>> reports;
-  bool present = true;     // Open finds a device
+  bool present = true;  // Open finds a device
   bool writeFails = false;
   bool open = false;
   int writesInFlight = 0;

@@ -77,8 +77,7 @@ std::vector<DisplayFrame> PtyDisplay::Frames() const {
 
 bool PtyDisplay::WaitForFrames(std::size_t count) const {
   std::unique_lock lock(mutex_);
-  return changed_.wait_for(lock, std::chrono::seconds(10),
-                           [&] { return frames_.size() >= count; });
+  return changed_.wait_for(lock, std::chrono::seconds(10), [&] { return frames_.size() >= count; });
 }
 
 void PtyDisplay::Serve() {

@@ -51,8 +51,7 @@ TEST_F(SerialLinkTest, HoldsOnlyPortsAnsweringABackslash) {
   EXPECT_EQ(link->Scan(), 1);
   EXPECT_EQ(Statuses(*link),
             (std::vector<PortScanStatus>{PortScanStatus::kSilent, PortScanStatus::kAnswered,
-                                         PortScanStatus::kWrongAnswer,
-                                         PortScanStatus::kAnswered}));
+                                         PortScanStatus::kWrongAnswer, PortScanStatus::kAnswered}));
   EXPECT_EQ(DescribeScanResult(link->LastScanResults()[2]), "silent (answered 0x41)");
   const auto held = link->HeldPorts();
   ASSERT_EQ(held.size(), 2u);
@@ -112,8 +111,8 @@ TEST_F(SerialLinkTest, ProbingTheExtraPortsAgainKeepsTheHeldOnes) {
   ASSERT_TRUE(late.WaitForFrames(4));
   ASSERT_TRUE(held.WaitForFrames(2));
   EXPECT_EQ(held.Frames(), (std::vector<DisplayFrame>{kProbeFrame, kAnimationFrame}));
-  EXPECT_EQ(late.Frames(), (std::vector<DisplayFrame>{kProbeFrame, kProbeFrame, kProbeFrame,
-                                                      kAnimationFrame}));
+  EXPECT_EQ(late.Frames(),
+            (std::vector<DisplayFrame>{kProbeFrame, kProbeFrame, kProbeFrame, kAnimationFrame}));
 }
 
 // CI runs as root, which TIOCEXCL does not stop, so the other program holds the lock.
@@ -165,8 +164,8 @@ TEST_F(SerialLinkTest, RescanClosesAndReopensInTheNewOrder) {
 
 TEST_F(SerialLinkTest, TheSamePortUnderTwoNamesIsProbedOnce) {
   PtyDisplay display;
-  const auto link = std::filesystem::temp_directory_path() /
-                    ("quarnel-port-link-" + std::to_string(::getpid()));
+  const auto link =
+      std::filesystem::temp_directory_path() / ("quarnel-port-link-" + std::to_string(::getpid()));
   std::filesystem::remove(link);
   std::filesystem::create_symlink(display.path(), link);
   auto serialLink = MakeLink({display.path(), link.string()});

@@ -28,8 +28,8 @@ TEST(SerialPortEnumeration, NothingWithoutTheTtyClass) {
 }
 
 TEST(SerialPortEnumeration, TtyNameFollowsLinks) {
-  const auto link = std::filesystem::temp_directory_path() /
-                    ("quarnel-tty-link-" + std::to_string(::getpid()));
+  const auto link =
+      std::filesystem::temp_directory_path() / ("quarnel-tty-link-" + std::to_string(::getpid()));
   std::filesystem::remove(link);
   std::filesystem::create_symlink("/dev/null", link);
   EXPECT_EQ(TtyNameOfPort(link.string()), "null");

@@ -34,8 +34,8 @@ class SysfsFixture {
     std::filesystem::create_directories(dir);
     if (!device.empty()) {
       std::filesystem::create_directories(root_ / "devices" / device);
-      std::filesystem::create_directory_symlink(
-          std::filesystem::path("../../../devices") / device, dir / "device");
+      std::filesystem::create_directory_symlink(std::filesystem::path("../../../devices") / device,
+                                                dir / "device");
     }
     if (!type.empty()) std::ofstream(dir / "type") << type << "\n";
   }

@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include <ostream>
 #include <poll.h>
+#include <ostream>
 
 #include <vector>
 
@@ -37,7 +37,8 @@ TEST_P(UsbNoticeTable, NamesAndClassifiesTheEvent) {
   ASSERT_TRUE(notice.has_value());
   EXPECT_EQ(notice->interfaceName, row.interfaceName);
   EXPECT_EQ(notice->usbSysPath, row.event.usbSysPath);
-  EXPECT_EQ(notice->kind, row.event.action == "add" ? DeviceNoticeKind::kArrival : DeviceNoticeKind::kRemoval);
+  EXPECT_EQ(notice->kind,
+            row.event.action == "add" ? DeviceNoticeKind::kArrival : DeviceNoticeKind::kRemoval);
   EXPECT_EQ(ClassifyNotice(*notice), row.action);
 }
 
@@ -45,32 +46,55 @@ const std::string kHubPath = kHub;
 
 INSTANTIATE_TEST_SUITE_P(
     Table, UsbNoticeTable,
-    ::testing::Values(
-        NoticeCase{"SerialPortArrives", {"add", "tty", kHubPath + "1-2", "2e3c", "5740", "A1B2"},
-                   std::string("\\\\?\\USB#VID_2E3C&PID_5740#A1B2") + kGuid, NoticeAction::kRescan},
-        NoticeCase{"SerialDisplayRemoved", {"remove", "usb", kHubPath + "1-2", "2E3C", "5740", ""},
-                   std::string("\\\\?\\USB#VID_2E3C&PID_5740#1-2") + kGuid, NoticeAction::kCloseSerialDevice},
-        NoticeCase{"HidDisplayRemoved", {"remove", "usb", kHubPath + "1-3.4", "5131", "2007", "0001"},
-                   std::string("\\\\?\\USB#VID_5131&PID_2007#0001") + kGuid, NoticeAction::kDropHidDevice},
-        // The HID display's arrival needs nothing: the next HID cycle opens it.
-        NoticeCase{"HidPortArrives", {"add", "tty", kHubPath + "1-3", "5131", "2007", ""},
-                   std::string("\\\\?\\USB#VID_5131&PID_2007#1-3") + kGuid, NoticeAction::kNone},
-        NoticeCase{"OtherDeviceRemoved", {"remove", "usb", kHubPath + "1-5", "046d", "c52b", "X"},
-                   std::string("\\\\?\\USB#VID_046D&PID_C52B#X") + kGuid, NoticeAction::kNone},
-        NoticeCase{"UnpaddedIds", {"remove", "usb", kHubPath + "1-6", "a", "7", ""},
-                   std::string("\\\\?\\USB#VID_000A&PID_0007#1-6") + kGuid, NoticeAction::kNone},
-        NoticeCase{"SerialWithSeparatorIsReplaced", {"remove", "usb", kHubPath + "1-2", "2e3c", "5740", "a#b\\c"},
-                   std::string("\\\\?\\USB#VID_2E3C&PID_5740#1-2") + kGuid, NoticeAction::kCloseSerialDevice},
-        NoticeCase{"UsbDeviceAddIsNoNotice", {"add", "usb", kHubPath + "1-2", "2e3c", "5740", ""}, "",
-                   NoticeAction::kNone},
-        NoticeCase{"TtyRemoveIsNoNotice", {"remove", "tty", kHubPath + "1-2", "2e3c", "5740", ""}, "",
-                   NoticeAction::kNone},
-        NoticeCase{"BindIsNoNotice", {"bind", "usb", kHubPath + "1-2", "2e3c", "5740", ""}, "",
-                   NoticeAction::kNone},
-        NoticeCase{"BadIdIsNoNotice", {"remove", "usb", kHubPath + "1-2", "2e3cc", "5740", ""}, "",
-                   NoticeAction::kNone},
-        NoticeCase{"MissingIdIsNoNotice", {"remove", "usb", kHubPath + "1-2", "", "", ""}, "",
-                   NoticeAction::kNone}),
+    ::testing::Values(NoticeCase{"SerialPortArrives",
+                                 {"add", "tty", kHubPath + "1-2", "2e3c", "5740", "A1B2"},
+                                 std::string("\\\\?\\USB#VID_2E3C&PID_5740#A1B2") + kGuid,
+                                 NoticeAction::kRescan},
+                      NoticeCase{"SerialDisplayRemoved",
+                                 {"remove", "usb", kHubPath + "1-2", "2E3C", "5740", ""},
+                                 std::string("\\\\?\\USB#VID_2E3C&PID_5740#1-2") + kGuid,
+                                 NoticeAction::kCloseSerialDevice},
+                      NoticeCase{"HidDisplayRemoved",
+                                 {"remove", "usb", kHubPath + "1-3.4", "5131", "2007", "0001"},
+                                 std::string("\\\\?\\USB#VID_5131&PID_2007#0001") + kGuid,
+                                 NoticeAction::kDropHidDevice},
+                      // The HID display's arrival needs nothing: the next HID cycle opens it.
+                      NoticeCase{"HidPortArrives",
+                                 {"add", "tty", kHubPath + "1-3", "5131", "2007", ""},
+                                 std::string("\\\\?\\USB#VID_5131&PID_2007#1-3") + kGuid,
+                                 NoticeAction::kNone},
+                      NoticeCase{"OtherDeviceRemoved",
+                                 {"remove", "usb", kHubPath + "1-5", "046d", "c52b", "X"},
+                                 std::string("\\\\?\\USB#VID_046D&PID_C52B#X") + kGuid,
+                                 NoticeAction::kNone},
+                      NoticeCase{"UnpaddedIds",
+                                 {"remove", "usb", kHubPath + "1-6", "a", "7", ""},
+                                 std::string("\\\\?\\USB#VID_000A&PID_0007#1-6") + kGuid,
+                                 NoticeAction::kNone},
+                      NoticeCase{"SerialWithSeparatorIsReplaced",
+                                 {"remove", "usb", kHubPath + "1-2", "2e3c", "5740", "a#b\\c"},
+                                 std::string("\\\\?\\USB#VID_2E3C&PID_5740#1-2") + kGuid,
+                                 NoticeAction::kCloseSerialDevice},
+                      NoticeCase{"UsbDeviceAddIsNoNotice",
+                                 {"add", "usb", kHubPath + "1-2", "2e3c", "5740", ""},
+                                 "",
+                                 NoticeAction::kNone},
+                      NoticeCase{"TtyRemoveIsNoNotice",
+                                 {"remove", "tty", kHubPath + "1-2", "2e3c", "5740", ""},
+                                 "",
+                                 NoticeAction::kNone},
+                      NoticeCase{"BindIsNoNotice",
+                                 {"bind", "usb", kHubPath + "1-2", "2e3c", "5740", ""},
+                                 "",
+                                 NoticeAction::kNone},
+                      NoticeCase{"BadIdIsNoNotice",
+                                 {"remove", "usb", kHubPath + "1-2", "2e3cc", "5740", ""},
+                                 "",
+                                 NoticeAction::kNone},
+                      NoticeCase{"MissingIdIsNoNotice",
+                                 {"remove", "usb", kHubPath + "1-2", "", "", ""},
+                                 "",
+                                 NoticeAction::kNone}),
     [](const auto& row) { return std::string(row.param.name); });
 
 TEST(ClassifyNotice, MatchesCaseSensitivelyAfterTheFirstCharacter) {
@@ -84,7 +108,8 @@ TEST(ClassifyNotice, MatchesCaseSensitivelyAfterTheFirstCharacter) {
       {DeviceNoticeKind::kArrival, "x#vid_2e3c&pid_5740", NoticeAction::kNone},
       {DeviceNoticeKind::kRemoval, "VID_5131&PID_2007", NoticeAction::kNone},
       {DeviceNoticeKind::kRemoval, "xVID_5131&PID_2007", NoticeAction::kDropHidDevice},
-      {DeviceNoticeKind::kRemoval, "xVID_5131&PID_2007VID_2E3C&PID_5740", NoticeAction::kDropHidDevice},
+      {DeviceNoticeKind::kRemoval, "xVID_5131&PID_2007VID_2E3C&PID_5740",
+       NoticeAction::kDropHidDevice},
       {DeviceNoticeKind::kRemoval, "", NoticeAction::kNone},
   };
   for (const auto& row : cases) {
@@ -109,7 +134,8 @@ TEST(UdevNoticeMonitor, ConstructsOrFailsSoft) {
   ASSERT_GE(monitor->Fd(), 0);
   pollfd entry{monitor->Fd(), POLLIN, 0};
   EXPECT_GE(::poll(&entry, 1, 0), 0);
-  for (const DeviceNotice& notice : monitor->ReadPending()) EXPECT_FALSE(notice.interfaceName.empty());
+  for (const DeviceNotice& notice : monitor->ReadPending())
+    EXPECT_FALSE(notice.interfaceName.empty());
 }
 
 }  // namespace

@@ -90,9 +90,8 @@ int SensorCount(QuarnelSdkHandle handle, int device, int sensorClass) {
   return count;
 }
 
-int SensorReading(QuarnelSdkHandle handle, int device, int sensor, int sensorClass,
-                  int* sensorId, char** name, int* raw, float* value, float* minValue,
-                  float* maxValue) {
+int SensorReading(QuarnelSdkHandle handle, int device, int sensor, int sensorClass, int* sensorId,
+                  char** name, int* raw, float* value, float* minValue, float* maxValue) {
   Check(handle);
   const FakeDevice* d = Device(device);
   if (d == nullptr) return 0;
@@ -161,12 +160,17 @@ __attribute__((constructor)) void ScriptFromEnvironment() {
   if (machine == nullptr || std::strcmp(machine, "desktop") != 0) return;
   using namespace quarnel::sdk;
   AddDevice(kClassProcessor, "AMD Ryzen 7 5800X 8-Core Processor",
-            {{kSensorTemperature, 45.5f, 0}, {kSensorClock, 3600.0f, 0},
-             {kSensorUtilisation, 12.5f, 0}, {kSensorPower, 65.125f, 0}});
+            {{kSensorTemperature, 45.5f, 0},
+             {kSensorClock, 3600.0f, 0},
+             {kSensorUtilisation, 12.5f, 0},
+             {kSensorPower, 65.125f, 0}});
   AddDevice(kClassMainboard, "ASUSTeK \"ROG\" B550\\F", {{kSensorFan, 900.0f, 0}});
   AddDevice(kClassDisplayAdapter, "Radeon\u2122 RX 6700 XT",
-            {{kSensorTemperature, 50.25f, 0}, {kSensorFan, 1500.0f, 0}, {kSensorClock, 1800.0f, 0},
-             {kSensorUtilisation, 30.0f, 0}, {kSensorPower, 120.0f, 0}});
+            {{kSensorTemperature, 50.25f, 0},
+             {kSensorFan, 1500.0f, 0},
+             {kSensorClock, 1800.0f, 0},
+             {kSensorUtilisation, 30.0f, 0},
+             {kSensorPower, 120.0f, 0}});
   AddDevice(kClassStorage, "Samsung SSD 980 PRO 1TB", {{kSensorTemperature, 38.0f, 0}});
   AddDevice(kClassStorage, "Disk\tTwo\x01", {{kSensorTemperature, 35.0f, 0}});
   std::strncpy(gScript.memoryModuleName, "Kingston\xFF", kFakeNameSize - 1);

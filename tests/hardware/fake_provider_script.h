@@ -45,8 +45,8 @@ struct FakeCalls {
   int refreshes;
   int closes;
   int destroys;
-  int liveStrings;       // strings handed out and not yet released
-  int nullInstanceCalls; // operations called with a null instance
+  int liveStrings;        // strings handed out and not yet released
+  int nullInstanceCalls;  // operations called with a null instance
 };
 
 using FakeProviderSetScriptFn = void (*)(const FakeScript*);

@@ -51,7 +51,8 @@ class TempTree {
     if (deviceTarget.empty()) return;
     Link(folder + "/device", "../../../devices/" + deviceTarget);
     fs::create_directories(root_ + "/sys/devices/" + deviceTarget);
-    if (!subsystem.empty()) Link("/sys/devices/" + deviceTarget + "/subsystem", "/sys/bus/" + subsystem);
+    if (!subsystem.empty())
+      Link("/sys/devices/" + deviceTarget + "/subsystem", "/sys/bus/" + subsystem);
   }
   const std::string& root() const { return root_; }
 
@@ -75,7 +76,9 @@ TEST(NetworkAdapter, PicksTheLowestIndexAndFallsBackThroughTheDatabase) {
          t.Interface("lo", 1);
          t.Interface("enp3s0", 5, "pci0000:00/0000:03:00.0", "pci");
          t.Interface("wlp4s0", 3, "pci0000:00/0000:04:00.0", "pci");
-         t.Write("/run/udev/data/n5", "E:ID_MODEL_FROM_DATABASE=RTL8111/8168/8411 PCI Express Gigabit Ethernet Controller\n");
+         t.Write("/run/udev/data/n5",
+                 "E:ID_MODEL_FROM_DATABASE=RTL8111/8168/8411 PCI Express Gigabit Ethernet "
+                 "Controller\n");
          t.Write("/run/udev/data/n3", "E:ID_MODEL_FROM_DATABASE=Wi-Fi 6 AX200\n");
        },
        "Wi-Fi 6 AX200"},
@@ -85,13 +88,15 @@ TEST(NetworkAdapter, PicksTheLowestIndexAndFallsBackThroughTheDatabase) {
          t.Write("/run/udev/data/n2", "E:ID_NET_DRIVER=r8169\n");
          t.Write("/run/udev/data/+pci:0000:03:00.0",
                  "E:ID_VENDOR_FROM_DATABASE=Realtek Semiconductor Co., Ltd.\n"
-                 "E:ID_MODEL_FROM_DATABASE=RTL8111/8168/8411 PCI Express Gigabit Ethernet Controller\n");
+                 "E:ID_MODEL_FROM_DATABASE=RTL8111/8168/8411 PCI Express Gigabit Ethernet "
+                 "Controller\n");
        },
        "RTL8111/8168/8411 PCI Express Gigabit Ethernet Controller"},
       {"USB adapter named by its USB device",
        [](const TempTree& t) {
          t.Interface("enx00e04c680001", 2, "pci0000:00/0000:00:14.0/usb2/2-1/2-1:1.0", "usb");
-         t.Write("/run/udev/data/+usb:2-1", "E:ID_MODEL_FROM_DATABASE=RTL8153 Gigabit Ethernet Adapter\n");
+         t.Write("/run/udev/data/+usb:2-1",
+                 "E:ID_MODEL_FROM_DATABASE=RTL8153 Gigabit Ethernet Adapter\n");
        },
        "RTL8153 Gigabit Ethernet Adapter"},
       {"no database: the interface name",
@@ -134,14 +139,17 @@ TEST(SoundDevices, ParsesTheCardList) {
        " 0 [PCH            ]: HDA-Intel - HDA Intel PCH\n"
        "                      HDA Intel PCH at 0xf7f10000 irq 32\n"
        " 1 [Device         ]: USB-Audio - USB Audio Device\n"
-       "                      C-Media Electronics Inc. USB Audio Device at usb-0000:00:14.0-2, full speed\n"
+       "                      C-Media Electronics Inc. USB Audio Device at usb-0000:00:14.0-2, "
+       "full speed\n"
        "10 [vc4hdmi0       ]: vc4-hdmi - vc4-hdmi-0\n"
        "                      vc4-hdmi-0\n",
        {"HDA Intel PCH at 0xf7f10000 irq 32",
-        "C-Media Electronics Inc. USB Audio Device at usb-0000:00:14.0-2, full speed", "vc4-hdmi-0"}},
+        "C-Media Electronics Inc. USB Audio Device at usb-0000:00:14.0-2, full speed",
+        "vc4-hdmi-0"}},
       {"no cards", "--- no soundcards ---\n", {}},
       {"card without its long-name line keeps the short name",
-       " 0 [Headphones     ]: bcm2835_headpho - bcm2835 Headphones\n", {"bcm2835 Headphones"}},
+       " 0 [Headphones     ]: bcm2835_headpho - bcm2835 Headphones\n",
+       {"bcm2835 Headphones"}},
       {"garbage", "\x01\x02 [ ]\n\n[x]: y - z\n", {}},
       {"empty", "", {}},
   };
@@ -163,8 +171,10 @@ TEST(OsRelease, UnquotesValuesByTheFileRules) {
     const char* expected;
   };
   const Case cases[] = {
-      {"NAME=\"Ubuntu\"\nVERSION=\"22.04.4 LTS (Jammy Jellyfish)\"\n", "Ubuntu\t22.04.4 LTS (Jammy Jellyfish)"},
-      {"NAME=Fedora\\ Linux\nVERSION='40 (Workstation Edition)'\n", "Fedora Linux\t40 (Workstation Edition)"},
+      {"NAME=\"Ubuntu\"\nVERSION=\"22.04.4 LTS (Jammy Jellyfish)\"\n",
+       "Ubuntu\t22.04.4 LTS (Jammy Jellyfish)"},
+      {"NAME=Fedora\\ Linux\nVERSION='40 (Workstation Edition)'\n",
+       "Fedora Linux\t40 (Workstation Edition)"},
       {"# comment\nNAME=\"Say \\\"hi\\\" \\$HOME \\\\ \\`x\\`\"\n", "Say \"hi\" $HOME \\ `x`\t"},
       {"NAME=\"Arch Linux\"\nBUILD_ID=rolling\n", "Arch Linux\t"},
       {"PRETTY_NAME=\"X 1\"\nNAME=  Alpine   # trailing comment\nVERSION_ID=3.19\n", "Alpine\t"},
@@ -196,7 +206,10 @@ TEST(Utf8Text, ReplacesEveryMalformedByte) {
   const std::string r = "\xEF\xBF\xBD";
   const Case cases[] = {
       {"plain ASCII", "plain ASCII"},
-      {"Gr\xC3\xBC\xC3\x9F" "e \xE6\x80\x9D\xE6\xBA\x90 \xF0\x9F\x98\x80", "Gr\xC3\xBC\xC3\x9F" "e \xE6\x80\x9D\xE6\xBA\x90 \xF0\x9F\x98\x80"},
+      {"Gr\xC3\xBC\xC3\x9F"
+       "e \xE6\x80\x9D\xE6\xBA\x90 \xF0\x9F\x98\x80",
+       "Gr\xC3\xBC\xC3\x9F"
+       "e \xE6\x80\x9D\xE6\xBA\x90 \xF0\x9F\x98\x80"},
       {"Latin-1 caf\xE9", "Latin-1 caf" + r},
       {"overlong \xC0\xAF", "overlong " + r + r},
       {"surrogate \xED\xA0\x80", "surrogate " + r + r + r},

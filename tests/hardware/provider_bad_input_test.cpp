@@ -63,7 +63,8 @@ TEST(ProviderBadInputTest, DamagedFilesGiveAbsentReadings) {
     }
     // Damaged while running (the file stays open), then mended.
     provider::Machine running(copy.Root());
-    for (const Damage damage : {Damage::kEmpty, Damage::kGarbage, Damage::kNegative, Damage::kHuge}) {
+    for (const Damage damage :
+         {Damage::kEmpty, Damage::kGarbage, Damage::kNegative, Damage::kHuge}) {
       SCOPED_TRACE("running, damage " + std::to_string(static_cast<int>(damage)));
       Apply(copy, damaged.file, damage);
       running.Refresh();

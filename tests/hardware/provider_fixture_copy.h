@@ -17,12 +17,13 @@ namespace quarnel::test {
 class FixtureCopy {
  public:
   explicit FixtureCopy(const std::string& machine) {
-    std::string pattern = (std::filesystem::temp_directory_path() / "quarnel-machine-XXXXXX").string();
+    std::string pattern =
+        (std::filesystem::temp_directory_path() / "quarnel-machine-XXXXXX").string();
     if (::mkdtemp(pattern.data()) == nullptr) return;
     root_ = pattern;
-    std::filesystem::copy(QUARNEL_SOURCE_DIR "/tests/fixtures/machines/" + machine, root_,
-                          std::filesystem::copy_options::recursive |
-                              std::filesystem::copy_options::copy_symlinks);
+    std::filesystem::copy(
+        QUARNEL_SOURCE_DIR "/tests/fixtures/machines/" + machine, root_,
+        std::filesystem::copy_options::recursive | std::filesystem::copy_options::copy_symlinks);
   }
   ~FixtureCopy() {
     std::error_code ignored;

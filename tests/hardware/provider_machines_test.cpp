@@ -49,7 +49,9 @@ const std::vector<MachineRow>& Machines() {
        {{sdk::kClassProcessor,
          "AMD Ryzen 7 5800X 8-Core Processor",
          {{kTemp, {2, 45.25f}}, {kClock, {1, 4650.0f}}, {kLoad, {1, kAbsent}}}},
-        {sdk::kClassMainboard, "ASUSTeK COMPUTER INC. ROG STRIX B550-F GAMING", {{kFan, {3, 1205.0f}}}},
+        {sdk::kClassMainboard,
+         "ASUSTeK COMPUTER INC. ROG STRIX B550-F GAMING",
+         {{kFan, {3, 1205.0f}}}},
         {sdk::kClassDisplayAdapter,
          "Navi 21 [Radeon RX 6800/6800 XT / 6900 XT]",
          {{kTemp, {1, 52.0f}},
@@ -65,7 +67,10 @@ const std::vector<MachineRow>& Machines() {
       {"intel-laptop",
        {{sdk::kClassProcessor,
          "12th Gen Intel(R) Core(TM) i7-1260P",
-         {{kTemp, {3, 51.0f}}, {kClock, {1, 1850.0f}}, {kLoad, {1, kAbsent}}, {kPower, {1, kAbsent}}}},
+         {{kTemp, {3, 51.0f}},
+          {kClock, {1, 1850.0f}},
+          {kLoad, {1, kAbsent}},
+          {kPower, {1, kAbsent}}}},
         {sdk::kClassMainboard, "LENOVO 21AHCTO1WW", {{kFan, {1, 2432.0f}}}},
         {sdk::kClassDisplayAdapter, "Alder Lake-P GT2 [Iris Xe Graphics]", {{kClock, {1, 350.0f}}}},
         // Suspended: the fake NVML would answer, so an absent reading shows it was not asked.
@@ -85,7 +90,9 @@ const std::vector<MachineRow>& Machines() {
        {{sdk::kClassProcessor,
          "AMD Ryzen 7 2700X Eight-Core Processor",
          {{kTemp, {1, 52.125f}}, {kClock, {1, 4089.504f}}, {kLoad, {1, kAbsent}}}},
-        {sdk::kClassMainboard, "ASUSTeK COMPUTER INC. ROG CROSSHAIR VII HERO", {{kFan, {2, 1412.0f}}}},
+        {sdk::kClassMainboard,
+         "ASUSTeK COMPUTER INC. ROG CROSSHAIR VII HERO",
+         {{kFan, {2, 1412.0f}}}},
         {sdk::kClassDisplayAdapter,
          "NVIDIA GeForce RTX 3070",
          {{kTemp, {1, 61.0f}},
@@ -119,8 +126,7 @@ TEST_P(ProviderMachineTest, AnswersDevicesSensorsAndInventory) {
   const MachineRow& row = GetParam();
   ProviderLibrary library;
   ASSERT_TRUE(library.IsLoaded()) << ::dlerror();
-  ProviderInstance provider(library,
-                            QUARNEL_SOURCE_DIR "/tests/fixtures/machines/" + row.machine);
+  ProviderInstance provider(library, QUARNEL_SOURCE_DIR "/tests/fixtures/machines/" + row.machine);
   ASSERT_NE(provider.Handle(), nullptr);
   provider.Refresh();
 
@@ -134,8 +140,8 @@ TEST_P(ProviderMachineTest, AnswersDevicesSensorsAndInventory) {
     for (const int sensorClass : {kTemp, kFan, kPower, kLoad, kClock}) {
       SCOPED_TRACE("class " + std::to_string(sensorClass));
       const auto found = expected.classes.find(sensorClass);
-      const ExpectedClass want = found != expected.classes.end() ? found->second
-                                                                 : ExpectedClass{0, kAbsent};
+      const ExpectedClass want =
+          found != expected.classes.end() ? found->second : ExpectedClass{0, kAbsent};
       EXPECT_EQ(provider.SensorCount(device, sensorClass), want.count);
       total += want.count;
       const auto reading = provider.Reading(device, 0, sensorClass);
@@ -151,8 +157,9 @@ TEST_P(ProviderMachineTest, AnswersDevicesSensorsAndInventory) {
   }
   EXPECT_EQ(provider.SensorCount(provider.DeviceCount(), kTemp), -1);
 
-  EXPECT_NEAR(library.Get<SdkProcessorTemperatureFn>(kSdkProcessorTemperature)(provider.Handle(), 0),
-              row.processorTemperature, 1e-3);
+  EXPECT_NEAR(
+      library.Get<SdkProcessorTemperatureFn>(kSdkProcessorTemperature)(provider.Handle(), 0),
+      row.processorTemperature, 1e-3);
   EXPECT_EQ(library.Get<SdkMemorySizeFn>(kSdkMemorySize)(provider.Handle()), row.memorySizeMb);
   EXPECT_EQ(library.Get<SdkMemoryTypeFn>(kSdkMemoryType)(provider.Handle()), row.memoryType);
   const auto moduleName = library.Get<SdkMemoryModuleNameFn>(kSdkMemoryModuleName);
@@ -179,8 +186,8 @@ TEST(ProviderExportTest, AnswersEveryOperationAndNothingElse) {
   for (const std::uint32_t id :
        {kSdkCreate, kSdkInitialise, kSdkPostInitQuery, kSdkRefresh, kSdkDeviceCount,
         kSdkDeviceClass, kSdkDeviceName, kSdkSensorCount, kSdkSensorReading,
-        kSdkProcessorTemperature, kSdkMemorySize, kSdkMemoryType, kSdkMemoryModuleName,
-        kSdkClose, kSdkDestroy, kSdkReleaseString, kSdkCreateAtRoot}) {
+        kSdkProcessorTemperature, kSdkMemorySize, kSdkMemoryType, kSdkMemoryModuleName, kSdkClose,
+        kSdkDestroy, kSdkReleaseString, kSdkCreateAtRoot}) {
     EXPECT_NE(library.Query(id), nullptr) << std::hex << id;
   }
   EXPECT_EQ(library.Query(0u), nullptr);

@@ -33,8 +33,8 @@ TEST(CpuUsageTest, PercentOfBusyTicksOverTheWindow) {
       {"iowait counts as idle", "cpu  0 0 0 0 0 0 0 0 0 0", "cpu  25 0 0 0 75 0 0 0 0 0", 25.0},
       {"guest time is inside user already", "cpu  0 0 0 0 0 0 0 0 0 0",
        "cpu  50 0 0 50 0 0 0 0 1000 1000", 50.0},
-      {"irq, softirq and steal are busy", "cpu  0 0 0 0 0 0 0 0 0 0", "cpu  0 0 0 70 0 10 10 10 0 0",
-       30.0},
+      {"irq, softirq and steal are busy", "cpu  0 0 0 0 0 0 0 0 0 0",
+       "cpu  0 0 0 70 0 10 10 10 0 0", 30.0},
       {"a counter going back counts as no time", "cpu  100 0 0 1000 50 0 0 0 0 0",
        "cpu  200 0 0 1000 20 0 0 0 0 0", 100.0},
       {"no ticks at all", "cpu  5 0 0 5 0 0 0 0 0 0", "cpu  5 0 0 5 0 0 0 0 0 0", std::nullopt},
@@ -75,8 +75,9 @@ TEST(CpuUsageTest, SamplesInsideTheWindowAreNotUsed) {
 }
 
 TEST(CpuUsageTest, RejectsLinesThatAreNotTheTotal) {
-  for (const char* text : {"", "cpu", "cpu0 1 2 3 4 5 6 7 8", "cpu  1 2 3", "cpu  1 2 x 4 5",
-                           "cpu  1 -2 3 4 5", "cpu  99999999999999999999999 0 0 0", "intr 1 2 3 4"}) {
+  for (const char* text :
+       {"", "cpu", "cpu0 1 2 3 4 5 6 7 8", "cpu  1 2 3", "cpu  1 2 x 4 5", "cpu  1 -2 3 4 5",
+        "cpu  99999999999999999999999 0 0 0", "intr 1 2 3 4"}) {
     EXPECT_EQ(ParseCpuTicks(text), std::nullopt) << text;
   }
 }
@@ -138,7 +139,9 @@ TEST(ProviderRatesTest, UtilisationAndPackagePowerFromRewrittenFiles) {
   const auto load = [&] {
     return PrimaryReading(machine, sdk::kClassProcessor, sdk::kSensorUtilisation);
   };
-  const auto power = [&] { return PrimaryReading(machine, sdk::kClassProcessor, sdk::kSensorPower); };
+  const auto power = [&] {
+    return PrimaryReading(machine, sdk::kClassProcessor, sdk::kSensorPower);
+  };
 
   machine.Refresh();
   EXPECT_EQ(load(), std::nullopt);

@@ -68,15 +68,16 @@ FakeScript WithMemory(FakeScript script, const char* module, int sizeMb, int typ
 }
 
 FakeScript FullMachine(std::initializer_list<std::uint32_t> absent = {}) {
-  return Script({Device(kCpu, "AMD Ryzen 7 5800X",
-                        {Sensor(kTemp, 45.5f), Sensor(kClock, 3600.0f), Sensor(kLoad, 12.5f),
-                         Sensor(kPower, 65.0f)}),
-                 Device(kGpu, "Radeon RX 6700 XT",
-                        {Sensor(kTemp, 50.0f), Sensor(kFan, 1500.0f), Sensor(kClock, 1800.0f),
-                         Sensor(kLoad, 30.0f), Sensor(kPower, 120.0f)}),
-                 Device(kBoard, "ASUSTeK ROG STRIX B550-F", {Sensor(kFan, 900.0f), Sensor(kTemp, 30.0f)}),
-                 Device(kDisk, "Samsung SSD 980 PRO 1TB", {Sensor(kTemp, 40.0f)})},
-                absent);
+  return Script(
+      {Device(kCpu, "AMD Ryzen 7 5800X",
+              {Sensor(kTemp, 45.5f), Sensor(kClock, 3600.0f), Sensor(kLoad, 12.5f),
+               Sensor(kPower, 65.0f)}),
+       Device(kGpu, "Radeon RX 6700 XT",
+              {Sensor(kTemp, 50.0f), Sensor(kFan, 1500.0f), Sensor(kClock, 1800.0f),
+               Sensor(kLoad, 30.0f), Sensor(kPower, 120.0f)}),
+       Device(kBoard, "ASUSTeK ROG STRIX B550-F", {Sensor(kFan, 900.0f), Sensor(kTemp, 30.0f)}),
+       Device(kDisk, "Samsung SSD 980 PRO 1TB", {Sensor(kTemp, 40.0f)})},
+      absent);
 }
 
 // Loads the fake provider itself too, so the test can script it before CSystemInfo loads
@@ -87,7 +88,8 @@ class FakeProviderTest : public ::testing::Test {
     const std::string path = std::string(kFakeFolder) + "/" + kFakeFile;
     library_ = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
     ASSERT_NE(library_, nullptr) << dlerror();
-    setScript_ = reinterpret_cast<FakeProviderSetScriptFn>(dlsym(library_, "FakeProviderSetScript"));
+    setScript_ =
+        reinterpret_cast<FakeProviderSetScriptFn>(dlsym(library_, "FakeProviderSetScript"));
     calls_ = reinterpret_cast<FakeProviderCallsFn>(dlsym(library_, "FakeProviderCalls"));
     ASSERT_NE(setScript_, nullptr);
     ASSERT_NE(calls_, nullptr);
@@ -139,7 +141,8 @@ struct ReadCase {
 };
 
 SensorSnapshot Full() {
-  return SensorSnapshot{45.5f, 50.0f, 900.0f, 1500.0f, 3600.0f, 1800.0f, 12.5f, 30.0f, 65.0f, 120.0f};
+  return SensorSnapshot{45.5f,   50.0f, 900.0f, 1500.0f, 3600.0f,
+                        1800.0f, 12.5f, 30.0f,  65.0f,   120.0f};
 }
 
 SensorSnapshot OnlyCpuTemperature(float value) {
@@ -166,20 +169,25 @@ std::vector<ReadCase> ReadCases() {
       {"device count -1", WithCount(FullMachine(), -1), kCycle, {}},
       {"device count 0", WithCount(FullMachine(), 0), kCycle, {}},
       {"processor at 0.0 takes the processor temperature",
-       WithProcessorTemperature(zeroCpu, 41.25f), {SensorClass::Temperature},
+       WithProcessorTemperature(zeroCpu, 41.25f),
+       {SensorClass::Temperature},
        OnlyCpuTemperature(41.25f)},
       {"processor temperature taken as it comes, even 0.0",
-       WithProcessorTemperature(zeroCpu, 0.0f), {SensorClass::Temperature},
+       WithProcessorTemperature(zeroCpu, 0.0f),
+       {SensorClass::Temperature},
        OnlyCpuTemperature(0.0f)},
       {"processor at 0.0 without the processor-temperature operation",
        Script({Device(kCpu, "cpu", {Sensor(kTemp, 0.0f)})}, {kSdkProcessorTemperature}),
-       {SensorClass::Temperature}, OnlyCpuTemperature(-1.0f)},
+       {SensorClass::Temperature},
+       OnlyCpuTemperature(-1.0f)},
       {"processor at 0.5 stays 0.5",
        WithProcessorTemperature(Script({Device(kCpu, "cpu", {Sensor(kTemp, 0.5f)})}), 41.25f),
-       {SensorClass::Temperature}, OnlyCpuTemperature(0.5f)},
+       {SensorClass::Temperature},
+       OnlyCpuTemperature(0.5f)},
       {"first sensor of the class is the one read",
        Script({Device(kCpu, "cpu", {Sensor(kTemp, 70.0f), Sensor(kTemp, 60.0f)})}),
-       {SensorClass::Temperature}, OnlyCpuTemperature(70.0f)},
+       {SensorClass::Temperature},
+       OnlyCpuTemperature(70.0f)},
       {"the later display adapter wins",
        Script({Device(kGpu, "igpu", {Sensor(kClock, 1000.0f), Sensor(kTemp, 60.0f)}),
                Device(kGpu, "dgpu", {Sensor(kClock, 2000.0f)})}),
@@ -195,7 +203,8 @@ std::vector<ReadCase> ReadCases() {
       {"failed reading stores nothing",
        Script({Device(kCpu, "cpu", {Sensor(kClock, 3600.0f)}),
                Device(kGpu, "gpu", {Failing(kClock, 1800.0f)})}),
-       {SensorClass::Clock}, failedGpuClock},
+       {SensorClass::Clock},
+       failedGpuClock},
       {"mainboard without a fan",
        Script({Device(kBoard, "board", {Sensor(kTemp, 30.0f)}),
                Device(kGpu, "gpu", {Sensor(kFan, 1500.0f)})}),
@@ -203,12 +212,12 @@ std::vector<ReadCase> ReadCases() {
       {"other device classes are ignored",
        Script({Device(8, "other", {Sensor(kTemp, 70.0f), Sensor(kFan, 800.0f)}),
                Device(kDisk, "disk", {Sensor(kTemp, 38.0f)})}),
-       kCycle, {}},
+       kCycle,
+       {}},
   };
 }
 
-class ReadSensorsTest : public FakeProviderTest,
-                        public ::testing::WithParamInterface<ReadCase> {};
+class ReadSensorsTest : public FakeProviderTest, public ::testing::WithParamInterface<ReadCase> {};
 
 TEST_P(ReadSensorsTest, FillsTheSnapshotWithItsFallbacks) {
   const ReadCase& row = GetParam();
@@ -233,7 +242,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, ReadSensorsTest, ::testing::ValuesIn(ReadCases()
                          CaseName<ReadCase>);
 
 TEST_F(FakeProviderTest, FailedOrVanishedReadingKeepsTheLastValue) {
-  FakeScript script = Script({Device(kGpu, "gpu", {Sensor(kClock, 1800.0f), Sensor(kTemp, 55.0f)})});
+  FakeScript script =
+      Script({Device(kGpu, "gpu", {Sensor(kClock, 1800.0f), Sensor(kTemp, 55.0f)})});
   SetScript(script);
   CSystemInfo info;
   info.LoadSdk(kFakeFolder, kFakeFile);
@@ -272,7 +282,8 @@ TEST_F(FakeProviderTest, WorkerSamplesWhileTheOwnerReadsTheInventory) {
     seen = info.snapshot();
   });
   std::size_t names = 0;
-  for (int i = 0; i < 50; ++i) names += info.inventory().processorName.size() + info.inventory().diskNames.size();
+  for (int i = 0; i < 50; ++i)
+    names += info.inventory().processorName.size() + info.inventory().diskNames.size();
   worker.join();
   EXPECT_EQ(names, 50 * (std::string("AMD Ryzen 7 5800X").size() + 1));
   ExpectSnapshot(seen, Full());
@@ -325,7 +336,8 @@ void ExpectNothingFromTheProvider(CSystemInfo& info) {
 }
 
 TEST(SystemInfoWithoutProvider, MissingBrokenOrUnnamedLibraryLeavesEveryOperationAbsent) {
-  for (const char* file : {"libquarnel_no_such_provider.so", "libquarnel_fake_provider_broken.so", ""}) {
+  for (const char* file :
+       {"libquarnel_no_such_provider.so", "libquarnel_fake_provider_broken.so", ""}) {
     SCOPED_TRACE(file);
     CSystemInfo info;
     info.LoadSdk(kFakeFolder, file);
@@ -334,7 +346,8 @@ TEST(SystemInfoWithoutProvider, MissingBrokenOrUnnamedLibraryLeavesEveryOperatio
 }
 
 TEST(SystemInfoWithoutProvider, StillReadsTheSystemTexts) {
-  CSystemInfo info(SystemInfoOptions{std::string(QUARNEL_SOURCE_DIR) + "/tests/fixtures/inventory/desktop"});
+  CSystemInfo info(
+      SystemInfoOptions{std::string(QUARNEL_SOURCE_DIR) + "/tests/fixtures/inventory/desktop"});
   ExpectNothingFromTheProvider(info);
   EXPECT_EQ(info.inventory().networkAdapterName, "Ethernet Controller I225-V");
   EXPECT_EQ(info.inventory().osVersionText, "Debian GNU/Linux\t12 (bookworm)");
@@ -355,41 +368,82 @@ struct InventoryCase {
 };
 
 std::vector<InventoryCase> InventoryCases() {
-  const FakeScript machine = WithMemory(
-      Script({Device(kCpu, "AMD Ryzen 5 3600", {Sensor(kTemp, 40.0f)}),
-              Device(kDisk, "Samsung SSD 980 PRO 1TB", {Sensor(kTemp, 38.0f)}),
-              Device(kCpu, "AMD Ryzen 9 7950X", {Sensor(kClock, 4500.0f)}),
-              Device(kDisk, "WDC WD40EFRX-68N32N0", {}),
-              Device(kBoard, "ASUSTeK ROG STRIX B550-F", {Sensor(kFan, 900.0f)}),
-              Device(kGpu, "Radeon RX 6700 XT", {Sensor(kTemp, 50.0f)}),
-              Device(kDisk, "CT1000P5SSD8", {Sensor(kTemp, 35.0f)}),
-              Device(8, "other class", {Sensor(kTemp, 1.0f)})}),
-      "Kingston KF3200C16D4/16GX", 16384, 10);
+  const FakeScript machine =
+      WithMemory(Script({Device(kCpu, "AMD Ryzen 5 3600", {Sensor(kTemp, 40.0f)}),
+                         Device(kDisk, "Samsung SSD 980 PRO 1TB", {Sensor(kTemp, 38.0f)}),
+                         Device(kCpu, "AMD Ryzen 9 7950X", {Sensor(kClock, 4500.0f)}),
+                         Device(kDisk, "WDC WD40EFRX-68N32N0", {}),
+                         Device(kBoard, "ASUSTeK ROG STRIX B550-F", {Sensor(kFan, 900.0f)}),
+                         Device(kGpu, "Radeon RX 6700 XT", {Sensor(kTemp, 50.0f)}),
+                         Device(kDisk, "CT1000P5SSD8", {Sensor(kTemp, 35.0f)}),
+                         Device(8, "other class", {Sensor(kTemp, 1.0f)})}),
+                 "Kingston KF3200C16D4/16GX", 16384, 10);
   const FakeScript cpuOnly = Script({Device(kCpu, "cpu", {Sensor(kTemp, 1.0f)})});
   return {
-      {"later device of a class wins; disks with sensors in order", machine, 8,
-       "AMD Ryzen 9 7950X", "ASUSTeK ROG STRIX B550-F", "Radeon RX 6700 XT",
-       "Kingston KF3200C16D4/16GX 16 GB DDR4", {"Samsung SSD 980 PRO 1TB", "CT1000P5SSD8"}},
-      {"device count absent", Script({Device(kCpu, "cpu", {Sensor(kTemp, 1.0f)})}, {kSdkDeviceCount}),
-       -1, "", "", "", "", {}},
+      {"later device of a class wins; disks with sensors in order",
+       machine,
+       8,
+       "AMD Ryzen 9 7950X",
+       "ASUSTeK ROG STRIX B550-F",
+       "Radeon RX 6700 XT",
+       "Kingston KF3200C16D4/16GX 16 GB DDR4",
+       {"Samsung SSD 980 PRO 1TB", "CT1000P5SSD8"}},
+      {"device count absent",
+       Script({Device(kCpu, "cpu", {Sensor(kTemp, 1.0f)})}, {kSdkDeviceCount}),
+       -1,
+       "",
+       "",
+       "",
+       "",
+       {}},
       {"device count 0", WithCount(cpuOnly, 0), 0, "", "", "", "", {}},
-      {"sensor count absent", WithMemory(FullMachine({kSdkSensorCount}), "", 8192, 9), 4, "", "", "",
-       " 8 GB DDR3", {}},
+      {"sensor count absent",
+       WithMemory(FullMachine({kSdkSensorCount}), "", 8192, 9),
+       4,
+       "",
+       "",
+       "",
+       " 8 GB DDR3",
+       {}},
       {"device class absent", FullMachine({kSdkDeviceClass}), 4, "", "", "", "", {}},
       {"device name absent", FullMachine({kSdkDeviceName}), 4, "", "", "", "", {""}},
-      {"null names read as empty", Script({Device(kCpu, "", {Sensor(kTemp, 1.0f)}),
-                                           Device(kDisk, "", {Sensor(kTemp, 1.0f)})}),
-       2, "", "", "", "", {""}},
+      {"null names read as empty",
+       Script({Device(kCpu, "", {Sensor(kTemp, 1.0f)}), Device(kDisk, "", {Sensor(kTemp, 1.0f)})}),
+       2,
+       "",
+       "",
+       "",
+       "",
+       {""}},
       {"16384 MB", WithMemory(cpuOnly, "", 16384, 11), 1, "cpu", "", "", " 16 GB DDR4", {}},
-      {"2048 MB", WithMemory(cpuOnly, "M378A5244CB0", 2048, 9), 1, "cpu", "", "", "M378A5244CB0 2 GB DDR3", {}},
+      {"2048 MB",
+       WithMemory(cpuOnly, "M378A5244CB0", 2048, 9),
+       1,
+       "cpu",
+       "",
+       "",
+       "M378A5244CB0 2 GB DDR3",
+       {}},
       {"16300 MB", WithMemory(cpuOnly, "", 16300, 12), 1, "cpu", "", "", " 16300 MB", {}},
       {"1024 MB", WithMemory(cpuOnly, "", 1024, 0), 1, "cpu", "", "", " 1024 MB", {}},
       {"size -1", WithMemory(cpuOnly, "", -1, 10), 1, "cpu", "", "", " DDR4", {}},
-      {"DDR5", WithMemory(cpuOnly, "CMK32GX5M2B5600C36", 32768, sdk::kMemoryDdr5), 1, "cpu", "", "",
-       "CMK32GX5M2B5600C36 32 GB DDR5", {}},
+      {"DDR5",
+       WithMemory(cpuOnly, "CMK32GX5M2B5600C36", 32768, sdk::kMemoryDdr5),
+       1,
+       "cpu",
+       "",
+       "",
+       "CMK32GX5M2B5600C36 32 GB DDR5",
+       {}},
       {"memory operations absent",
-       WithMemory(Script({}, {kSdkMemorySize, kSdkMemoryType, kSdkMemoryModuleName}), "DIMM", 4096, 9),
-       0, "", "", "", "", {}},
+       WithMemory(Script({}, {kSdkMemorySize, kSdkMemoryType, kSdkMemoryModuleName}), "DIMM", 4096,
+                  9),
+       0,
+       "",
+       "",
+       "",
+       "",
+       {}},
   };
 }
 

@@ -14,8 +14,8 @@
 #include <map>
 #include <mutex>
 
-#include "pty_display.h"
 #include "hid_recording_device.h"
+#include "pty_display.h"
 
 namespace quarnel {
 namespace {
@@ -99,14 +99,19 @@ class RecordingView : public MonitorView {
 };
 
 // Readings with fractions, so truncation and rounding both show.
-const SensorSnapshot kReadings = {
-    .cpuTemperature = 45.7f, .gpuTemperature = 50.2f, .cpuFan = 1200.4f, .gpuFan = 1500.0f,
-    .cpuClock = 3591.6f,     .gpuClock = 1800.0f,     .cpuLoad = 37.9f,  .gpuLoad = 30.0f,
-    .cpuPower = 65.5f,       .gpuPower = 250.0f};
+const SensorSnapshot kReadings = {.cpuTemperature = 45.7f,
+                                  .gpuTemperature = 50.2f,
+                                  .cpuFan = 1200.4f,
+                                  .gpuFan = 1500.0f,
+                                  .cpuClock = 3591.6f,
+                                  .gpuClock = 1800.0f,
+                                  .cpuLoad = 37.9f,
+                                  .gpuLoad = 30.0f,
+                                  .cpuPower = 65.5f,
+                                  .gpuPower = 250.0f};
 
 struct Rig {
-  explicit Rig(std::vector<std::string> ports, MonitorOptions options = {})
-      : sensors(kReadings) {
+  explicit Rig(std::vector<std::string> ports, MonitorOptions options = {}) : sensors(kReadings) {
     SerialLinkOptions linkOptions;
     linkOptions.sysfsRoot = "/nonexistent-quarnel-sysfs";  // no real ports are ever probed
     linkOptions.extraPorts = std::move(ports);
@@ -114,8 +119,8 @@ struct Rig {
     linkOptions.probeWait = std::chrono::milliseconds(300);
     engine = std::make_unique<MonitorEngine>(
         std::make_unique<CSerialLink>(linkOptions),
-        std::make_unique<HidSender>(std::make_unique<testing::RecordingHidDevice>(hidLog)),
-        view, options);
+        std::make_unique<HidSender>(std::make_unique<testing::RecordingHidDevice>(hidLog)), view,
+        options);
   }
   testing::HidLog hidLog;
   ScriptedSensors sensors;
@@ -144,21 +149,20 @@ TEST(MonitorEngineTest, CycleShowsEveryValueAndStreamsTheRotation) {
   for (int i = 0; i < 4; ++i) rig.engine->RunCycle();
 
   EXPECT_EQ(rig.sensors.reads(),
-            (std::vector<SensorClass>{SensorClass::Utilisation, SensorClass::Clock,
-                                      SensorClass::Fan, SensorClass::Power,
-                                      SensorClass::Temperature, SensorClass::Utilisation,
-                                      SensorClass::Clock, SensorClass::Fan, SensorClass::Power,
-                                      SensorClass::Temperature, SensorClass::Utilisation,
-                                      SensorClass::Clock, SensorClass::Fan, SensorClass::Power,
-                                      SensorClass::Temperature, SensorClass::Utilisation,
-                                      SensorClass::Clock, SensorClass::Fan, SensorClass::Power,
-                                      SensorClass::Temperature}));
-  const std::map<int, std::string> labels = {
-      {0, "37 %"},     {1, "3592 MHz"}, {2, "1200 RPM"}, {3, "66 W"},
-      {4, "30 %"},     {5, "1800 MHz"}, {6, "1500 RPM"}, {7, "250 W"}};
+            (std::vector<SensorClass>{
+                SensorClass::Utilisation, SensorClass::Clock,       SensorClass::Fan,
+                SensorClass::Power,       SensorClass::Temperature, SensorClass::Utilisation,
+                SensorClass::Clock,       SensorClass::Fan,         SensorClass::Power,
+                SensorClass::Temperature, SensorClass::Utilisation, SensorClass::Clock,
+                SensorClass::Fan,         SensorClass::Power,       SensorClass::Temperature,
+                SensorClass::Utilisation, SensorClass::Clock,       SensorClass::Fan,
+                SensorClass::Power,       SensorClass::Temperature}));
+  const std::map<int, std::string> labels = {{0, "37 %"},     {1, "3592 MHz"}, {2, "1200 RPM"},
+                                             {3, "66 W"},     {4, "30 %"},     {5, "1800 MHz"},
+                                             {6, "1500 RPM"}, {7, "250 W"}};
   EXPECT_EQ(rig.view.labels, labels);
-  const std::map<int, std::int32_t> bars = {{0, 37},   {1, 3591}, {2, 1200}, {3, 65},
-                                            {4, 30},   {5, 1800}, {6, 1500}, {7, 250}};
+  const std::map<int, std::int32_t> bars = {{0, 37}, {1, 3591}, {2, 1200}, {3, 65},
+                                            {4, 30}, {5, 1800}, {6, 1500}, {7, 250}};
   EXPECT_EQ(rig.view.bars, bars);
   EXPECT_EQ(rig.view.gauges[0], std::make_pair(45, std::uint8_t{kUnitFahrenheit}));
   EXPECT_EQ(rig.view.gauges[1], std::make_pair(50, std::uint8_t{kUnitFahrenheit}));
@@ -312,7 +316,8 @@ TEST(MonitorEngineTest, UiThreadChangesWhileTheWorkerStreams) {
   rig.engine->InitMonitor(&rig.sensors);
   rig.engine->Start();
   for (int i = 0; i < 20; ++i) {
-    rig.engine->ApplyDisplaySettings(1, Config(static_cast<std::uint8_t>(i % 3), static_cast<std::uint8_t>(i % 4)));
+    rig.engine->ApplyDisplaySettings(
+        1, Config(static_cast<std::uint8_t>(i % 3), static_cast<std::uint8_t>(i % 4)));
     rig.engine->SetUnit(static_cast<std::uint8_t>(i % 2));
     if (i % 5 == 0) rig.engine->Rescan();
   }

@@ -55,8 +55,7 @@ TEST(RotationTest, OrderAndPace) {
       {"speed 3 never sends", Only({&TftConfig::ctemp}, 3), 8, "........"},
       {"speed 3 never sends the all-off frame either", Only({}, 3), 4, "...."},
       {"every slot in order", everything, 11, "01234567890"},
-      {"a flag of 2 takes no part and is not all-off", Only({&TftConfig::cpower}, 2, 2), 3,
-       "---"},
+      {"a flag of 2 takes no part and is not all-off", Only({&TftConfig::cpower}, 2, 2), 3, "---"},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(Rotate(c.config, c.cycles), c.expected) << c.name;

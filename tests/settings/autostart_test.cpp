@@ -78,7 +78,8 @@ std::optional<std::string> ReadExecBack(const std::string& value) {
 }
 
 TEST(QuoteDesktopExec, ReadsBackToThePath) {
-  for (const std::string path : {"/a b/c\"d/$e/`f`/g\\h/%i/j\nk\tl/quarnel", "/x\\\\\"\"$$/quarnel"}) {
+  for (const std::string path :
+       {"/a b/c\"d/$e/`f`/g\\h/%i/j\nk\tl/quarnel", "/x\\\\\"\"$$/quarnel"}) {
     const auto exec = QuoteDesktopExec(path);
     ASSERT_TRUE(exec.has_value()) << path;
     EXPECT_EQ(ReadExecBack(*exec), path);
@@ -88,7 +89,9 @@ TEST(QuoteDesktopExec, ReadsBackToThePath) {
 class SetAutoStartTest : public ::testing::Test {
  protected:
   std::string Entry() const { return ReadFile(folder_.path() / "autostart" / "Quarnel.desktop"); }
-  bool EntryExists() const { return std::filesystem::exists(folder_.path() / "autostart" / "Quarnel.desktop"); }
+  bool EntryExists() const {
+    return std::filesystem::exists(folder_.path() / "autostart" / "Quarnel.desktop");
+  }
   bool Set(std::uint8_t value, const std::filesystem::path& exe) {
     return SetAutoStart(value, exe, folder_.path() / "autostart");
   }
@@ -122,12 +125,14 @@ TEST_F(SetAutoStartTest, EntryPassesTheDesktopFileValidator) {
   if (std::system("command -v desktop-file-validate >/dev/null 2>&1") != 0) {
     GTEST_SKIP() << "desktop-file-validate is not installed";
   }
-  for (const char* exe : {"/usr/bin/quarnel", "/home/a user/it's \"$HOME\" `x` 100%/back\\slash/quarnel"}) {
+  for (const char* exe :
+       {"/usr/bin/quarnel", "/home/a user/it's \"$HOME\" `x` 100%/back\\slash/quarnel"}) {
     ASSERT_TRUE(Set(1, exe));
     const auto entry = folder_.path() / "autostart" / "Quarnel.desktop";
     const std::string command = "desktop-file-validate '" + entry.string() + "' > '" +
                                 (folder_.path() / "out.txt").string() + "' 2>&1";
-    EXPECT_EQ(std::system(command.c_str()), 0) << exe << "\n" << ReadFile(folder_.path() / "out.txt");
+    EXPECT_EQ(std::system(command.c_str()), 0) << exe << "\n"
+                                               << ReadFile(folder_.path() / "out.txt");
     EXPECT_EQ(ReadFile(folder_.path() / "out.txt"), "") << exe;
   }
 }

@@ -33,13 +33,16 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         FindCase{"Plain", "[QUARNEL SETTINGS]\nTEMPERATURE=0\n", "0"},
         FindCase{"NamesIgnoreCase", "[quarnel settings]\ntemperature=0\n", "0"},
-        FindCase{"BlanksAroundNamesAndValue", "  [ QUARNEL SETTINGS ]  \r\n\tTEMPERATURE \t=  17 \r\n", "17"},
+        FindCase{"BlanksAroundNamesAndValue",
+                 "  [ QUARNEL SETTINGS ]  \r\n\tTEMPERATURE \t=  17 \r\n", "17"},
         FindCase{"QuotesAreRemoved", "[QUARNEL SETTINGS]\nTEMPERATURE=\"1\"\n", "1"},
         FindCase{"UnmatchedQuoteKept", "[QUARNEL SETTINGS]\nTEMPERATURE=\"1\n", "\"1"},
         FindCase{"EmptyValue", "[QUARNEL SETTINGS]\nTEMPERATURE=\n", ""},
         FindCase{"FirstDuplicateWins", "[QUARNEL SETTINGS]\nTEMPERATURE=0\nTEMPERATURE=1\n", "0"},
-        FindCase{"FirstSectionWins", "[QUARNEL SETTINGS]\nX=1\n[QUARNEL SETTINGS]\nTEMPERATURE=1\n", std::nullopt},
-        FindCase{"KeyOfOtherSection", "[OTHER]\nTEMPERATURE=1\n[QUARNEL SETTINGS]\nA=2\n", std::nullopt},
+        FindCase{"FirstSectionWins", "[QUARNEL SETTINGS]\nX=1\n[QUARNEL SETTINGS]\nTEMPERATURE=1\n",
+                 std::nullopt},
+        FindCase{"KeyOfOtherSection", "[OTHER]\nTEMPERATURE=1\n[QUARNEL SETTINGS]\nA=2\n",
+                 std::nullopt},
         FindCase{"KeyBeforeAnySection", "TEMPERATURE=1\n[QUARNEL SETTINGS]\n", std::nullopt},
         FindCase{"MissingSection", "TEMPERATURE=1\n", std::nullopt},
         FindCase{"EmptyText", "", std::nullopt},
@@ -66,27 +69,41 @@ inline void PrintTo(const SetCase& row, std::ostream* out) { *out << row.name; }
 class SetIniValuesTest : public ::testing::TestWithParam<SetCase> {};
 
 TEST_P(SetIniValuesTest, EditsOnlyTheNamedKeys) {
-  EXPECT_EQ(SetIniValues(GetParam().before, "QUARNEL SETTINGS", GetParam().entries), GetParam().after);
+  EXPECT_EQ(SetIniValues(GetParam().before, "QUARNEL SETTINGS", GetParam().entries),
+            GetParam().after);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Table, SetIniValuesTest,
     ::testing::Values(
-        SetCase{"NewFile", "", {{"TEMPERATURE", "1"}, {"ATUO START", "0"}},
+        SetCase{"NewFile",
+                "",
+                {{"TEMPERATURE", "1"}, {"ATUO START", "0"}},
                 "[QUARNEL SETTINGS]\nTEMPERATURE=1\nATUO START=0\n"},
-        SetCase{"ReplaceKeepsSpellingAndOtherLines",
-                "; mine\n[Other]\nTEMPERATURE=5\n[quarnel settings]\n Temperature = 0 \nTFT_TURN=2\n",
-                {{"TEMPERATURE", "1"}},
-                "; mine\n[Other]\nTEMPERATURE=5\n[quarnel settings]\nTemperature=1\nTFT_TURN=2\n"},
-        SetCase{"AddedAfterLastLineOfSection", "[QUARNEL SETTINGS]\nA=1\n\n[Next]\nB=2\n", {{"C", "3"}},
+        SetCase{
+            "ReplaceKeepsSpellingAndOtherLines",
+            "; mine\n[Other]\nTEMPERATURE=5\n[quarnel settings]\n Temperature = 0 \nTFT_TURN=2\n",
+            {{"TEMPERATURE", "1"}},
+            "; mine\n[Other]\nTEMPERATURE=5\n[quarnel settings]\nTemperature=1\nTFT_TURN=2\n"},
+        SetCase{"AddedAfterLastLineOfSection",
+                "[QUARNEL SETTINGS]\nA=1\n\n[Next]\nB=2\n",
+                {{"C", "3"}},
                 "[QUARNEL SETTINGS]\nA=1\nC=3\n\n[Next]\nB=2\n"},
-        SetCase{"SectionAppended", "[Other]\nA=1", {{"TEMPERATURE", "0"}},
+        SetCase{"SectionAppended",
+                "[Other]\nA=1",
+                {{"TEMPERATURE", "0"}},
                 "[Other]\nA=1\n[QUARNEL SETTINGS]\nTEMPERATURE=0\n"},
-        SetCase{"WindowsLineEndingsKept", "[QUARNEL SETTINGS]\r\nA=1\r\n", {{"A", "2"}, {"B", "3"}},
+        SetCase{"WindowsLineEndingsKept",
+                "[QUARNEL SETTINGS]\r\nA=1\r\n",
+                {{"A", "2"}, {"B", "3"}},
                 "[QUARNEL SETTINGS]\r\nA=2\r\nB=3\r\n"},
-        SetCase{"OnlyFirstDuplicateChanges", "[QUARNEL SETTINGS]\nA=1\nA=2\n", {{"a", "7"}},
+        SetCase{"OnlyFirstDuplicateChanges",
+                "[QUARNEL SETTINGS]\nA=1\nA=2\n",
+                {{"a", "7"}},
                 "[QUARNEL SETTINGS]\nA=7\nA=2\n"},
-        SetCase{"HeaderWithoutNewlineAtEnd", "[QUARNEL SETTINGS]", {{"A", "1"}},
+        SetCase{"HeaderWithoutNewlineAtEnd",
+                "[QUARNEL SETTINGS]",
+                {{"A", "1"}},
                 "[QUARNEL SETTINGS]\nA=1\n"}),
     [](const auto& row) { return std::string(row.param.name); });
 

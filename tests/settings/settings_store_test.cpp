@@ -24,9 +24,9 @@ struct ByteCase {
 
 TEST(ParseSettingByte, ReadsLikeTheCLibraryAndKeepsTheLowByte) {
   const std::vector<ByteCase> cases = {
-      {"1", 1},     {"", 0},        {"-1", 255},       {"256", 0},     {"2x", 2},
-      {"255", 255}, {"  7", 7},     {"+3", 3},         {"-256", 0},    {"-255", 1},
-      {"x2", 0},    {"- 1", 0},     {"999999999", 255}, {"\t\n12", 12}, {"0x10", 0},
+      {"1", 1},     {"", 0},    {"-1", 255},        {"256", 0},     {"2x", 2},
+      {"255", 255}, {"  7", 7}, {"+3", 3},          {"-256", 0},    {"-255", 1},
+      {"x2", 0},    {"- 1", 0}, {"999999999", 255}, {"\t\n12", 12}, {"0x10", 0},
   };
   for (const auto& [text, expected] : cases) {
     EXPECT_EQ(ParseSettingByte(text), expected) << '"' << text << '"';
@@ -53,7 +53,8 @@ constexpr const char* kFirstStartFile =
 class LoadSettingsTest : public ::testing::Test {
  protected:
   LoadResult Load() {
-    return LoadSettings(ini_, path_, [this](std::uint8_t value) { autoStartCalls_.push_back(value); });
+    return LoadSettings(ini_, path_,
+                        [this](std::uint8_t value) { autoStartCalls_.push_back(value); });
   }
 
   TempFolder folder_;
@@ -98,7 +99,8 @@ struct FileCase {
 // Test names carry the row name; the row itself is not worth printing.
 inline void PrintTo(const FileCase& row, std::ostream* out) { *out << row.name; }
 
-class LoadSettingsFileTest : public LoadSettingsTest, public ::testing::WithParamInterface<FileCase> {};
+class LoadSettingsFileTest : public LoadSettingsTest,
+                             public ::testing::WithParamInterface<FileCase> {};
 
 TEST_P(LoadSettingsFileTest, ReadsAnyBytesByTheRules) {
   std::filesystem::create_directories(path_.parent_path());
@@ -112,20 +114,24 @@ TEST_P(LoadSettingsFileTest, ReadsAnyBytesByTheRules) {
 INSTANTIATE_TEST_SUITE_P(
     Table, LoadSettingsFileTest,
     ::testing::Values(
-        FileCase{"OutOfRangeHandedOn", "[QUARNEL SETTINGS]\nTFT_TURN=7\nTFT_SPEED=-1\nTEMPERATURE=256\n",
+        FileCase{"OutOfRangeHandedOn",
+                 "[QUARNEL SETTINGS]\nTFT_TURN=7\nTFT_SPEED=-1\nTEMPERATURE=256\n",
                  AppSettings{0, 0, TftConfig{.speed = 255, .turn = 7}}},
         FileCase{"TrailingJunk", "[QUARNEL SETTINGS]\nATUO START=2x\n", AppSettings{0, 2, {}}},
         // Only nine characters are read: "000000001" of "000000001234" is 1.
-        FileCase{"NineCharacters", "[QUARNEL SETTINGS]\nTFT_CTEMP=000000001234\nTFT_GTEMP=1234567891\n",
+        FileCase{"NineCharacters",
+                 "[QUARNEL SETTINGS]\nTFT_CTEMP=000000001234\nTFT_GTEMP=1234567891\n",
                  AppSettings{0, 0, TftConfig{.ctemp = 1, .gtemp = 123456789 & 0xFF}}},
         FileCase{"KeysIgnoreCase", "[Quarnel Settings]\natuo start=1\nTft_Open=1\n",
                  AppSettings{0, 1, TftConfig{.open = 1}}},
         FileCase{"DuplicateKeyFirstWins", "[QUARNEL SETTINGS]\nTEMPERATURE=1\nTEMPERATURE=0\n",
                  AppSettings{1, 0, {}}},
         FileCase{"MissingSection", "TEMPERATURE=1\nTFT_OPEN=1\n", AppSettings{}},
-        FileCase{"HugeLine", "[QUARNEL SETTINGS]\nTFT_CTEMP=" + std::string(1 << 20, '9') + "\nTFT_TURN=3\n",
+        FileCase{"HugeLine",
+                 "[QUARNEL SETTINGS]\nTFT_CTEMP=" + std::string(1 << 20, '9') + "\nTFT_TURN=3\n",
                  AppSettings{0, 0, TftConfig{.ctemp = 999999999 & 0xFF, .turn = 3}}},
-        FileCase{"BinaryGarbage", "\x00\xFF\xFE\r\r\n[QUARNEL SETTINGS]\x00\nTFT_SPEED=\x01\x32\n\x80\x81=\n"s,
+        FileCase{"BinaryGarbage",
+                 "\x00\xFF\xFE\r\r\n[QUARNEL SETTINGS]\x00\nTFT_SPEED=\x01\x32\n\x80\x81=\n"s,
                  AppSettings{}},
         FileCase{"EmptyFile", "", AppSettings{}}),
     [](const auto& row) { return std::string(row.param.name); });

@@ -29,35 +29,57 @@ struct Placement {
 // inner box or strip, or the window edge, whichever comes first.
 const Placement kPlacements[] = {
     // Main window title strip, 30 px apart; and the page column left of the pages at x 238.
-    {"ReCom.png", {915, 20, 30, 40}},  {"Set.png", {945, 20, 30, 40}},
-    {"Min.png", {975, 20, 30, 40}},    {"Close.png", {1005, 20, 30, 40}},
-    {"HD_Mon.png", {35, 95, 203, 90}}, {"HD_Info.png", {35, 185, 203, 90}},
+    {"ReCom.png", {915, 20, 30, 40}},
+    {"Set.png", {945, 20, 30, 40}},
+    {"Min.png", {975, 20, 30, 40}},
+    {"Close.png", {1005, 20, 30, 40}},
+    {"HD_Mon.png", {35, 95, 203, 90}},
+    {"HD_Info.png", {35, 185, 203, 90}},
     {"Tft.png", {35, 275, 203, 90}},
     // Settings popup: visible 82 x 99 from (1, 1); two columns at x 5 and 43, rows at y 10 and 52.
-    {"Temp0.png", {5, 10, 38, 42}},    {"Temp1.png", {43, 10, 40, 42}},
-    {"Start.png", {5, 52, 38, 48}},    {"Version.png", {43, 52, 40, 48}},
+    {"Temp0.png", {5, 10, 38, 42}},
+    {"Temp1.png", {43, 10, 40, 42}},
+    {"Start.png", {5, 52, 38, 48}},
+    {"Version.png", {43, 52, 40, 48}},
     // Version window (430 px wide picture): the close button at (380, 9).
     {"Close.png", {380, 9, 50, 40}},
-    // Display configuration page: switches in the left inner box (x 7-315, y 73-297), rows 47 px apart.
-    {"Open.png", {220, 105, 95, 47}},  {"Open.png", {220, 250, 95, 47}},
+    // Display configuration page: switches in the left inner box (x 7-315, y 73-297), rows 47 px
+    // apart.
+    {"Open.png", {220, 105, 95, 47}},
+    {"Open.png", {220, 250, 95, 47}},
     {"Open.png", {220, 375, 100, 44}},  // master switch in the bottom-left strip
-    {"CBox.png", {180, 52, 60, 21}},   {"GBox.png", {240, 52, 75, 21}},
-    {"Speed.png", {550, 380, 40, 39}}, {"Speed.png", {630, 380, 40, 39}},
-    {"Animation.png", {580, 323, 60, 22}}, {"Turn.png", {640, 323, 73, 22}},
-    {"Tft_Cpu.png", {75, 110, 145, 187}}, {"Tft_Gpu.png", {75, 110, 145, 187}},
-    {"CTempC_H.png", {470, 130, 243, 167}}, {"CTempF_H.png", {470, 130, 243, 167}},
-    {"CFreq_H.png", {470, 130, 243, 167}},  {"CRpm_H.png", {470, 130, 243, 167}},
-    {"CPower_H.png", {470, 130, 243, 167}}, {"GTempC_H.png", {470, 130, 243, 167}},
-    {"GTempF_H.png", {470, 130, 243, 167}}, {"GFreq_H.png", {470, 130, 243, 167}},
-    {"GRpm_H.png", {470, 130, 243, 167}},   {"GPower_H.png", {470, 130, 243, 167}},
-    {"CTempC_V.png", {500, 85, 213, 212}},  {"CTempF_V.png", {500, 85, 213, 212}},
-    {"CFreq_V.png", {500, 85, 213, 212}},   {"CRpm_V.png", {500, 85, 213, 212}},
-    {"CPower_V.png", {500, 85, 213, 212}},  {"GTempC_V.png", {500, 85, 213, 212}},
-    {"GTempF_V.png", {500, 85, 213, 212}},  {"GFreq_V.png", {500, 85, 213, 212}},
-    {"GRpm_V.png", {500, 85, 213, 212}},    {"GPower_V.png", {500, 85, 213, 212}},
+    {"CBox.png", {180, 52, 60, 21}},
+    {"GBox.png", {240, 52, 75, 21}},
+    {"Speed.png", {550, 380, 40, 39}},
+    {"Speed.png", {630, 380, 40, 39}},
+    {"Animation.png", {580, 323, 60, 22}},
+    {"Turn.png", {640, 323, 73, 22}},
+    {"Tft_Cpu.png", {75, 110, 145, 187}},
+    {"Tft_Gpu.png", {75, 110, 145, 187}},
+    {"CTempC_H.png", {470, 130, 243, 167}},
+    {"CTempF_H.png", {470, 130, 243, 167}},
+    {"CFreq_H.png", {470, 130, 243, 167}},
+    {"CRpm_H.png", {470, 130, 243, 167}},
+    {"CPower_H.png", {470, 130, 243, 167}},
+    {"GTempC_H.png", {470, 130, 243, 167}},
+    {"GTempF_H.png", {470, 130, 243, 167}},
+    {"GFreq_H.png", {470, 130, 243, 167}},
+    {"GRpm_H.png", {470, 130, 243, 167}},
+    {"GPower_H.png", {470, 130, 243, 167}},
+    {"CTempC_V.png", {500, 85, 213, 212}},
+    {"CTempF_V.png", {500, 85, 213, 212}},
+    {"CFreq_V.png", {500, 85, 213, 212}},
+    {"CRpm_V.png", {500, 85, 213, 212}},
+    {"CPower_V.png", {500, 85, 213, 212}},
+    {"GTempC_V.png", {500, 85, 213, 212}},
+    {"GTempF_V.png", {500, 85, 213, 212}},
+    {"GFreq_V.png", {500, 85, 213, 212}},
+    {"GRpm_V.png", {500, 85, 213, 212}},
+    {"GPower_V.png", {500, 85, 213, 212}},
     // Monitor page: gauges above the first bar row (y 230), bars above their value labels.
     {"Progress.png", {70, 18, 400, 212}},
-    {"Slider.png", {25, 230, 400, 14}}, {"Slider_H.png", {25, 230, 400, 14}},
+    {"Slider.png", {25, 230, 400, 14}},
+    {"Slider_H.png", {25, 230, 400, 14}},
 };
 
 TEST(ArtworkTest, EverySkinPictureFitsItsPlace) {
@@ -71,22 +93,24 @@ TEST(ArtworkTest, EverySkinPictureFitsItsPlace) {
 }
 
 TEST(ArtworkTest, ThreeLookButtonsHaveThreeFilesOfOneSize) {
-  const char* const kBases[] = {"ReCom", "Set",   "Min",     "Close",     "HD_Mon",
-                                "HD_Info", "Tft", "Temp0",   "Temp1",     "Start",
-                                "Version", "Animation", "Turn"};
+  const char* const kBases[] = {"ReCom", "Set",   "Min",   "Close",   "HD_Mon",    "HD_Info", "Tft",
+                                "Temp0", "Temp1", "Start", "Version", "Animation", "Turn"};
   for (const char* base : kBases) {
     SCOPED_TRACE(base);
     const QImage normal = Skin(QString::fromLatin1(base) + QStringLiteral(".png"));
     ASSERT_FALSE(normal.isNull());
     for (const char* suffix : {"_P", "_H"}) {
-      const QImage look = Skin(QString::fromLatin1(base) + QLatin1String(suffix) + QStringLiteral(".png"));
+      const QImage look =
+          Skin(QString::fromLatin1(base) + QLatin1String(suffix) + QStringLiteral(".png"));
       ASSERT_FALSE(look.isNull()) << suffix;
       EXPECT_EQ(look.size(), normal.size()) << suffix;
     }
   }
   // Two-picture controls: the lit look replaces the plain one in the same place.
-  const char* const kPairs[][2] = {{"Open.png", "Open_H.png"}, {"Speed.png", "Speed_H.png"},
-                                   {"CBox.png", "CBox_H.png"}, {"GBox.png", "GBox_H.png"},
+  const char* const kPairs[][2] = {{"Open.png", "Open_H.png"},
+                                   {"Speed.png", "Speed_H.png"},
+                                   {"CBox.png", "CBox_H.png"},
+                                   {"GBox.png", "GBox_H.png"},
                                    {"Slider.png", "Slider_H.png"}};
   for (const auto& pair : kPairs) {
     SCOPED_TRACE(pair[0]);
@@ -132,7 +156,8 @@ bool Opaque(const QImage& image, int x, int y) { return qAlpha(image.pixel(x, y)
 TEST(ArtworkTest, BackgroundsAreEmbeddedWithTheirSizesAndFormats) {
   for (const BackgroundCase& c : kBackgrounds) {
     SCOPED_TRACE(c.id);
-    EXPECT_EQ(BackgroundResourcePath(c.id), QStringLiteral(":/quarnel/backgrounds/%1.png").arg(c.id));
+    EXPECT_EQ(BackgroundResourcePath(c.id),
+              QStringLiteral(":/quarnel/backgrounds/%1.png").arg(c.id));
     const QImage image = Background(c.id);
     ASSERT_FALSE(image.isNull());
     EXPECT_EQ(image.size(), c.size);
@@ -182,7 +207,8 @@ TEST(ArtworkTest, PageBackgroundsAreOpaqueInsideTheirEdges) {
   const QImage information = Background(335);
   ASSERT_FALSE(information.isNull());
   for (int y = 0; y < information.height(); ++y) {
-    for (int x = 0; x < information.width(); ++x) ASSERT_TRUE(Opaque(information, x, y)) << x << "," << y;
+    for (int x = 0; x < information.width(); ++x)
+      ASSERT_TRUE(Opaque(information, x, y)) << x << "," << y;
   }
 }
 

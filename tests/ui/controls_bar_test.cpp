@@ -57,7 +57,8 @@ TEST_F(Bar, FillWidthByIntegerArithmetic) {
       {100, 0, {50}, 0},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(testing::Message() << c.minimum << ".." << c.maximum << " last " << c.values.back());
+    SCOPED_TRACE(testing::Message()
+                 << c.minimum << ".." << c.maximum << " last " << c.values.back());
     CSliderEx bar;
     bar.position = QPoint(25, 230);
     bar.SetRange(c.minimum, c.maximum);
@@ -111,7 +112,8 @@ TEST_F(Bar, MissingPicturesLeaveNothingToSee) {
 }
 
 TEST_F(Bar, ImageStaticDrawsAtItsOwnSize) {
-  const QString picture = test::SavePng(test::SolidImage(30, 10, kFillLeft), dir_.filePath("tile.png"));
+  const QString picture =
+      test::SavePng(test::SolidImage(30, 10, kFillLeft), dir_.filePath("tile.png"));
   const struct {
     const char* name;
     QString path;
@@ -133,7 +135,8 @@ TEST_F(Bar, ImageStaticDrawsAtItsOwnSize) {
     const QImage shot = parent.grab().toImage();
     for (int y = 0; y < 40; y += 3) {
       for (int x = 0; x < 100; x += 3) {
-        const bool covered = QRect(QPoint(5, 5), c.reported).intersected(image->geometry()).contains(x, y);
+        const bool covered =
+            QRect(QPoint(5, 5), c.reported).intersected(image->geometry()).contains(x, y);
         EXPECT_EQ(shot.pixel(x, y), covered ? kFillLeft : test::Backdrop::kColor) << x << "," << y;
       }
     }

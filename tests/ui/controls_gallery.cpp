@@ -111,8 +111,8 @@ std::function<void(QPainter&, QRect)> ButtonFace(const QColor& fill, const QStri
 }
 
 bool Buttons(Skins& skins, const QString& out) {
-  const QStringList bases = {"ReCom", "Set", "Min", "Close", "HD_Mon", "HD_Info", "Tft",
-                             "Temp0", "Temp1", "Start", "Version"};
+  const QStringList bases = {"ReCom", "Set",   "Min",   "Close", "HD_Mon", "HD_Info",
+                             "Tft",   "Temp0", "Temp1", "Start", "Version"};
   const QStringList looks = {"normal", "hover", "pressed", "heldDown", "check 1", "check 2"};
   struct Faces {
     QString normal, pressed, hover;
@@ -120,9 +120,10 @@ bool Buttons(Skins& skins, const QString& out) {
   std::vector<Faces> faces;
   int widest = 0;
   for (const QString& base : bases) {
-    faces.push_back({skins.Path(base + ".png", {96, 40}, ButtonFace(QColor(0x45, 0x4F, 0x66), base)),
-                     skins.Path(base + "_P.png", {96, 40}, ButtonFace(kAccent.darker(130), base)),
-                     skins.Path(base + "_H.png", {96, 40}, ButtonFace(kAccent, base))});
+    faces.push_back(
+        {skins.Path(base + ".png", {96, 40}, ButtonFace(QColor(0x45, 0x4F, 0x66), base)),
+         skins.Path(base + "_P.png", {96, 40}, ButtonFace(kAccent.darker(130), base)),
+         skins.Path(base + "_H.png", {96, 40}, ButtonFace(kAccent, base))});
     widest = std::max(widest, LoadSkinImage(faces.back().normal).width());
   }
   const int cell = std::max(widest, 100) + 24;
@@ -172,8 +173,9 @@ bool Gauges(Skins& skins, const QString& out) {
     int value;
     int unit;
     const char* note;
-  } cases[] = {{0, 0, 1, "0 C"}, {0, 45, 1, "45 C"}, {0, 45, 0, "45 C in F"}, {1, 100, 1, "100 C"},
-               {1, -5, 1, "-5 C"}, {1, 120, 0, "120 C in F"}, {1, 5, 1, "5 C"}, {-1, 0, 0, "none yet"}};
+  } cases[] = {{0, 0, 1, "0 C"},     {0, 45, 1, "45 C"},    {0, 45, 0, "45 C in F"},
+               {1, 100, 1, "100 C"}, {1, -5, 1, "-5 C"},    {1, 120, 0, "120 C in F"},
+               {1, 5, 1, "5 C"},     {-1, 0, 0, "none yet"}};
   const int n = static_cast<int>(std::size(cases));
   Page page(20 + 210 * 4, 20 + 230 * ((n + 3) / 4));
   for (int i = 0; i < n; ++i) {
@@ -230,8 +232,13 @@ bool Labels(const QString& out) {
   const struct {
     int align;
     QString text;
-  } cases[] = {{2, "45%"},     {2, "3600MHz"}, {2, "1234RPM"},         {2, "125W"},
-               {2, "温度 123456789012345"}, {0, "1800MHz"}, {0, "a much longer text than the label"},
+  } cases[] = {{2, "45%"},
+               {2, "3600MHz"},
+               {2, "1234RPM"},
+               {2, "125W"},
+               {2, "温度 123456789012345"},
+               {0, "1800MHz"},
+               {0, "a much longer text than the label"},
                {0, "tab\there\nnewline"}};
   const int n = static_cast<int>(std::size(cases));
   Page page(360, 20 + 34 * n);
@@ -254,7 +261,8 @@ bool Labels(const QString& out) {
 }
 
 bool Images(Skins& skins, const QString& out) {
-  const QString tile = skins.Path("Tile_Demo.png", {120, 60}, ButtonFace(QColor(0x45, 0x4F, 0x66), "CImageEx"));
+  const QString tile =
+      skins.Path("Tile_Demo.png", {120, 60}, ButtonFace(QColor(0x45, 0x4F, 0x66), "CImageEx"));
   Page page(420, 110);
   const QSize windows[] = {{160, 80}, {60, 40}};
   int x = 20;

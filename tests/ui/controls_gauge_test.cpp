@@ -24,7 +24,8 @@ class Gauge : public test::WithApp {
     ASSERT_TRUE(dir_.isValid());
     gauge_.position = QPoint(3, 4);
     gauge_.SetFonts(QString::fromUtf16(kSkinFontFamily));
-    gauge_.SetImage(test::SavePng(test::SolidImage(kSide, kSide, kField), dir_.filePath("Progress.png")));
+    gauge_.SetImage(
+        test::SavePng(test::SolidImage(kSide, kSide, kField), dir_.filePath("Progress.png")));
   }
   QImage Render() { return gauge_.grab().toImage().convertToFormat(QImage::Format_ARGB32); }
 
@@ -34,7 +35,9 @@ class Gauge : public test::WithApp {
     return QPoint(static_cast<int>(std::lround(95.0 + 89.0 * std::sin(radians) - 0.5)),
                   static_cast<int>(std::lround(95.0 - 89.0 * std::cos(radians) - 0.5)));
   }
-  static bool White(QRgb pixel) { return qRed(pixel) > 200 && qGreen(pixel) > 200 && qBlue(pixel) > 200; }
+  static bool White(QRgb pixel) {
+    return qRed(pixel) > 200 && qGreen(pixel) > 200 && qBlue(pixel) > 200;
+  }
   // Leftmost and rightmost white columns within rows [top, bottom); -1 when none.
   static std::pair<int, int> WhiteSpan(const QImage& image, int top, int bottom) {
     int left = -1;
@@ -145,7 +148,8 @@ TEST_F(Gauge, SizesInPointsAreLaidOutAt96Dpi) {
   EXPECT_GE(bottom - top + 1, 29);
   EXPECT_LE(bottom - top + 1, 35);
   EXPECT_EQ(SkinFontFamily(), ResolveFontFamily(QString::fromUtf16(kSkinFontFamily)));
-  EXPECT_TRUE(SkinFontFamily() == QString::fromUtf16(kSkinFontFamily) || SkinFontFamily() == "Noto Sans CJK SC");
+  EXPECT_TRUE(SkinFontFamily() == QString::fromUtf16(kSkinFontFamily) ||
+              SkinFontFamily() == "Noto Sans CJK SC");
 }
 
 TEST_F(Gauge, RepaintsOnlyOnAChangeAndFollowsTheUnit) {
@@ -177,7 +181,8 @@ TEST_F(Gauge, ValuesFarOutsideAnyTemperature) {
     int value;
     int unit;
     int which;
-  } cases[] = {{INT_MAX, 0, 0}, {INT_MIN, 0, 7}, {INT_MAX, 1, -1}, {INT_MIN, 1, 1}, {99999, 1, 0}, {-9999, 0, 1}};
+  } cases[] = {{INT_MAX, 0, 0}, {INT_MIN, 0, 7}, {INT_MAX, 1, -1},
+               {INT_MIN, 1, 1}, {99999, 1, 0},   {-9999, 0, 1}};
   for (const auto& c : cases) {
     gauge_.SetTemperature(c.which, c.value, c.unit);
     const QImage image = Render();

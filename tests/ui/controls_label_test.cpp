@@ -22,7 +22,9 @@ class Label : public test::WithApp {
     label_->layoutHeight = 25;
     parent_->show();
   }
-  static bool White(QRgb pixel) { return qRed(pixel) > 160 && qGreen(pixel) > 160 && qBlue(pixel) > 160; }
+  static bool White(QRgb pixel) {
+    return qRed(pixel) > 160 && qGreen(pixel) > 160 && qBlue(pixel) > 160;
+  }
   // Leftmost and rightmost columns of the parent with text pixels; -1 when none.
   std::pair<int, int> TextSpan() {
     const QImage image = parent_->grab().toImage();
@@ -110,7 +112,9 @@ TEST_F(Label, WithoutFontOrBrushOnlyTheBackgroundShows) {
     const char* name;
     QString family;
     double points;
-  } cases[] = {{"family not installed", "No Such Family 12345", 11}, {"zero size", "", 0}, {"negative size", "", -3}};
+  } cases[] = {{"family not installed", "No Such Family 12345", 11},
+               {"zero size", "", 0},
+               {"negative size", "", -3}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     label_->SetFont(c.family.isEmpty() ? QString::fromUtf16(kSkinFontFamily) : c.family, c.points);

@@ -51,7 +51,9 @@ class Backdrop : public QWidget {
   explicit Backdrop(int width, int height) { resize(width, height); }
 
  protected:
-  void paintEvent(QPaintEvent*) override { QPainter(this).fillRect(rect(), QColor::fromRgba(kColor)); }
+  void paintEvent(QPaintEvent*) override {
+    QPainter(this).fillRect(rect(), QColor::fromRgba(kColor));
+  }
 };
 
 // Counts the paint events a widget receives.

@@ -34,9 +34,9 @@ class PagesInWindow : public TrayWindowTest {
     std::filesystem::create_directories(Home() / "quarnel");
     IniFile ini;
     ini.SetPath(Home() / "quarnel" / "Setting.ini");
-    const std::string_view zero[] = {kKeyTftCfreq, kKeyTftCtrpm, kKeyTftCpower, kKeyTftGtemp,
-                                     kKeyTftGfreq, kKeyTftGtrpm, kKeyTftGpower, kKeyTftAnimation,
-                                     kKeyTftTurn};
+    const std::string_view zero[] = {kKeyTftCfreq,  kKeyTftCtrpm,     kKeyTftCpower,
+                                     kKeyTftGtemp,  kKeyTftGfreq,     kKeyTftGtrpm,
+                                     kKeyTftGpower, kKeyTftAnimation, kKeyTftTurn};
     for (std::string_view key : zero) {
       ini.WriteValue(kSettingsSection, key, "0");
     }

@@ -36,9 +36,10 @@ class SettingsPopup : public test::WithApp {
   }
 
   CSettingDlg& Make(std::uint8_t unit, std::uint8_t autoStart) {
-    popup_.emplace(&main_, kTarget, [this](int which, std::uint8_t value) {
-      changes_.emplace_back(which, value);
-    }, kSettingsButton);
+    popup_.emplace(
+        &main_, kTarget,
+        [this](int which, std::uint8_t value) { changes_.emplace_back(which, value); },
+        kSettingsButton);
     popup_->SetValues(test::BuiltSkinFolder(), unit, autoStart);
     return *popup_;
   }

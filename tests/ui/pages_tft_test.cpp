@@ -198,8 +198,9 @@ TEST_F(TftPage, SpeedSegmentsStoreTheirSpeedAndLightUpToIt) {
       CButtonEx* segment = page.button(CTftDlg::kSpeed1 + i);
       EXPECT_TRUE(segment->checkDriven);
       EXPECT_EQ(segment->check, row.lit[static_cast<std::size_t>(i)]) << "segment " << i + 1;
-      EXPECT_EQ(segment->CurrentLook(),
-                row.lit[static_cast<std::size_t>(i)] ? CButtonEx::Look::Pressed : CButtonEx::Look::Normal);
+      EXPECT_EQ(segment->CurrentLook(), row.lit[static_cast<std::size_t>(i)]
+                                            ? CButtonEx::Look::Pressed
+                                            : CButtonEx::Look::Normal);
     }
   }
 }
@@ -347,8 +348,8 @@ TEST_F(TftPage, StoredTurnOfFourOrMoreShowsThePortraitTileInPlaceAndTurnsToZero)
   for (const char* stored : {"4", "255"}) {
     SCOPED_TRACE(stored);
     pushes_.clear();
-    CTftDlg& page = OpenFromFile(std::string("[QUARNEL SETTINGS]\nTEMPERATURE=1\nTFT_TURN=") +
-                                 stored + "\n");
+    CTftDlg& page =
+        OpenFromFile(std::string("[QUARNEL SETTINGS]\nTEMPERATURE=1\nTFT_TURN=") + stored + "\n");
     EXPECT_EQ(page.previewTile(), "CTempC_V.png");
     EXPECT_EQ(PreviewPlace(), CTftDlg::kTemplatePlace);
     Click(CTftDlg::kTurn);
@@ -369,8 +370,8 @@ TEST_F(TftPage, ChangesStillReachTheDisplayWhenTheSettingsCannotBeWritten) {
        [](const std::filesystem::path& folder) {
          const auto locked = folder / "locked";
          std::filesystem::create_directory(locked);
-         std::filesystem::permissions(locked, std::filesystem::perms::owner_read |
-                                                  std::filesystem::perms::owner_exec);
+         std::filesystem::permissions(
+             locked, std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
          return locked / "Setting.ini";
        }},
       // Refused to root as well, which a permission bit is not.
@@ -418,7 +419,8 @@ TEST_F(TftPage, DrawsItsBackgroundAndTheSwitchesInTheirLooks) {
   const QImage background(QStringLiteral(":/quarnel/backgrounds/338.png"));
   ASSERT_FALSE(background.isNull());
   for (QPoint spot : {QPoint(10, 10), QPoint(360, 200), QPoint(700, 410)}) {
-    EXPECT_TRUE(test::Near(shown.pixel(spot), background.pixel(spot))) << spot.x() << "," << spot.y();
+    EXPECT_TRUE(test::Near(shown.pixel(spot), background.pixel(spot)))
+        << spot.x() << "," << spot.y();
   }
   const QImage on = test::SkinPicture("Open_H.png");
   const QImage off = test::SkinPicture("Open.png");

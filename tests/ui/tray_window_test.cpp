@@ -59,8 +59,10 @@ TEST_F(TrayWindowTest, PageButtonsSwitchPagesAndStayHeldDown) {
   const struct {
     ButtonId click;
     Page expected;
-  } steps[] = {{ButtonId::kDisplayPage, Page::kDisplay}, {ButtonId::kDisplayPage, Page::kDisplay},
-               {ButtonId::kInfoPage, Page::kInformation}, {ButtonId::kMonitorPage, Page::kMonitor},
+  } steps[] = {{ButtonId::kDisplayPage, Page::kDisplay},
+               {ButtonId::kDisplayPage, Page::kDisplay},
+               {ButtonId::kInfoPage, Page::kInformation},
+               {ButtonId::kMonitorPage, Page::kMonitor},
                {ButtonId::kInfoPage, Page::kInformation}};
   for (const auto& step : steps) {
     SCOPED_TRACE(static_cast<int>(step.click));
@@ -78,8 +80,8 @@ TEST_F(TrayWindowTest, EnterAndEscapeDoNothing) {
   auto window = MakeWindow();
   window->RestoreWindow();
   window->ShowPage(Page::kInformation);
-  for (QWidget* target : {static_cast<QWidget*>(window.get()),
-                          static_cast<QWidget*>(window->infoPage())}) {
+  for (QWidget* target :
+       {static_cast<QWidget*>(window.get()), static_cast<QWidget*>(window->infoPage())}) {
     for (Qt::Key key : {Qt::Key_Return, Qt::Key_Enter, Qt::Key_Escape}) {
       QTest::keyClick(target, key);
       EXPECT_TRUE(window->isVisible());

@@ -171,11 +171,13 @@ int Run(const Options& options) {
     for (const quarnel::ReceivedFrame& frame : frames) {
       std::printf("%s\n", quarnel::DescribeFrame(frame.decoded).c_str());
       if (logFd >= 0) WriteAll(logFd, quarnel::FrameToHex(frame.bytes) + "\n");
-      const bool probe = frame.decoded.fault == quarnel::FrameFault::kNone &&
-                         frame.decoded.kindCode == static_cast<std::uint8_t>(quarnel::FrameKind::kProbe);
+      const bool probe =
+          frame.decoded.fault == quarnel::FrameFault::kNone &&
+          frame.decoded.kindCode == static_cast<std::uint8_t>(quarnel::FrameKind::kProbe);
       if (probe && !options.silent) {
-        WriteAll(pty->master(), std::string_view(reinterpret_cast<const char*>(options.reply.data()),
-                                                 options.reply.size()));
+        WriteAll(pty->master(),
+                 std::string_view(reinterpret_cast<const char*>(options.reply.data()),
+                                  options.reply.size()));
       }
     }
   }

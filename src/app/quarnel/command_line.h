@@ -9,11 +9,11 @@
 namespace quarnel {
 
 struct TrayCommandLine {
-  std::vector<std::string> ports;         // --port PATH, repeatable
-  std::filesystem::path configDir;        // --config-dir DIR
+  std::vector<std::string> ports;                     // --port PATH, repeatable
+  std::filesystem::path configDir;                    // --config-dir DIR
   std::optional<std::filesystem::path> renderFolder;  // --render DIR
   bool help = false;
-  std::string error;                      // not empty when the line cannot be used
+  std::string error;  // not empty when the line cannot be used
 };
 
 // `args` without the program name.

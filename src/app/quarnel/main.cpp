@@ -20,7 +20,8 @@
 
 int main(int argc, char** argv) {
   using namespace quarnel;
-  const TrayCommandLine line = ParseTrayCommandLine(std::vector<std::string>(argv + 1, argv + argc));
+  const TrayCommandLine line =
+      ParseTrayCommandLine(std::vector<std::string>(argv + 1, argv + argc));
   if (!line.error.empty()) {
     std::fprintf(stderr, "quarnel: %s\n%s", line.error.c_str(), kTrayUsage);
     return 2;
@@ -44,14 +45,11 @@ int main(int argc, char** argv) {
   }
   SingleInstance instance(*folder);
   switch (instance.Acquire()) {
-    case InstanceRole::kSecond:
-      instance.SendActivation();
-      return 0;
+    case InstanceRole::kSecond: instance.SendActivation(); return 0;
     case InstanceRole::kFailed:
       std::fprintf(stderr, "quarnel: cannot lock %s\n", instance.LockPath().c_str());
       return 1;
-    case InstanceRole::kFirst:
-      break;
+    case InstanceRole::kFirst: break;
   }
 
   // A session ending (SIGTERM) or Ctrl+C ends the program the way its close button does, so

@@ -122,9 +122,9 @@ void SingleInstance::Serve() {
       const qsizetype end = received->indexOf('\n');
       if (end < 0 && received->size() <= static_cast<qsizetype>(kMaxInstanceMessage)) return;
       const bool activation =
-          end >= 0 && received->left(end + 1) ==
-                          QByteArray(kActivationMessage.data(),
-                                     static_cast<qsizetype>(kActivationMessage.size()));
+          end >= 0 &&
+          received->left(end + 1) == QByteArray(kActivationMessage.data(),
+                                                static_cast<qsizetype>(kActivationMessage.size()));
       client->abort();
       if (activation && onActivate_) onActivate_();
     });

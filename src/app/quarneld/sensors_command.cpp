@@ -169,7 +169,8 @@ int Sensors(const Args& args) {
   for (std::string_view arg : args) json |= arg == "--json";
 
   SystemInfoOptions options;
-  if (const char* root = std::getenv(sdk::kSensorRootVariable); root != nullptr && root[0] != '\0') {
+  if (const char* root = std::getenv(sdk::kSensorRootVariable);
+      root != nullptr && root[0] != '\0') {
     options.root = root;
   }
   CSystemInfo info(options);

@@ -41,8 +41,7 @@ bool ParseStreamOptions(const Args& args, StreamOptions& options) {
     const bool hasValue = i + 1 < args.size();
     if (arg == "--verbose" || arg == "-v") {
       options.verbose = true;
-    } else if ((arg == "--config-dir" || arg == "--port" || arg == "--interval-ms") &&
-               !hasValue) {
+    } else if ((arg == "--config-dir" || arg == "--port" || arg == "--interval-ms") && !hasValue) {
       std::fprintf(stderr, "quarneld: %.*s needs a value\n", static_cast<int>(arg.size()),
                    arg.data());
       return false;
@@ -54,8 +53,7 @@ bool ParseStreamOptions(const Args& args, StreamOptions& options) {
       const std::string_view text = args[++i];
       int ms = 0;
       const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), ms);
-      if (error != std::errc() || end != text.data() + text.size() || ms < 1 ||
-          ms > 3'600'000) {
+      if (error != std::errc() || end != text.data() + text.size() || ms < 1 || ms > 3'600'000) {
         std::fputs("quarneld: --interval-ms takes a whole number from 1 to 3600000\n", stderr);
         return false;
       }

@@ -88,7 +88,8 @@ void AddSysfsSensors(BuildContext& context, Device& device, const fs::path& pciD
   if (chip != nullptr) {
     AddSensor(device, sdk::kSensorTemperature, "GPU",
               Guarded(status, ScaledFileRead(file("temp1_input"), 1000.0)));
-    AddSensor(device, sdk::kSensorFan, "Fan", Guarded(status, ScaledFileRead(file("fan1_input"), 1.0)));
+    AddSensor(device, sdk::kSensorFan, "Fan",
+              Guarded(status, ScaledFileRead(file("fan1_input"), 1.0)));
     AddSensor(device, sdk::kSensorClock, "Graphics",
               Guarded(status, ScaledFileRead(file("freq1_input"), 1e6)));
   }

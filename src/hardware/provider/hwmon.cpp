@@ -61,9 +61,8 @@ std::vector<int> HwmonChannels(const HwmonChip& chip, const std::string& kind) {
         file.compare(file.size() - suffix.size(), suffix.size(), suffix) != 0) {
       continue;
     }
-    const auto number =
-        ParseInteger(std::string_view(file).substr(kind.size(),
-                                                   file.size() - kind.size() - suffix.size()));
+    const auto number = ParseInteger(
+        std::string_view(file).substr(kind.size(), file.size() - kind.size() - suffix.size()));
     if (number && *number >= 0 && *number < 1000) channels.push_back(static_cast<int>(*number));
   }
   std::sort(channels.begin(), channels.end());

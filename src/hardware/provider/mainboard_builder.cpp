@@ -13,9 +13,12 @@ namespace {
 
 // Super I/O chips and the vendor drivers that report the board's fan headers.
 bool IsBoardFanChip(const std::string& name) {
-  static constexpr const char* kPrefixes[] = {
-      "nct6", "nct7", "it8", "f71", "w83", "asus_wmi_sensors", "asusec", "dell_smm",
-      "thinkpad", "hp_wmi_sensors", "applesmc"};
+  static constexpr const char* kPrefixes[] = {"nct6",     "nct7",
+                                              "it8",      "f71",
+                                              "w83",      "asus_wmi_sensors",
+                                              "asusec",   "dell_smm",
+                                              "thinkpad", "hp_wmi_sensors",
+                                              "applesmc"};
   return std::any_of(std::begin(kPrefixes), std::end(kPrefixes),
                      [&name](const char* prefix) { return name.rfind(prefix, 0) == 0; });
 }

@@ -191,8 +191,7 @@ void AddPackagePower(BuildContext& context, Device& device) {
         power->AddFailure();
       }
     });
-    AddSensor(device, sdk::kSensorPower, "Package",
-              SensorRead([power] { return power->Watts(); }));
+    AddSensor(device, sdk::kSensorPower, "Package", SensorRead([power] { return power->Watts(); }));
     return;
   }
 }

@@ -13,7 +13,7 @@ bool IsPlausible(int sensorClass, double value) {
   // Temperatures below -40 °C are error codes of drivers (-128, -273.15), not weather.
   static constexpr Range kRanges[] = {
       {sdk::kSensorTemperature, -40.0, 200.0}, {sdk::kSensorFan, 0.0, 30000.0},
-      {sdk::kSensorPower, 0.0, 5000.0},         {sdk::kSensorUtilisation, 0.0, 100.0},
+      {sdk::kSensorPower, 0.0, 5000.0},        {sdk::kSensorUtilisation, 0.0, 100.0},
       {sdk::kSensorClock, 0.0, 20000.0},
   };
   for (const Range& range : kRanges) {

@@ -53,8 +53,8 @@ std::optional<double> ParseDecimal(std::string_view text) {
   text = Trim(text);
   if (text.empty()) return std::nullopt;
   double value = 0.0;
-  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value,
-                                            std::chars_format::fixed);
+  const auto [end, error] =
+      std::from_chars(text.data(), text.data() + text.size(), value, std::chars_format::fixed);
   if (error != std::errc{} || end != text.data() + text.size()) return std::nullopt;
   return value;
 }
@@ -84,11 +84,18 @@ std::optional<std::string> UdevProperty(std::string_view text, std::string_view 
 }
 
 bool IsPlaceholder(std::string_view text) {
-  static constexpr std::array<std::string_view, 12> kPlaceholders = {
-      "To be filled by O.E.M.", "To Be Filled By O.E.M.", "Default string", "Not Applicable",
-      "Not Specified",          "System Product Name",    "System manufacturer",
-      "O.E.M.",                 "OEM",                    "Unknown",
-      "None",                   "N/A"};
+  static constexpr std::array<std::string_view, 12> kPlaceholders = {"To be filled by O.E.M.",
+                                                                     "To Be Filled By O.E.M.",
+                                                                     "Default string",
+                                                                     "Not Applicable",
+                                                                     "Not Specified",
+                                                                     "System Product Name",
+                                                                     "System manufacturer",
+                                                                     "O.E.M.",
+                                                                     "OEM",
+                                                                     "Unknown",
+                                                                     "None",
+                                                                     "N/A"};
   text = Trim(text);
   if (text.empty()) return true;
   return std::any_of(kPlaceholders.begin(), kPlaceholders.end(),

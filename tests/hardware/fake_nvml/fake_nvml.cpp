@@ -1,8 +1,8 @@
 // A stand-in for NVIDIA's management library with the entry points the provider calls and
 // fixed readings for two GPUs of the fixture machines. Returns NVML's codes: 0 success,
 // 1 uninitialised, 2 invalid argument, 6 not found.
-#include <cstring>
 #include <strings.h>
+#include <cstring>
 
 namespace {
 
@@ -44,7 +44,7 @@ __attribute__((visibility("default"))) int nvmlShutdown() {
 }
 
 __attribute__((visibility("default"))) int nvmlDeviceGetHandleByPciBusId_v2(const char* busId,
-                                                                             void** device) {
+                                                                            void** device) {
   if (!gInitialised) return 1;
   if (busId == nullptr || device == nullptr) return 2;
   for (FakeGpu& gpu : gGpus) {
