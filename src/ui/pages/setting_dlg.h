@@ -2,8 +2,6 @@
 // start with the session, and the version window.
 #pragma once
 
-#include <QDialog>
-#include <QImage>
 #include <QPoint>
 #include <QRect>
 #include <QString>
@@ -12,18 +10,21 @@
 #include <cstdint>
 #include <functional>
 
+#include "ui/controls/skinned_page.h"
+#include "ui/layout/window_layout.h"
+
 namespace quarnel {
 
 class CButtonEx;
 
-class CSettingDlg : public QDialog {
+class CSettingDlg : public SkinnedPage<QDialog> {
  public:
   // The main window's ChangeSetting: `which` 0 is the temperature unit, 1 auto-start.
   using ChangeSettingFn = std::function<void(int which, std::uint8_t value)>;
 
   enum Id : int { kFahrenheit = 1005, kCelsius, kStart, kVersion };
-  static constexpr QSize kPopupSize{82, 101};
-  static constexpr QSize kVersionSize{480, 261};
+  static constexpr QSize kPopupSize = places::kSettingsPopup;
+  static constexpr QSize kVersionSize = places::kVersionWindow;
   // How often the pointer is looked at once the popup is open.
   static constexpr int kPointerCheckMs = 100;
 
@@ -49,8 +50,6 @@ class CSettingDlg : public QDialog {
   void enterEvent(QEnterEvent* event) override;
   void leaveEvent(QEvent* event) override;
   void hideEvent(QHideEvent* event) override;
-  void paintEvent(QPaintEvent* event) override;
-  void keyPressEvent(QKeyEvent* event) override;
 
  private:
   void SetUp();
@@ -65,7 +64,6 @@ class CSettingDlg : public QDialog {
   QString skinFolder_;
   std::uint8_t unit_ = 1;
   std::uint8_t autoStart_ = 0;
-  QImage background_;
   std::array<CButtonEx*, 4> buttons_{};
   QTimer pointerTimer_;
   bool pointerWasInside_ = false;

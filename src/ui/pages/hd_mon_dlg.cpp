@@ -1,4 +1,4 @@
-#include "ui/hd_mon_dlg.h"
+#include "ui/pages/hd_mon_dlg.h"
 
 #include <QBrush>
 #include <QColor>
@@ -14,35 +14,9 @@ namespace {
 
 constexpr int kBackgroundId = 334;
 
-struct BarPlace {
-  QPoint position;
-  int maximum;
-};
-
-// Row order is MonitorRow's: CPU load, clock, fan, power, then the same for the GPU.
-constexpr std::array<BarPlace, CHDMonDlg::kRowCount> kBars{{
-    {{25, 230}, 100},
-    {{25, 275}, 5000},
-    {{25, 320}, 5000},
-    {{25, 365}, 1000},
-    {{425, 230}, 100},
-    {{425, 275}, 5000},
-    {{425, 320}, 5000},
-    {{425, 365}, 1000},
-}};
-constexpr std::array<QPoint, CHDMonDlg::kRowCount> kLabels{{
-    {200, 244},
-    {200, 290},
-    {200, 335},
-    {200, 383},
-    {600, 244},
-    {600, 290},
-    {600, 335},
-    {600, 383},
-}};
-constexpr QPoint kCpuGauge{70, 18};
-constexpr QPoint kGpuGauge{470, 18};
-constexpr QSize kLabelSize{90, 25};
+// The largest value of each bar, in MonitorRow order.
+constexpr std::array<int, CHDMonDlg::kRowCount> kBarMaximum{100, 5000, 5000, 1000,
+                                                            100, 5000, 5000, 1000};
 constexpr double kLabelPoints = 11.0;
 
 }  // namespace
@@ -71,7 +45,7 @@ void QueuedMonitorView::SetGauge(bool gpu, std::int32_t celsius, std::uint8_t un
 
 CHDMonDlg::CHDMonDlg(QWidget* parent, MonitorPageOptions options)
     : SkinnedPage(parent, kBackgroundId), view_(*this) {
-  resize(719, 419);
+  resize(places::kPage.size());
   SerialLinkOptions linkOptions;
   linkOptions.sysfsRoot = options.sysfsRoot;
   linkOptions.extraPorts = options.extraPorts;
@@ -101,19 +75,19 @@ void CHDMonDlg::InitMonitor(SensorSource* sensors, const QString& skinFolder) {
   const QString family = QString::fromUtf16(kSkinFontFamily);
   for (std::size_t i = 0; i < bars_.size(); ++i) {
     CSliderEx* bar = bars_[i];
-    bar->position = kBars[i].position;
-    bar->SetRange(0, kBars[i].maximum);
+    bar->position = places::kMonitorBars[i];
+    bar->SetRange(0, kBarMaximum[i]);
     bar->SetImages(skinFolder + "Slider.png", skinFolder + "Slider_H.png", QString());
 
     CStaticEx* label = labels_[i];
     label->SetBrush(QBrush(QColor::fromRgba(0xFFFFFFFF)));
     label->SetFont(family, kLabelPoints);
-    label->setGeometry(QRect(kLabels[i], kLabelSize));
-    label->layoutWidth = kLabelSize.width();
-    label->layoutHeight = kLabelSize.height();
+    label->setGeometry(QRect(places::kMonitorLabels[i], places::kMonitorLabel));
+    label->layoutWidth = places::kMonitorLabel.width();
+    label->layoutHeight = places::kMonitorLabel.height();
   }
   for (CStaticProgress* gauge : {cpuGauge_, gpuGauge_}) {
-    gauge->position = gauge == cpuGauge_ ? kCpuGauge : kGpuGauge;
+    gauge->position = gauge == cpuGauge_ ? places::kCpuGauge : places::kGpuGauge;
     gauge->SetFonts(family);
     gauge->SetImage(skinFolder + "Progress.png");
   }

@@ -2,10 +2,8 @@
 // animation and the orientation, with a preview tile of the value last touched.
 #pragma once
 
-#include <QImage>
 #include <QRect>
 #include <QString>
-#include <QWidget>
 #include <array>
 #include <cstdint>
 #include <filesystem>
@@ -14,13 +12,15 @@
 
 #include "settings/app_settings.h"
 #include "settings/ini_file.h"
+#include "ui/controls/skinned_page.h"
+#include "ui/layout/window_layout.h"
 
 namespace quarnel {
 
 class CButtonEx;
 class CImageEx;
 
-class CTftDlg : public QWidget {
+class CTftDlg : public SkinnedPage<> {
  public:
   // Hands the unit and the whole record to the monitor worker after every change.
   using PushFn = std::function<void(std::uint8_t unit, TftConfig config)>;
@@ -46,17 +46,15 @@ class CTftDlg : public QWidget {
   };
   static constexpr int kFirstButton = kCtempSwitch;
   static constexpr int kButtonCount = 16;
-  static constexpr QSize kPageSize{719, 419};
-  static constexpr QPoint kLandscapePlace{470, 130};
-  static constexpr QPoint kPortraitPlace{500, 85};
+  static constexpr QSize kPageSize = places::kPage.size();
+  static constexpr QPoint kLandscapePlace = places::kPreviewLandscape;
+  static constexpr QPoint kPortraitPlace = places::kPreviewPortrait;
   // Where every control sits until it is placed in code: 226, 94 and 50 x 14 dialog units
   // of an 8-point dialog font (6 x 13 pixel base units).
   static constexpr QRect kTemplatePlace{339, 153, 75, 23};
 
   explicit CTftDlg(QWidget* parent = nullptr, PushFn push = {});
   ~CTftDlg() override;
-
-  void SetPush(PushFn push) { push_ = std::move(push); }
 
   // Sets every control from the loaded settings; writes and pushes nothing.
   void ApplySettings(const QString& skinFolder, const std::filesystem::path& settingsPath,
@@ -75,10 +73,6 @@ class CTftDlg : public QWidget {
   CImageEx* cpuLabel() const { return cpuLabel_; }
   CImageEx* gpuLabel() const { return gpuLabel_; }
   CImageEx* preview() const { return preview_; }
-
- protected:
-  void paintEvent(QPaintEvent* event) override;
-  void keyPressEvent(QKeyEvent* event) override;
 
  private:
   void OnClicked(int id);
@@ -106,7 +100,6 @@ class CTftDlg : public QWidget {
   QString skinFolder_;
   QString previewTile_;
   IniFile ini_;
-  QImage background_;
   std::array<CButtonEx*, kButtonCount> buttons_{};
   CImageEx* cpuLabel_ = nullptr;
   CImageEx* gpuLabel_ = nullptr;

@@ -1,47 +1,32 @@
-#include "ui/setting_dlg.h"
+#include "ui/pages/setting_dlg.h"
 
 #include <QCursor>
 #include <QEnterEvent>
 #include <QGuiApplication>
-#include <QKeyEvent>
-#include <QPainter>
 #include <QScreen>
 
 #include "ui/controls/button_ex.h"
-#include "ui/controls/dialog_keys.h"
-#include "ui/controls/region.h"
-#include "ui/controls/skin.h"
-#include "ui/version_dlg.h"
+#include "ui/pages/version_dlg.h"
 
 namespace quarnel {
 namespace {
 
 constexpr int kBackgroundId = 336;
 
-struct ButtonSpec {
-  const char* base;
-  QPoint position;
-};
-// In the order the pictures are given: Fahrenheit, Celsius, start, version.
-constexpr std::array<ButtonSpec, 4> kButtons = {{
-    {"Temp0", {5, 10}},
-    {"Temp1", {43, 10}},
-    {"Start", {5, 52}},
-    {"Version", {43, 52}},
-}};
+// In the order of the ids: Fahrenheit, Celsius, start, version.
+constexpr std::array<const char*, 4> kButtonNames = {"Temp0", "Temp1", "Start", "Version"};
 
 }  // namespace
 
 CSettingDlg::CSettingDlg(QWidget* mainWindow, const QRect& target, ChangeSettingFn changeSetting,
                          const QRect& anchor)
-    : QDialog(mainWindow, Qt::Dialog | Qt::FramelessWindowHint),
+    : SkinnedPage(mainWindow, kBackgroundId, Qt::Dialog | Qt::FramelessWindowHint),
       mainWindow_(mainWindow),
       target_(target),
       anchor_(anchor),
       changeSetting_(std::move(changeSetting)) {
   // The mask cuts only input on Wayland, so the cut edges must also paint transparent.
   setAttribute(Qt::WA_TranslucentBackground);
-  background_ = LoadPngResource(kBackgroundId);
   for (std::size_t i = 0; i < buttons_.size(); ++i) {
     auto* button = new CButtonEx(this);
     const int id = kFahrenheit + static_cast<int>(i);
@@ -69,9 +54,9 @@ void CSettingDlg::SetValues(const QString& skinFolder, std::uint8_t unit, std::u
 
 void CSettingDlg::SetUp() {
   resize(kPopupSize);
-  for (std::size_t i = 0; i < kButtons.size(); ++i) {
-    const QString base = skinFolder_ + QString::fromLatin1(kButtons[i].base);
-    buttons_[i]->position = kButtons[i].position;
+  for (std::size_t i = 0; i < kButtonNames.size(); ++i) {
+    const QString base = skinFolder_ + QString::fromLatin1(kButtonNames[i]);
+    buttons_[i]->position = places::kPopupButtons[i];
     buttons_[i]->SetImages(base + QStringLiteral(".png"), base + QStringLiteral("_P.png"),
                            base + QStringLiteral("_H.png"));
   }
@@ -80,7 +65,6 @@ void CSettingDlg::SetUp() {
     button(kStart)->heldDown = autoStart_ == 1;
   }
   button(kStart)->update();
-  setMask(BuildRegionFromAlpha(background_));
   setGeometry(target_);
 }
 
@@ -176,19 +160,6 @@ void CSettingDlg::showEvent(QShowEvent* event) {
 void CSettingDlg::hideEvent(QHideEvent* event) {
   pointerTimer_.stop();
   QDialog::hideEvent(event);
-}
-
-void CSettingDlg::paintEvent(QPaintEvent*) {
-  QPainter painter(this);
-  DrawBackground(painter, background_);
-}
-
-void CSettingDlg::keyPressEvent(QKeyEvent* event) {
-  if (IsDialogEndingKey(event->key())) {
-    event->accept();
-    return;
-  }
-  QDialog::keyPressEvent(event);
 }
 
 }  // namespace quarnel

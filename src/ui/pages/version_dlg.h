@@ -1,18 +1,19 @@
 // The version window: a picture of the program's version with a close button.
 #pragma once
 
-#include <QDialog>
-#include <QImage>
 #include <QRect>
 #include <QString>
+
+#include "ui/controls/skinned_page.h"
+#include "ui/layout/window_layout.h"
 
 namespace quarnel {
 
 class CButtonEx;
 
-class CVersionDlg : public QDialog {
+class CVersionDlg : public SkinnedPage<QDialog> {
  public:
-  static constexpr QSize kWindowSize{480, 261};
+  static constexpr QSize kWindowSize = places::kVersionWindow;
 
   // `target` is where the window goes, in screen pixels.
   CVersionDlg(QWidget* parent, const QString& skinFolder, const QRect& target);
@@ -20,12 +21,11 @@ class CVersionDlg : public QDialog {
   CButtonEx* closeButton() const { return close_; }
 
  protected:
-  void paintEvent(QPaintEvent* event) override;
-  void keyPressEvent(QKeyEvent* event) override;
+  // Ends this window only: the key never reaches the popup below.
+  void OnDialogEndingKey() override { accept(); }
 
  private:
   CButtonEx* close_ = nullptr;
-  QImage background_;
 };
 
 }  // namespace quarnel

@@ -4,17 +4,17 @@
 #include <array>
 
 #include "hardware/hardware_inventory.h"
-#include "ui/skinned_page.h"
+#include "ui/controls/skinned_page.h"
+#include "ui/layout/window_layout.h"
 
 namespace quarnel {
 
 class CStaticEx;
 class CSystemInfo;
 
-class CHDInfoDlg : public SkinnedPage {
+class CHDInfoDlg : public SkinnedPage<> {
  public:
-  static constexpr int kRowCount = 8;
-  static constexpr int kValueWidth = 400;
+  static constexpr int kRowCount = places::kInfoRows;
 
   explicit CHDInfoDlg(QWidget* parent);
 

@@ -1,4 +1,4 @@
-#include "ui/window_render.h"
+#include "ui/shell/window_render.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -8,8 +8,8 @@
 #include <system_error>
 #include <utility>
 
-#include "ui/setting_dlg.h"
-#include "ui/version_dlg.h"
+#include "ui/pages/setting_dlg.h"
+#include "ui/pages/version_dlg.h"
 
 namespace quarnel {
 namespace {

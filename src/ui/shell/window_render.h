@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "device/hid_device.h"
-#include "ui/quarnel_dlg.h"
+#include "ui/shell/quarnel_dlg.h"
 
 namespace quarnel {
 

@@ -1,7 +1,7 @@
 // The settings button of the main window.
 #include "ui/controls/button_ex.h"
-#include "ui/quarnel_dlg.h"
-#include "ui/setting_dlg.h"
+#include "ui/pages/setting_dlg.h"
+#include "ui/shell/quarnel_dlg.h"
 
 namespace quarnel {
 

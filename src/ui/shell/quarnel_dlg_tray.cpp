@@ -12,7 +12,7 @@
 
 #include "backgrounds.h"
 #include "device/usb_notice_monitor.h"
-#include "ui/quarnel_dlg.h"
+#include "ui/shell/quarnel_dlg.h"
 
 namespace quarnel {
 namespace {

@@ -1,11 +1,10 @@
-#include "ui/quarnel_dlg.h"
+#include "ui/shell/quarnel_dlg.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QIcon>
-#include <QKeyEvent>
 #include <QMouseEvent>
-#include <QPainter>
+#include <QPointer>
 #include <QSocketNotifier>
 #include <QWindow>
 
@@ -15,32 +14,23 @@
 #include "settings/config_location.h"
 #include "settings/settings_store.h"
 #include "ui/controls/button_ex.h"
-#include "ui/controls/dialog_keys.h"
-#include "ui/controls/region.h"
 #include "ui/controls/skin.h"
-#include "ui/display_page_factory.h"
-#include "ui/hd_info_dlg.h"
+#include "ui/pages/hd_info_dlg.h"
+#include "ui/pages/tft_dlg.h"
 
 namespace quarnel {
 namespace {
 
 constexpr int kBackgroundId = 333;
 
-struct ButtonPlace {
-  const char* baseName;
-  QPoint position;
-};
+// Indexed by ButtonId: the four title buttons, then the three page buttons.
+constexpr std::array<const char*, 7> kButtonNames{"ReCom",  "Set",     "Min", "Close",
+                                                  "HD_Mon", "HD_Info", "Tft"};
 
-// Indexed by ButtonId.
-constexpr std::array<ButtonPlace, 7> kButtons{{
-    {"ReCom", {915, 20}},
-    {"Set", {945, 20}},
-    {"Min", {975, 20}},
-    {"Close", {1005, 20}},
-    {"HD_Mon", {35, 95}},
-    {"HD_Info", {35, 185}},
-    {"Tft", {35, 275}},
-}};
+QPoint ButtonPlace(std::size_t index) {
+  const std::size_t titles = places::kTitleButtons.size();
+  return index < titles ? places::kTitleButtons[index] : places::kPageButtons[index - titles];
+}
 
 void RegisterAutoStart(std::uint8_t value) {
   SetAutoStart(value, TrayExecutableBeside(RunningExecutablePath()));
@@ -49,7 +39,8 @@ void RegisterAutoStart(std::uint8_t value) {
 }  // namespace
 
 CCQuarnelDlg::CCQuarnelDlg(MainWindowOptions options)
-    : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint), options_(std::move(options)) {
+    : SkinnedPage(nullptr, kBackgroundId, Qt::Window | Qt::FramelessWindowHint),
+      options_(std::move(options)) {
   setWindowTitle(QStringLiteral("TORVEN KAI"));
   setWindowIcon(QIcon(ProgramIconPath(false)));
   setFixedSize(kWidth, kHeight);
@@ -57,10 +48,9 @@ CCQuarnelDlg::CCQuarnelDlg(MainWindowOptions options)
   // only when what lies outside the picture is painted transparent.
   setAttribute(Qt::WA_TranslucentBackground);
   setAttribute(Qt::WA_NoSystemBackground);
-
-  background_ = LoadPngResource(kBackgroundId);
-  if (!background_.isNull()) {
-    shape_ = BuildRegionFromAlpha(background_) & QRegion(0, 0, kWidth, kHeight);
+  // The background is a pixel wider and taller than the window.
+  if (!background().isNull()) {
+    shape_ = mask() & QRegion(0, 0, kWidth, kHeight);
     setMask(shape_);
   } else {
     shape_ = QRegion(0, 0, kWidth, kHeight);
@@ -90,18 +80,23 @@ CCQuarnelDlg::CCQuarnelDlg(MainWindowOptions options)
   monitorPage_->InitMonitor(sensors, skinFolder_);
   monitorPage_->ApplyDisplaySettings(settings_.temperatureUnit, settings_.tftConfig);
   monitorPage_->SetUnit(settings_.temperatureUnit);
-  monitorPage_->setGeometry(QRect(kPageOrigin, QSize(719, 419)));
+  monitorPage_->setGeometry(places::kPage);
   monitorPage_->show();
 
   infoPage_ = new CHDInfoDlg(this);
   infoPage_->SetSystemInfo(&systemInfo_);
-  infoPage_->setGeometry(QRect(kPageOrigin, QSize(719, 419)));
+  infoPage_->setGeometry(places::kPage);
   infoPage_->hide();
 
-  displayPage_ = CreateDisplayPage(
-      this, DisplayPageContext{skinFolder_, settingsPath_, settings_.temperatureUnit,
-                               settings_.tftConfig, monitorPage_});
-  displayPage_->setGeometry(QRect(kPageOrigin, QSize(719, 419)));
+  // The monitor page goes first when the window is destroyed; a guarded pointer keeps a
+  // late push from reaching it.
+  QPointer<CHDMonDlg> monitor = monitorPage_;
+  displayPage_ = new CTftDlg(this, [monitor](std::uint8_t unit, TftConfig config) {
+    if (monitor != nullptr) monitor->ApplyDisplaySettings(unit, config);
+  });
+  displayPage_->ApplySettings(skinFolder_, settingsPath_, settings_.temperatureUnit,
+                              settings_.tftConfig);
+  displayPage_->setGeometry(places::kPage);
   displayPage_->hide();
 
   if (!options_.interactive) return;
@@ -135,9 +130,9 @@ void CCQuarnelDlg::SetUpButtons() {
   for (std::size_t i = 0; i < buttons_.size(); ++i) buttons_[i] = new CButtonEx(this);
   const auto load = [this](ButtonId id) {
     CButtonEx* b = button(id);
-    const ButtonPlace& place = kButtons.at(static_cast<std::size_t>(id));
-    const QString base = skinFolder_ + QString::fromLatin1(place.baseName);
-    b->position = place.position;
+    const auto index = static_cast<std::size_t>(id);
+    const QString base = skinFolder_ + QString::fromLatin1(kButtonNames.at(index));
+    b->position = ButtonPlace(index);
     b->SetImages(base + ".png", base + "_P.png", base + "_H.png");
   };
   load(ButtonId::kReconnect);
@@ -194,7 +189,7 @@ void CCQuarnelDlg::ChangeSetting(int which, std::uint8_t value) {
     settings_.temperatureUnit = value;
     WriteSettingByte(ini_, kKeyTemperature, value);
     if (monitorPage_ != nullptr) monitorPage_->SetUnit(value);
-    if (displayPage_ != nullptr) SetDisplayPageUnit(displayPage_, value);
+    if (displayPage_ != nullptr) displayPage_->SetTemperatureUnit(value);
   } else if (which == 1) {
     settings_.autoStart = value;
     WriteSettingByte(ini_, kKeyAutoStart, value);
@@ -210,24 +205,8 @@ void CCQuarnelDlg::ProbeNamedPorts() {
   if (monitorPage_ != nullptr) monitorPage_->engine().ProbeNamedPorts();
 }
 
-void CCQuarnelDlg::paintEvent(QPaintEvent*) {
-  QPainter painter(this);
-  painter.setCompositionMode(QPainter::CompositionMode_Source);
-  painter.fillRect(rect(), Qt::transparent);
-  painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
-  DrawBackground(painter, background_);
-}
-
-void CCQuarnelDlg::keyPressEvent(QKeyEvent* event) {
-  if (IsDialogEndingKey(event->key())) {
-    event->accept();
-    return;
-  }
-  QWidget::keyPressEvent(event);
-}
-
 void CCQuarnelDlg::mousePressEvent(QMouseEvent* event) {
-  if (event->button() == Qt::LeftButton && event->position().y() < kDragStripHeight) {
+  if (event->button() == Qt::LeftButton && event->position().y() < places::kDragStripHeight) {
     // The window manager moves the window where it can (also on Wayland, where a client
     // cannot place itself); elsewhere the window follows the mouse itself.
     if (windowHandle() != nullptr && windowHandle()->startSystemMove()) return;

@@ -1,4 +1,4 @@
-#include "ui/hd_info_dlg.h"
+#include "ui/pages/hd_info_dlg.h"
 
 #include <QBrush>
 #include <QColor>
@@ -13,10 +13,6 @@ namespace {
 
 constexpr int kBackgroundId = 335;
 constexpr double kPoints = 13.0;
-constexpr int kRowHeight = 25;
-constexpr int kCaptionX = 25;
-constexpr int kCaptionWidth = 120;
-constexpr int kValueX = 160;
 
 constexpr std::array<const char16_t*, CHDInfoDlg::kRowCount> kCaptions{
     u"CPU型号",  u"主板型号", u"内存型号", u"硬盘型号",
@@ -26,9 +22,9 @@ constexpr std::array<const char16_t*, CHDInfoDlg::kRowCount> kCaptions{
 void SetUpLabel(CStaticEx& label, int x, int y, int width) {
   label.SetBrush(QBrush(QColor::fromRgba(0xFFFFFFFF)));
   label.SetFont(QString::fromUtf16(kSkinFontFamily), kPoints);
-  label.setGeometry(x, y, width, kRowHeight);
+  label.setGeometry(x, y, width, places::kInfoRowHeight);
   label.layoutWidth = width;
-  label.layoutHeight = kRowHeight;
+  label.layoutHeight = places::kInfoRowHeight;
   // Drawn from the label's origin; what passes the right edge is cut, never shortened.
   label.TextAlign = 0;
   label.originX = 0.0f;
@@ -38,7 +34,7 @@ void SetUpLabel(CStaticEx& label, int x, int y, int width) {
 }  // namespace
 
 CHDInfoDlg::CHDInfoDlg(QWidget* parent) : SkinnedPage(parent, kBackgroundId) {
-  resize(719, 419);
+  resize(places::kPage.size());
   for (std::size_t r = 0; r < captions_.size(); ++r) captions_[r] = new CStaticEx(this);
   for (std::size_t r = 0; r < values_.size(); ++r) values_[r] = new CStaticEx(this);
 }
@@ -50,10 +46,12 @@ void CHDInfoDlg::SetSystemInfo(const CSystemInfo* systemInfo) {
 
 void CHDInfoDlg::SetInventory(const HardwareInventory& inventory) {
   for (std::size_t r = 0; r < captions_.size(); ++r) {
-    SetUpLabel(*captions_[r], kCaptionX, 30 + 50 * static_cast<int>(r), kCaptionWidth);
+    SetUpLabel(*captions_[r], places::kInfoCaptionX, places::InfoRowTop(static_cast<int>(r)),
+               places::kInfoCaptionWidth);
   }
   for (std::size_t r = 0; r < values_.size(); ++r) {
-    SetUpLabel(*values_[r], kValueX, 30 + 50 * static_cast<int>(r), kValueWidth);
+    SetUpLabel(*values_[r], places::kInfoValueX, places::InfoRowTop(static_cast<int>(r)),
+               places::kInfoValueWidth);
   }
   for (std::size_t r = 0; r < captions_.size(); ++r) {
     captions_[r]->SetText(QString::fromUtf16(kCaptions[r]));

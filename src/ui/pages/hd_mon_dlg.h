@@ -16,7 +16,8 @@
 #include "device/hid_device.h"
 #include "monitor/monitor_engine.h"
 #include "monitor/monitor_view.h"
-#include "ui/skinned_page.h"
+#include "ui/controls/skinned_page.h"
+#include "ui/layout/window_layout.h"
 
 namespace quarnel {
 
@@ -49,9 +50,9 @@ class QueuedMonitorView : public MonitorView {
   CHDMonDlg& page_;
 };
 
-class CHDMonDlg : public SkinnedPage {
+class CHDMonDlg : public SkinnedPage<> {
  public:
-  static constexpr int kRowCount = 8;
+  static constexpr int kRowCount = places::kMonitorRows;
 
   CHDMonDlg(QWidget* parent, MonitorPageOptions options = {});
   // The worker stops (and the HID device and ports close) before the controls go.
@@ -67,7 +68,6 @@ class CHDMonDlg : public SkinnedPage {
   CSliderEx* bar(int row) const { return bars_.at(static_cast<std::size_t>(row)); }
   CStaticEx* label(int row) const { return labels_.at(static_cast<std::size_t>(row)); }
   CStaticProgress* gauge(bool gpu) const { return gpu ? gpuGauge_ : cpuGauge_; }
-  bool WorkerStartPending() const { return startTimer_.isActive(); }
 
   // UI thread only: what the queued view delivers.
   void ShowBar(int row, int value);

@@ -3,7 +3,6 @@
 // information, the settings and the pages; it spends most of its life hidden in the tray.
 #pragma once
 
-#include <QImage>
 #include <QPoint>
 #include <QPointer>
 #include <QRect>
@@ -22,7 +21,9 @@
 #include "monitor/sensor_source.h"
 #include "settings/app_settings.h"
 #include "settings/ini_file.h"
-#include "ui/hd_mon_dlg.h"
+#include "ui/controls/skinned_page.h"
+#include "ui/layout/window_layout.h"
+#include "ui/pages/hd_mon_dlg.h"
 
 class QMenu;
 class QSocketNotifier;
@@ -31,6 +32,7 @@ namespace quarnel {
 
 class CButtonEx;
 class CHDInfoDlg;
+class CTftDlg;
 class UsbNoticeMonitor;
 
 struct MainWindowOptions {
@@ -51,12 +53,10 @@ struct MainWindowOptions {
   SensorSource* sensors = nullptr;
 };
 
-class CCQuarnelDlg : public QWidget {
+class CCQuarnelDlg : public SkinnedPage<> {
  public:
-  static constexpr int kWidth = 1049;
-  static constexpr int kHeight = 600;
-  static constexpr int kDragStripHeight = 35;
-  static constexpr QPoint kPageOrigin{238, 96};
+  static constexpr int kWidth = places::kMainWindow.width();
+  static constexpr int kHeight = places::kMainWindow.height();
 
   enum class Page { kMonitor = 0, kInformation = 1, kDisplay = 2 };
   enum class ButtonId {
@@ -91,7 +91,6 @@ class CCQuarnelDlg : public QWidget {
   void Activate();
   void OnTrayActivated(QSystemTrayIcon::ActivationReason reason);
   bool TrayIconShown() const;
-  bool TrayAvailable() const { return trayAvailable_; }
 
   // The settings button's popup, and where it hangs: 82 x 101 below the button's lower-left
   // corner, in screen coordinates.
@@ -101,7 +100,7 @@ class CCQuarnelDlg : public QWidget {
   CButtonEx* button(ButtonId id) const { return buttons_.at(static_cast<std::size_t>(id)); }
   CHDMonDlg* monitorPage() const { return monitorPage_; }
   CHDInfoDlg* infoPage() const { return infoPage_; }
-  QWidget* displayPage() const { return displayPage_; }
+  CTftDlg* displayPage() const { return displayPage_; }
   QWidget* page(Page which) const;
   const AppSettings& settings() const { return settings_; }
   const std::filesystem::path& settingsPath() const { return settingsPath_; }
@@ -110,8 +109,6 @@ class CCQuarnelDlg : public QWidget {
   QSystemTrayIcon* trayIcon() const { return trayIcon_; }
 
  protected:
-  void paintEvent(QPaintEvent* event) override;
-  void keyPressEvent(QKeyEvent* event) override;
   void mousePressEvent(QMouseEvent* event) override;
   void mouseMoveEvent(QMouseEvent* event) override;
   void mouseReleaseEvent(QMouseEvent* event) override;
@@ -125,7 +122,6 @@ class CCQuarnelDlg : public QWidget {
   void CreateTrayIcon();
 
   MainWindowOptions options_;
-  QImage background_;
   QRegion shape_;
   QString skinFolder_;
   std::filesystem::path settingsPath_;
@@ -136,7 +132,7 @@ class CCQuarnelDlg : public QWidget {
   std::array<CButtonEx*, 7> buttons_{};
   CHDMonDlg* monitorPage_ = nullptr;
   CHDInfoDlg* infoPage_ = nullptr;
-  QWidget* displayPage_ = nullptr;
+  CTftDlg* displayPage_ = nullptr;
   Page currentPage_ = Page::kMonitor;
 
   bool trayAvailable_ = false;

@@ -1,21 +1,14 @@
-#include "ui/tft_dlg.h"
-
-#include <QKeyEvent>
-#include <QPainter>
+#include "ui/pages/tft_dlg.h"
 
 #include "settings/settings_store.h"
 #include "ui/controls/button_ex.h"
-#include "ui/controls/dialog_keys.h"
 #include "ui/controls/image_ex.h"
-#include "ui/controls/region.h"
-#include "ui/controls/skin.h"
 
 namespace quarnel {
 namespace {
 
 constexpr int kMetricCount = 8;
 constexpr int kBackgroundId = 338;
-constexpr QPoint kLabelPlace{75, 110};
 
 // Bytes 0-7 of the record, in the order of the eight switches.
 constexpr std::array<std::uint8_t TftConfig::*, kMetricCount> kMetricFields = {
@@ -34,29 +27,29 @@ struct Place {
 };
 // Every button but the two tabs, whose places are set after their neighbours'.
 constexpr std::array<Place, 14> kButtonPlaces = {{
-    {CTftDlg::kCtempSwitch, {220, 105}},
-    {CTftDlg::kCfreqSwitch, {220, 152}},
-    {CTftDlg::kCtrpmSwitch, {220, 201}},
-    {CTftDlg::kCpowerSwitch, {220, 250}},
-    {CTftDlg::kGtempSwitch, {220, 105}},
-    {CTftDlg::kGfreqSwitch, {220, 152}},
-    {CTftDlg::kGtrpmSwitch, {220, 201}},
-    {CTftDlg::kGpowerSwitch, {220, 250}},
-    {CTftDlg::kMasterSwitch, {220, 375}},
-    {CTftDlg::kSpeed1, {550, 380}},
-    {CTftDlg::kSpeed2, {590, 380}},
-    {CTftDlg::kSpeed3, {630, 380}},
-    {CTftDlg::kAnimation, {580, 323}},
-    {CTftDlg::kTurn, {640, 323}},
+    {CTftDlg::kCtempSwitch, {places::kSwitchX, places::kSwitchRows[0]}},
+    {CTftDlg::kCfreqSwitch, {places::kSwitchX, places::kSwitchRows[1]}},
+    {CTftDlg::kCtrpmSwitch, {places::kSwitchX, places::kSwitchRows[2]}},
+    {CTftDlg::kCpowerSwitch, {places::kSwitchX, places::kSwitchRows[3]}},
+    {CTftDlg::kGtempSwitch, {places::kSwitchX, places::kSwitchRows[0]}},
+    {CTftDlg::kGfreqSwitch, {places::kSwitchX, places::kSwitchRows[1]}},
+    {CTftDlg::kGtrpmSwitch, {places::kSwitchX, places::kSwitchRows[2]}},
+    {CTftDlg::kGpowerSwitch, {places::kSwitchX, places::kSwitchRows[3]}},
+    {CTftDlg::kMasterSwitch, places::kMasterSwitch},
+    {CTftDlg::kSpeed1, places::kSpeedSegments[0]},
+    {CTftDlg::kSpeed2, places::kSpeedSegments[1]},
+    {CTftDlg::kSpeed3, places::kSpeedSegments[2]},
+    {CTftDlg::kAnimation, places::kAnimationButton},
+    {CTftDlg::kTurn, places::kTurnButton},
 }};
-constexpr QPoint kCpuTabPlace{180, 52};
-constexpr QPoint kGpuTabPlace{240, 52};
 
 bool IsLandscape(std::uint8_t turn) { return turn == 0 || turn == 2; }
 
 }  // namespace
 
-CTftDlg::CTftDlg(QWidget* parent, PushFn push) : QWidget(parent), push_(std::move(push)) {
+CTftDlg::CTftDlg(QWidget* parent, PushFn push)
+    : SkinnedPage(parent, kBackgroundId), push_(std::move(push)) {
+  // The background has no alpha channel and covers the whole page.
   setAttribute(Qt::WA_OpaquePaintEvent);
   for (int i = 0; i < kButtonCount; ++i) {
     auto* button = new CButtonEx(this);
@@ -70,8 +63,6 @@ CTftDlg::CTftDlg(QWidget* parent, PushFn push) : QWidget(parent), push_(std::mov
     (*image)->setGeometry(kTemplatePlace);
   }
   resize(kPageSize);
-  background_ = LoadPngResource(kBackgroundId);
-  setMask(BuildRegionFromAlpha(background_));
 }
 
 CTftDlg::~CTftDlg() = default;
@@ -124,13 +115,14 @@ void CTftDlg::ApplySettings(const QString& skinFolder, const std::filesystem::pa
   button(kAnimation)->heldDown = config_.animation == 1;
   button(kAnimation)->update();
 
-  button(kCpuTab)->position = kCpuTabPlace;
-  button(kGpuTab)->position = kGpuTabPlace;
+  button(kCpuTab)->position = places::kCpuTab;
+  button(kGpuTab)->position = places::kGpuTab;
 
   cpuLabel_->SetImage(Skin("Tft_Cpu.png"), true);
   gpuLabel_->SetImage(Skin("Tft_Gpu.png"), true);
   for (CImageEx* label : {cpuLabel_, gpuLabel_}) {
-    label->setGeometry(QRect(kLabelPlace, QSize(label->PictureWidth(), label->PictureHeight())));
+    label->setGeometry(
+        QRect(places::kGroupLabel, QSize(label->PictureWidth(), label->PictureHeight())));
   }
 
   ShowPreview(previewMetric_);
@@ -299,19 +291,6 @@ void CTftDlg::Turn() {
   SaveAndPush(kKeyTftTurn, turn);
   ShowPreview(previewMetric_);
   PlacePreview();
-}
-
-void CTftDlg::paintEvent(QPaintEvent*) {
-  QPainter painter(this);
-  DrawBackground(painter, background_);
-}
-
-void CTftDlg::keyPressEvent(QKeyEvent* event) {
-  if (IsDialogEndingKey(event->key())) {
-    event->accept();
-    return;
-  }
-  QWidget::keyPressEvent(event);
 }
 
 }  // namespace quarnel
