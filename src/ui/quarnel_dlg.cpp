@@ -8,6 +8,7 @@
 #include <QPainter>
 #include <QSocketNotifier>
 #include <QWindow>
+#include <cstdio>
 
 #include "backgrounds.h"
 #include "device/usb_notice_monitor.h"
@@ -75,7 +76,9 @@ CCQuarnelDlg::CCQuarnelDlg(MainWindowOptions options)
   SetUpButtons();
 
   if (options_.interactive) {
-    settings_ = LoadSettings(ini_, settingsPath_, RegisterAutoStart).settings;
+    const LoadResult loaded = LoadSettings(ini_, settingsPath_, RegisterAutoStart);
+    if (!loaded.problem.empty()) std::fprintf(stderr, "quarnel: %s\n", loaded.problem.c_str());
+    settings_ = loaded.settings;
   } else {
     // Rendering reads the user's settings but never creates a file or an autostart entry.
     std::error_code error;
