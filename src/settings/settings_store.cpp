@@ -99,6 +99,8 @@ LoadResult LoadSettings(IniFile& ini, const std::filesystem::path& path,
   for (std::size_t i = 0; i < kTftKeys.size(); ++i) {
     result.settings.tftConfig.*kTftKeys[i].second = byte(i + 2);
   }
+  result.settings.probeAllPorts =
+      ParseSettingByte(ini.ReadValue(kLinuxSection, kKeyProbeAllPorts)) != 0;
   return result;
 }
 
