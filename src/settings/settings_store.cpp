@@ -48,10 +48,6 @@ std::uint8_t ParseSettingByte(std::string_view text) {
   return static_cast<std::uint8_t>(value);
 }
 
-std::uint8_t ReadSettingByte(const IniFile& ini, std::string_view key) {
-  return ParseSettingByte(ini.ReadValue(kSettingsSection, key));
-}
-
 bool WriteSettingByte(const IniFile& ini, std::string_view key, std::uint8_t value) {
   std::string problem;
   if (ini.WriteValue(kSettingsSection, key, std::to_string(value), &problem)) return true;

@@ -16,9 +16,6 @@ namespace quarnel {
 // 8 bits are kept: "-1" gives 255, "256" gives 0, "2x" gives 2.
 std::uint8_t ParseSettingByte(std::string_view text);
 
-// The byte under `key` in the settings section; 0 when the key is missing.
-std::uint8_t ReadSettingByte(const IniFile& ini, std::string_view key);
-
 // A change by the user: the byte as "%d" under `key`. False when the file could not be
 // written (the reason goes to standard error, after the program's name); the caller goes on
 // with the value in memory.
