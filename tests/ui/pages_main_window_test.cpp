@@ -14,8 +14,8 @@
 #include "settings/ini_file.h"
 #include "tray_test_support.h"
 #include "ui/controls/button_ex.h"
-#include "ui/setting_dlg.h"
-#include "ui/tft_dlg.h"
+#include "ui/pages/setting_dlg.h"
+#include "ui/pages/tft_dlg.h"
 
 namespace quarnel::test {
 namespace {

@@ -11,7 +11,7 @@
 #include "ui/controls/slider_ex.h"
 #include "ui/controls/static_ex.h"
 #include "ui/controls/static_progress.h"
-#include "ui/hd_info_dlg.h"
+#include "ui/pages/hd_info_dlg.h"
 
 namespace quarnel::test {
 namespace {

@@ -16,8 +16,8 @@
 #include "command_line.h"
 #include "program_signals.h"
 #include "single_instance.h"
-#include "ui/quarnel_dlg.h"
-#include "ui/window_render.h"
+#include "ui/shell/quarnel_dlg.h"
+#include "ui/shell/window_render.h"
 
 int main(int argc, char** argv) {
   using namespace quarnel;
