@@ -90,6 +90,8 @@ class MonitorEngine {
 
   DisplayState CopyState() const;
   void ShowRow(MonitorRow row, float value, const std::string& text);
+  // One snapshot field: a gauge for a temperature, else a bar with its label.
+  void ShowField(const SensorField& field, float value, std::uint8_t unit);
   std::string SendNextSlot(const SlotValues& values, const DisplayState& state);
   std::string BroadcastFrame(const DisplayFrame& frame);
   void MonitorWorker();

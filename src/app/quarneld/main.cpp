@@ -18,7 +18,8 @@ int PrintUsage(const Args& /*args*/) {
       "\n"
       "Tools:\n"
       "  --list-ports [--port PATH]...   probe the serial ports and list what answered\n"
-      "  --sensors [--json]              print the sensor values and the hardware inventory\n"
+      "  --sensors [--json] [--verbose]  print the sensor values, where each comes from, and the\n"
+      "                                  hardware inventory (--config-dir DIR: its Setting.ini)\n"
       "  --help                          show this text");
   return 0;
 }
