@@ -6,6 +6,8 @@
 #include <QSize>
 #include <QString>
 
+#include "ui/layout/window_layout.h"
+
 namespace quarnel::art {
 
 // Sizes chosen for the skin pictures; each fits the place its window gives it.
@@ -22,13 +24,18 @@ inline constexpr QSize kTilePortrait{110, 178};
 inline constexpr QSize kGauge{190, 190};  // holds the 178 px ring drawn from (6, 6)
 inline constexpr QSize kBar{265, 8};      // from x 25 to the value labels' right edge
 
-// Monitor page: vertical centres of the four caption lines (load, clock, fan, power); the
-// value labels sit at y 244, 290, 335 and 383 with height 25, and share these centres.
-inline constexpr int kMonitorCaptionY[4] = {256, 302, 347, 395};
-// Display configuration page: centres of the four switch rows (switches at y 105, 152,
-// 201, 250) and of the bottom strips' controls.
-inline constexpr int kSwitchRowY[4] = {105 + 14, 152 + 14, 201 + 14, 250 + 14};
-inline constexpr int kStripCentreY = 389;
+// Monitor page: vertical centres of the four caption lines (load, clock, fan, power),
+// shared with the value labels beside them.
+constexpr int MonitorCaptionY(int row) {
+  return places::kMonitorLabels[static_cast<std::size_t>(row)].y() +
+         places::kMonitorLabel.height() / 2;
+}
+// Display configuration page: centres of the four switch rows and of the bottom strips'
+// controls (the master switch's row).
+constexpr int SwitchRowY(int row) {
+  return places::kSwitchRows[static_cast<std::size_t>(row)] + kSwitch.height() / 2;
+}
+inline constexpr int kStripCentreY = places::kMasterSwitch.y() + kSwitch.height() / 2;
 
 void DrawBackgrounds(const QString& directory);
 void DrawShellButtons(const QString& skinDirectory);

@@ -172,7 +172,7 @@ void LabelPicture(const QString& dir, const QString& file, const QString& device
               [&](QPainter& p) {
                 const QFont deviceFont = ArtFont(15, true);
                 for (int row = 0; row < 4; ++row) {
-                  const qreal y = kSwitchRowY[row] - 110;
+                  const qreal y = SwitchRowY(row) - places::kGroupLabel.y();
                   DrawText(p, device, deviceFont, kAccent, 0, y);
                   DrawText(p, QString::fromUtf8(kWords[row]), ArtFont(15), kText,
                            TextWidth(device, deviceFont) + 4, y);

@@ -4,6 +4,7 @@
 
 #include "art_pieces.h"
 #include "art_style.h"
+#include "ui/layout/version.h"
 
 namespace quarnel::art {
 
@@ -62,8 +63,8 @@ QImage MainBackground() {
   painter.setPen(QPen(WithAlpha(Qt::white, 18), 1.0));
   painter.drawLine(QPointF(30, 74.5), QPointF(1019, 74.5));
 
-  // The pages (719 x 419 at 238, 96) cover the middle of this card; its rim frames them.
-  Panel(painter, QRectF(230, 88, 735, 435), kCard, 10);
+  // The pages cover the middle of this card; its rim frames them.
+  Panel(painter, QRectF(places::kPage.adjusted(-8, -8, 8, 8)), kCard, 10);
   painter.setPen(QPen(WithAlpha(Qt::white, 14), 1.0));
   painter.drawLine(QPointF(218.5, 100), QPointF(218.5, 500));
 
@@ -88,7 +89,7 @@ QImage MonitorBackground() {
   for (const int offset : {0, 400}) {
     Panel(painter, QRectF(offset + 8, 8, 304, 404), kPanel, 12);
     for (int row = 0; row < 4; ++row) {
-      const int y = kMonitorCaptionY[row];
+      const int y = MonitorCaptionY(row);
       DrawIcon(painter, kIcons[row], QRectF(offset + 25, y - 8, 16, 16), kAccent);
       DrawText(painter, QString::fromUtf8(kCaptions[row]), ArtFont(14), kTextDim, offset + 48, y);
     }
@@ -100,20 +101,19 @@ QImage MonitorBackground() {
   return image;
 }
 
-// Information page: eight rows; the program writes captions from x 25 and values from
-// x 160 at y 30 + 50 r, 25 px high.
+// Information page: eight rows; the program writes captions and values at the rows' tops.
 QImage InformationBackground() {
   QImage image = NewCanvas(718, 420);
   image.fill(kCard);
   QPainter painter(&image);
   Prepare(painter);
   Panel(painter, QRectF(8, 8, 702, 404), kPanel, 12);
-  for (int row = 0; row < 8; ++row) {
-    const qreal top = 30 + 50 * row;
+  for (int row = 0; row < places::kInfoRows; ++row) {
+    const qreal top = places::InfoRowTop(row);
     painter.setPen(Qt::NoPen);
     painter.setBrush(kAccent);
     painter.drawRoundedRect(QRectF(14, top + 5, 3, 15), 1.5, 1.5);
-    if (row < 7) {
+    if (row < places::kInfoRows - 1) {
       painter.setPen(QPen(WithAlpha(Qt::white, 16), 1.0));
       painter.drawLine(QPointF(22, top + 37.5), QPointF(696, top + 37.5));
     }
@@ -154,7 +154,7 @@ QImage VersionBackground() {
   DrawLogo(painter, QPointF(24, 20), 30, darkGrey, darkGrey);
 
   const QFont versionFont = ArtFont(34, true);
-  const QString version = QStringLiteral("V3.0.0.3");
+  const QString version = QStringLiteral("V") + QString::fromLatin1(kVersionText);
   DrawText(painter, version, versionFont, Qt::white, 40, 112);
   DrawText(painter, QStringLiteral("版本"), ArtFont(22), Qt::white,
            40 + TextWidth(version, versionFont) + 12, 114);
@@ -181,9 +181,9 @@ QImage DisplayBackground() {
   Panel(painter, QRectF(7, 73, 309, 225), kInset, 8);
   static const Icon kIcons[4] = {Icon::Thermometer, Icon::Frequency, Icon::Fan, Icon::Power};
   for (int row = 0; row < 4; ++row) {
-    DrawIcon(painter, kIcons[row], QRectF(40, kSwitchRowY[row] - 10, 20, 20), kAccent);
+    DrawIcon(painter, kIcons[row], QRectF(40, SwitchRowY(row) - 10, 20, 20), kAccent);
     if (row < 3) {
-      const qreal y = (kSwitchRowY[row] + kSwitchRowY[row + 1]) / 2.0 + 0.5;
+      const qreal y = (SwitchRowY(row) + SwitchRowY(row + 1)) / 2.0 + 0.5;
       painter.setPen(QPen(WithAlpha(Qt::white, 14), 1.0));
       painter.drawLine(QPointF(22, y), QPointF(300, y));
     }

@@ -8,8 +8,6 @@
 
 namespace quarnel {
 
-inline constexpr const char* kLinuxSection = "QUARNEL LINUX";
-
 // "KEY=VALUE" lines of the keys set in the section, in the provider's settings form; empty
 // when the file or the section is missing.
 std::string ReadSensorSettings(const std::filesystem::path& iniPath);

@@ -15,8 +15,8 @@
 
 #include "command_line.h"
 #include "single_instance.h"
-#include "ui/quarnel_dlg.h"
-#include "ui/window_render.h"
+#include "ui/shell/quarnel_dlg.h"
+#include "ui/shell/window_render.h"
 
 namespace quarnel::test {
 namespace {

@@ -12,8 +12,8 @@
 
 #include "pages_test_support.h"
 #include "ui/controls/button_ex.h"
-#include "ui/setting_dlg.h"
-#include "ui/version_dlg.h"
+#include "ui/pages/setting_dlg.h"
+#include "ui/pages/version_dlg.h"
 
 namespace quarnel {
 namespace {

@@ -11,7 +11,7 @@
 #include "settings/settings_store.h"
 #include "ui/controls/button_ex.h"
 #include "ui/controls/image_ex.h"
-#include "ui/tft_dlg.h"
+#include "ui/pages/tft_dlg.h"
 
 namespace quarnel {
 namespace {

@@ -9,8 +9,8 @@
 #include <memory>
 
 #include "monitor/sensor_source.h"
-#include "ui/quarnel_dlg.h"
-#include "ui/window_render.h"
+#include "ui/shell/quarnel_dlg.h"
+#include "ui/shell/window_render.h"
 
 namespace quarnel::test {
 

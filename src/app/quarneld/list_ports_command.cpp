@@ -1,4 +1,5 @@
-// quarneld --list-ports: one scan over every serial port, one line per port.
+// quarneld --list-ports: one scan over the display's serial ports (every port with
+// --probe-all-ports), one line per port, the ports left alone included with the reason.
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -10,14 +11,24 @@ namespace quarnel::daemon {
 
 int ListPorts(const Args& args) {
   SerialLinkOptions options;
-  for (std::size_t i = 0; i < args.size(); ++i) {
-    if (args[i] != "--port") continue;
-    if (i + 1 >= args.size()) {
-      std::fputs("quarneld: --port needs a path\n", stderr);
-      return 2;
-    }
-    options.extraPorts.emplace_back(args[++i]);
-  }
+  const Option known[] = {
+      CommandFlag("--list-ports"),
+      {"--probe-all-ports",
+       {},
+       false,
+       [&](std::string_view) {
+         options.probeAllPorts = true;
+         return std::optional<std::string>();
+       }},
+      {"--port",
+       {},
+       true,
+       [&](std::string_view path) {
+         options.extraPorts.emplace_back(path);
+         return std::optional<std::string>();
+       }},
+  };
+  if (!ParseOptionsOrComplain(args, known)) return 2;
   CSerialLink link(std::move(options));
   link.Scan();
   const std::vector<PortScanResult> results = link.LastScanResults();

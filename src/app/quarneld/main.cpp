@@ -2,7 +2,21 @@
 #include <cstdio>
 #include <string_view>
 
+#include "program_signals.h"
 #include "quarneld/commands.h"
+
+namespace {
+
+// A pre-initialiser of the executable runs as soon as the loader has mapped the libraries,
+// before any library's or our own initialiser and long before main could start a thread: a
+// SIGHUP (a service reload) or SIGTERM in the first milliseconds then stays pending for the
+// stream's signal descriptor instead of killing the process with the default action.
+void BlockSignalsBeforeAnythingElse(int, char**, char**) { quarnel::BlockProgramSignals(); }
+[[gnu::section(".preinit_array"),
+  gnu::used]] void (*const kBlockSignalsFirst)(int, char**,
+                                               char**) = BlockSignalsBeforeAnythingElse;
+
+}  // namespace
 
 namespace quarnel::daemon {
 
@@ -13,11 +27,15 @@ int PrintUsage(const Args& /*args*/) {
       "  --config-dir DIR                the folder of Setting.ini\n"
       "                                  (default $XDG_CONFIG_HOME/quarnel)\n"
       "  --port PATH                     also probe this serial port (retried every 5 s)\n"
+      "  --probe-all-ports               probe every serial port, not only the display's\n"
+      "                                  (also [QUARNEL LINUX] PROBE_ALL_PORTS=1)\n"
       "  --interval-ms N                 wait between cycles (default 1000)\n"
       "  --verbose                       one line per cycle: values and what was sent\n"
       "\n"
       "Tools:\n"
-      "  --list-ports [--port PATH]...   probe the serial ports and list what answered\n"
+      "  --list-ports [--port PATH]...   probe the display's serial ports and list what\n"
+      "                                  answered and what was left alone (takes\n"
+      "                                  --probe-all-ports too)\n"
       "  --sensors [--json] [--verbose]  print the sensor values, where each comes from, and the\n"
       "                                  hardware inventory (--config-dir DIR: its Setting.ini)\n"
       "  --help                          show this text");
@@ -33,8 +51,10 @@ int main(int argc, char** argv) {
     if (arg == "--help" || arg == "-h") return PrintUsage(args);
   }
   for (std::string_view arg : args) {
-    if (arg == "--list-ports") return ListPorts(args);
-    if (arg == "--sensors") return Sensors(args);
+    if (arg != "--list-ports" && arg != "--sensors") continue;
+    // The one-shot tools have no loop to receive signals: Ctrl+C ends them the usual way.
+    quarnel::UnblockProgramSignals();
+    return arg == "--list-ports" ? ListPorts(args) : Sensors(args);
   }
   return Stream(args);
 }

@@ -193,16 +193,27 @@ std::string Table(const CSystemInfo& info) {
 int Sensors(const Args& args) {
   bool json = false;
   std::filesystem::path configDir;
-  for (std::size_t i = 0; i < args.size(); ++i) {
-    const std::string_view arg = args[i];
-    if (arg == "--json") {
-      json = true;
-    } else if (arg == "--verbose" || arg == "-v") {
-      EnableDebugLog(true);
-    } else if (arg == "--config-dir" && i + 1 < args.size()) {
-      configDir = std::filesystem::path(args[++i]);
-    }
-  }
+  const auto flag = [](bool& set) {
+    return [&set](std::string_view) {
+      set = true;
+      return std::optional<std::string>();
+    };
+  };
+  bool verbose = false;
+  const Option known[] = {
+      CommandFlag("--sensors"),
+      {"--json", {}, false, flag(json)},
+      {"--verbose", "-v", false, flag(verbose)},
+      {"--config-dir",
+       {},
+       true,
+       [&](std::string_view folder) {
+         configDir = folder;
+         return std::optional<std::string>();
+       }},
+  };
+  if (!ParseOptionsOrComplain(args, known)) return 2;
+  EnableDebugLog(verbose);
 
   SystemInfoOptions options;
   options.providerSettings = ReadSensorSettings(SettingsFilePath(configDir));

@@ -27,7 +27,6 @@ class CButtonEx : public QAbstractButton {
 
   // The look the last paint showed.
   Look CurrentLook() const { return current_; }
-  bool Hovering() const { return hovering_; }
 
   QSize sizeHint() const override { return QSize(width_, height_); }
 

@@ -1,0 +1,72 @@
+#include "ui/pages/hd_info_dlg.h"
+
+#include <QBrush>
+#include <QColor>
+#include <QString>
+
+#include "hardware/system_info.h"
+#include "ui/controls/skin_font.h"
+#include "ui/controls/static_ex.h"
+
+namespace quarnel {
+namespace {
+
+constexpr int kBackgroundId = 335;
+constexpr double kPoints = 13.0;
+
+constexpr std::array<const char16_t*, CHDInfoDlg::kRowCount> kCaptions{
+    u"CPU型号",  u"主板型号", u"内存型号", u"硬盘型号",
+    u"显卡型号", u"声卡型号", u"网卡型号", u"系统版本",
+};
+
+void SetUpLabel(CStaticEx& label, int x, int y, int width) {
+  label.SetBrush(QBrush(QColor::fromRgba(0xFFFFFFFF)));
+  label.SetFont(QString::fromUtf16(kSkinFontFamily), kPoints);
+  label.setGeometry(x, y, width, places::kInfoRowHeight);
+  label.layoutWidth = width;
+  label.layoutHeight = places::kInfoRowHeight;
+  // Drawn from the label's origin; what passes the right edge is cut, never shortened.
+  label.TextAlign = 0;
+  label.originX = 0.0f;
+  label.originY = 0.0f;
+}
+
+}  // namespace
+
+CHDInfoDlg::CHDInfoDlg(QWidget* parent) : SkinnedPage(parent, kBackgroundId) {
+  resize(places::kPage.size());
+  for (std::size_t r = 0; r < captions_.size(); ++r) captions_[r] = new CStaticEx(this);
+  for (std::size_t r = 0; r < values_.size(); ++r) values_[r] = new CStaticEx(this);
+}
+
+void CHDInfoDlg::SetSystemInfo(const CSystemInfo* systemInfo) {
+  systemInfo_ = systemInfo;
+  SetInventory(systemInfo != nullptr ? systemInfo->inventory() : HardwareInventory{});
+}
+
+void CHDInfoDlg::SetInventory(const HardwareInventory& inventory) {
+  for (std::size_t r = 0; r < captions_.size(); ++r) {
+    SetUpLabel(*captions_[r], places::kInfoCaptionX, places::InfoRowTop(static_cast<int>(r)),
+               places::kInfoCaptionWidth);
+  }
+  for (std::size_t r = 0; r < values_.size(); ++r) {
+    SetUpLabel(*values_[r], places::kInfoValueX, places::InfoRowTop(static_cast<int>(r)),
+               places::kInfoValueWidth);
+  }
+  for (std::size_t r = 0; r < captions_.size(); ++r) {
+    captions_[r]->SetText(QString::fromUtf16(kCaptions[r]));
+  }
+  const auto text = [](const std::string& utf8) { return QString::fromStdString(utf8); };
+  values_[0]->SetText(text(inventory.processorName));
+  values_[1]->SetText(text(inventory.mainboardName));
+  values_[2]->SetText(text(inventory.memoryText));
+  if (!inventory.diskNames.empty()) values_[3]->SetText(text(inventory.diskNames.front()));
+  values_[4]->SetText(text(inventory.displayAdapterName));
+  if (!inventory.soundDeviceNames.empty()) {
+    values_[5]->SetText(text(inventory.soundDeviceNames.front()));
+  }
+  values_[6]->SetText(text(inventory.networkAdapterName));
+  values_[7]->SetText(text(inventory.osVersionText));
+}
+
+}  // namespace quarnel

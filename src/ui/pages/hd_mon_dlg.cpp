@@ -1,0 +1,122 @@
+#include "ui/pages/hd_mon_dlg.h"
+
+#include <QBrush>
+#include <QColor>
+#include <QMetaObject>
+
+#include "ui/controls/skin_font.h"
+#include "ui/controls/slider_ex.h"
+#include "ui/controls/static_ex.h"
+#include "ui/controls/static_progress.h"
+
+namespace quarnel {
+namespace {
+
+constexpr int kBackgroundId = 334;
+
+// The largest value of each bar, in MonitorRow order.
+constexpr std::array<int, CHDMonDlg::kRowCount> kBarMaximum{100, 5000, 5000, 1000,
+                                                            100, 5000, 5000, 1000};
+constexpr double kLabelPoints = 11.0;
+
+}  // namespace
+
+void QueuedMonitorView::SetBar(MonitorRow row, std::int32_t value) {
+  CHDMonDlg* page = &page_;
+  QMetaObject::invokeMethod(
+      page, [page, row, value] { page->ShowBar(static_cast<int>(row), value); },
+      Qt::QueuedConnection);
+}
+
+void QueuedMonitorView::SetLabel(MonitorRow row, const std::string& text) {
+  CHDMonDlg* page = &page_;
+  QString shown = QString::fromStdString(text);
+  QMetaObject::invokeMethod(
+      page, [page, row, shown] { page->ShowLabel(static_cast<int>(row), shown); },
+      Qt::QueuedConnection);
+}
+
+void QueuedMonitorView::SetGauge(bool gpu, std::int32_t celsius, std::uint8_t unit) {
+  CHDMonDlg* page = &page_;
+  QMetaObject::invokeMethod(
+      page, [page, gpu, celsius, unit] { page->ShowGauge(gpu, celsius, unit); },
+      Qt::QueuedConnection);
+}
+
+CHDMonDlg::CHDMonDlg(QWidget* parent, MonitorPageOptions options)
+    : SkinnedPage(parent, kBackgroundId), view_(*this) {
+  resize(places::kPage.size());
+  SerialLinkOptions linkOptions;
+  linkOptions.sysfsRoot = options.sysfsRoot;
+  linkOptions.extraPorts = options.extraPorts;
+  auto hidDevice = options.makeHid ? options.makeHid() : MakeHidapiDevice();
+  engine_ = std::make_unique<MonitorEngine>(std::make_unique<CSerialLink>(linkOptions),
+                                            std::make_unique<HidSender>(std::move(hidDevice)),
+                                            view_, MonitorOptions{options.interval});
+
+  for (std::size_t i = 0; i < bars_.size(); ++i) {
+    bars_[i] = new CSliderEx(this);
+    labels_[i] = new CStaticEx(this);
+  }
+  cpuGauge_ = new CStaticProgress(this);
+  gpuGauge_ = new CStaticProgress(this);
+
+  startTimer_.setSingleShot(true);
+  connect(&startTimer_, &QTimer::timeout, this, [this] { StartWorker(); });
+  if (options.startDelay.count() > 0) startTimer_.start(options.startDelay);
+}
+
+CHDMonDlg::~CHDMonDlg() {
+  startTimer_.stop();
+  engine_.reset();
+}
+
+void CHDMonDlg::InitMonitor(SensorSource* sensors, const QString& skinFolder) {
+  const QString family = QString::fromUtf16(kSkinFontFamily);
+  for (std::size_t i = 0; i < bars_.size(); ++i) {
+    CSliderEx* bar = bars_[i];
+    bar->position = places::kMonitorBars[i];
+    bar->SetRange(0, kBarMaximum[i]);
+    bar->SetImages(skinFolder + "Slider.png", skinFolder + "Slider_H.png", QString());
+
+    CStaticEx* label = labels_[i];
+    label->SetBrush(QBrush(QColor::fromRgba(0xFFFFFFFF)));
+    label->SetFont(family, kLabelPoints);
+    label->setGeometry(QRect(places::kMonitorLabels[i], places::kMonitorLabel));
+    label->layoutWidth = places::kMonitorLabel.width();
+    label->layoutHeight = places::kMonitorLabel.height();
+  }
+  for (CStaticProgress* gauge : {cpuGauge_, gpuGauge_}) {
+    gauge->position = gauge == cpuGauge_ ? places::kCpuGauge : places::kGpuGauge;
+    gauge->SetFonts(family);
+    gauge->SetImage(skinFolder + "Progress.png");
+  }
+
+  sensors_ = sensors;
+  engine_->InitMonitor(sensors);
+}
+
+// The unit comes with the record and is not used: SetUnit sets it, as the window does.
+void CHDMonDlg::ApplyDisplaySettings(std::uint8_t /*unit*/, const TftConfig& config) {
+  engine_->ApplyDisplaySettings(config);
+}
+
+void CHDMonDlg::SetUnit(std::uint8_t unit) { engine_->SetUnit(unit); }
+
+void CHDMonDlg::StartWorker() {
+  if (sensors_ != nullptr) engine_->Start();
+}
+
+void CHDMonDlg::ShowBar(int row, int value) {
+  if (row >= 0 && row < kRowCount) bar(row)->SetValue(value);
+}
+
+void CHDMonDlg::ShowLabel(int row, const QString& text) {
+  if (row >= 0 && row < kRowCount) label(row)->SetText(text);
+}
+
+void CHDMonDlg::ShowGauge(bool gpu, int celsius, int unit) {
+  gauge(gpu)->SetTemperature(gpu ? 1 : 0, celsius, unit);
+}
+
+}  // namespace quarnel

@@ -1,0 +1,90 @@
+// The monitor page: two temperature gauges and, for CPU and GPU, four bars with their value
+// texts. It owns the serial link, the HID display and the monitor worker that fills it.
+#pragma once
+
+#include <QPointer>
+#include <QString>
+#include <QTimer>
+#include <array>
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "device/hid_device.h"
+#include "monitor/monitor_engine.h"
+#include "monitor/monitor_view.h"
+#include "ui/controls/skinned_page.h"
+#include "ui/layout/window_layout.h"
+
+namespace quarnel {
+
+class CSliderEx;
+class CStaticEx;
+class CStaticProgress;
+class CHDMonDlg;
+
+struct MonitorPageOptions {
+  // Ports probed after the ones sysfs lists (--port).
+  std::vector<std::string> extraPorts;
+  std::filesystem::path sysfsRoot = "/sys";
+  // The HID display; hidapi when empty.
+  std::function<std::unique_ptr<HidDevice>()> makeHid;
+  // The worker starts this long after the page is created; never when zero or negative.
+  std::chrono::milliseconds startDelay{2000};
+  std::chrono::milliseconds interval{1000};
+};
+
+// The worker's view: every update is queued to the page's thread, so no widget is touched
+// by the worker. Updates still queued when the page goes are dropped with it.
+class QueuedMonitorView : public MonitorView {
+ public:
+  explicit QueuedMonitorView(CHDMonDlg& page) : page_(page) {}
+  void SetBar(MonitorRow row, std::int32_t value) override;
+  void SetLabel(MonitorRow row, const std::string& text) override;
+  void SetGauge(bool gpu, std::int32_t celsius, std::uint8_t unit) override;
+
+ private:
+  CHDMonDlg& page_;
+};
+
+class CHDMonDlg : public SkinnedPage<> {
+ public:
+  static constexpr int kRowCount = places::kMonitorRows;
+
+  CHDMonDlg(QWidget* parent, MonitorPageOptions options = {});
+  // The worker stops (and the HID device and ports close) before the controls go.
+  ~CHDMonDlg() override;
+
+  // Places the controls with the skin's pictures, then hands the sensors to the worker and
+  // scans the serial ports.
+  void InitMonitor(SensorSource* sensors, const QString& skinFolder);
+  void ApplyDisplaySettings(std::uint8_t unit, const TftConfig& config);
+  void SetUnit(std::uint8_t unit);
+
+  MonitorEngine& engine() { return *engine_; }
+  CSliderEx* bar(int row) const { return bars_.at(static_cast<std::size_t>(row)); }
+  CStaticEx* label(int row) const { return labels_.at(static_cast<std::size_t>(row)); }
+  CStaticProgress* gauge(bool gpu) const { return gpu ? gpuGauge_ : cpuGauge_; }
+
+  // UI thread only: what the queued view delivers.
+  void ShowBar(int row, int value);
+  void ShowLabel(int row, const QString& text);
+  void ShowGauge(bool gpu, int celsius, int unit);
+
+ private:
+  void StartWorker();
+
+  QueuedMonitorView view_;
+  std::unique_ptr<MonitorEngine> engine_;
+  SensorSource* sensors_ = nullptr;
+  QTimer startTimer_;
+  std::array<CSliderEx*, kRowCount> bars_{};
+  std::array<CStaticEx*, kRowCount> labels_{};
+  CStaticProgress* cpuGauge_ = nullptr;
+  CStaticProgress* gpuGauge_ = nullptr;
+};
+
+}  // namespace quarnel

@@ -1,0 +1,165 @@
+#include "ui/pages/setting_dlg.h"
+
+#include <QCursor>
+#include <QEnterEvent>
+#include <QGuiApplication>
+#include <QScreen>
+
+#include "ui/controls/button_ex.h"
+#include "ui/pages/version_dlg.h"
+
+namespace quarnel {
+namespace {
+
+constexpr int kBackgroundId = 336;
+
+// In the order of the ids: Fahrenheit, Celsius, start, version.
+constexpr std::array<const char*, 4> kButtonNames = {"Temp0", "Temp1", "Start", "Version"};
+
+}  // namespace
+
+CSettingDlg::CSettingDlg(QWidget* mainWindow, const QRect& target, ChangeSettingFn changeSetting,
+                         const QRect& anchor)
+    : SkinnedPage(mainWindow, kBackgroundId, Qt::Dialog | Qt::FramelessWindowHint),
+      mainWindow_(mainWindow),
+      target_(target),
+      anchor_(anchor),
+      changeSetting_(std::move(changeSetting)) {
+  // The mask cuts only input on Wayland, so the cut edges must also paint transparent.
+  setAttribute(Qt::WA_TranslucentBackground);
+  for (std::size_t i = 0; i < buttons_.size(); ++i) {
+    auto* button = new CButtonEx(this);
+    const int id = kFahrenheit + static_cast<int>(i);
+    connect(button, &CButtonEx::clicked, this, [this, id] { OnClicked(id); });
+    buttons_[i] = button;
+  }
+  pointerTimer_.setInterval(kPointerCheckMs);
+  connect(&pointerTimer_, &QTimer::timeout, this, &CSettingDlg::CheckPointer);
+}
+
+CButtonEx* CSettingDlg::button(int id) const {
+  if (id < kFahrenheit || id > kVersion) {
+    return nullptr;
+  }
+  return buttons_[static_cast<std::size_t>(id - kFahrenheit)];
+}
+
+void CSettingDlg::SetValues(const QString& skinFolder, std::uint8_t unit, std::uint8_t autoStart) {
+  skinFolder_ = skinFolder;
+  unit_ = unit;
+  autoStart_ = autoStart;
+  // Everything is in place before the popup is first shown (or only rendered).
+  SetUp();
+}
+
+void CSettingDlg::SetUp() {
+  resize(kPopupSize);
+  for (std::size_t i = 0; i < kButtonNames.size(); ++i) {
+    const QString base = skinFolder_ + QString::fromLatin1(kButtonNames[i]);
+    buttons_[i]->position = places::kPopupButtons[i];
+    buttons_[i]->SetImages(base + QStringLiteral(".png"), base + QStringLiteral("_P.png"),
+                           base + QStringLiteral("_H.png"));
+  }
+  ShowUnit();
+  if (autoStart_ <= 1) {
+    button(kStart)->heldDown = autoStart_ == 1;
+  }
+  button(kStart)->update();
+  setGeometry(target_);
+}
+
+void CSettingDlg::ShowUnit() {
+  button(kFahrenheit)->heldDown = unit_ == 0;
+  button(kCelsius)->heldDown = unit_ != 0;
+  button(kFahrenheit)->update();
+  button(kCelsius)->update();
+}
+
+void CSettingDlg::OnClicked(int id) {
+  switch (id) {
+    case kFahrenheit:
+    case kCelsius:
+      unit_ = id == kFahrenheit ? 0 : 1;
+      ShowUnit();
+      if (changeSetting_) {
+        changeSetting_(0, unit_);
+      }
+      break;
+    case kStart:
+      if (autoStart_ > 1) {
+        break;
+      }
+      autoStart_ = autoStart_ == 0 ? 1 : 0;
+      button(kStart)->heldDown = autoStart_ == 1;
+      button(kStart)->update();
+      if (changeSetting_) {
+        changeSetting_(1, autoStart_);
+      }
+      break;
+    case kVersion: OpenVersionWindow(); break;
+    default: break;
+  }
+}
+
+QRect CSettingDlg::VersionTarget() const {
+  QRect main;
+  if (mainWindow_ != nullptr) {
+    main = mainWindow_->window()->frameGeometry();
+  } else if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+    main = screen->geometry();
+  }
+  // Integer halves truncate toward zero, as the window's own placement rule does.
+  const int x = main.left() + (main.width() - kVersionSize.width()) / 2;
+  const int y = main.top() + (main.height() - kVersionSize.height()) / 2;
+  return QRect(QPoint(x, y), kVersionSize);
+}
+
+void CSettingDlg::OpenVersionWindow() {
+  CVersionDlg version(this, skinFolder_, VersionTarget());
+  // The pointer is over the version window now; the popup below stays until it returns.
+  versionOpen_ = true;
+  version.exec();
+  versionOpen_ = false;
+}
+
+void CSettingDlg::CheckPointer() {
+  if (versionOpen_ || !isVisible()) {
+    return;
+  }
+  const QPoint pointer = QCursor::pos();
+  if (frameGeometry().contains(pointer)) {
+    pointerWasInside_ = true;
+    return;
+  }
+  // Until it has been inside, the pointer may rest on the button that opened the popup.
+  if (!pointerWasInside_ && anchor_.contains(pointer)) {
+    return;
+  }
+  close();
+}
+
+void CSettingDlg::enterEvent(QEnterEvent* event) {
+  pointerWasInside_ = true;
+  QDialog::enterEvent(event);
+}
+
+void CSettingDlg::leaveEvent(QEvent* event) {
+  QDialog::leaveEvent(event);
+  // Where the platform reports the pointer only over the program's own windows (Wayland),
+  // the look at its position may not see it go; the leave notice does.
+  if (pointerWasInside_ && !versionOpen_ && isVisible()) {
+    close();
+  }
+}
+
+void CSettingDlg::showEvent(QShowEvent* event) {
+  pointerTimer_.start();
+  QDialog::showEvent(event);
+}
+
+void CSettingDlg::hideEvent(QHideEvent* event) {
+  pointerTimer_.stop();
+  QDialog::hideEvent(event);
+}
+
+}  // namespace quarnel

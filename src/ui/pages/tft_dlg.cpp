@@ -1,0 +1,296 @@
+#include "ui/pages/tft_dlg.h"
+
+#include "settings/settings_store.h"
+#include "ui/controls/button_ex.h"
+#include "ui/controls/image_ex.h"
+
+namespace quarnel {
+namespace {
+
+constexpr int kMetricCount = 8;
+constexpr int kBackgroundId = 338;
+
+// Bytes 0-7 of the record, in the order of the eight switches.
+constexpr std::array<std::uint8_t TftConfig::*, kMetricCount> kMetricFields = {
+    &TftConfig::ctemp, &TftConfig::cfreq, &TftConfig::ctrpm, &TftConfig::cpower,
+    &TftConfig::gtemp, &TftConfig::gfreq, &TftConfig::gtrpm, &TftConfig::gpower};
+constexpr std::array<std::string_view, kMetricCount> kMetricKeys = {
+    kKeyTftCtemp, kKeyTftCfreq, kKeyTftCtrpm, kKeyTftCpower,
+    kKeyTftGtemp, kKeyTftGfreq, kKeyTftGtrpm, kKeyTftGpower};
+// Tile base names; the two temperatures take the unit's letter after them.
+constexpr std::array<const char*, kMetricCount> kTileNames = {"CTemp", "CFreq", "CRpm", "CPower",
+                                                              "GTemp", "GFreq", "GRpm", "GPower"};
+
+struct Place {
+  int id;
+  QPoint position;
+};
+// Every button but the two tabs, whose places are set after their neighbours'.
+constexpr std::array<Place, 14> kButtonPlaces = {{
+    {CTftDlg::kCtempSwitch, {places::kSwitchX, places::kSwitchRows[0]}},
+    {CTftDlg::kCfreqSwitch, {places::kSwitchX, places::kSwitchRows[1]}},
+    {CTftDlg::kCtrpmSwitch, {places::kSwitchX, places::kSwitchRows[2]}},
+    {CTftDlg::kCpowerSwitch, {places::kSwitchX, places::kSwitchRows[3]}},
+    {CTftDlg::kGtempSwitch, {places::kSwitchX, places::kSwitchRows[0]}},
+    {CTftDlg::kGfreqSwitch, {places::kSwitchX, places::kSwitchRows[1]}},
+    {CTftDlg::kGtrpmSwitch, {places::kSwitchX, places::kSwitchRows[2]}},
+    {CTftDlg::kGpowerSwitch, {places::kSwitchX, places::kSwitchRows[3]}},
+    {CTftDlg::kMasterSwitch, places::kMasterSwitch},
+    {CTftDlg::kSpeed1, places::kSpeedSegments[0]},
+    {CTftDlg::kSpeed2, places::kSpeedSegments[1]},
+    {CTftDlg::kSpeed3, places::kSpeedSegments[2]},
+    {CTftDlg::kAnimation, places::kAnimationButton},
+    {CTftDlg::kTurn, places::kTurnButton},
+}};
+
+bool IsLandscape(std::uint8_t turn) { return turn == 0 || turn == 2; }
+
+}  // namespace
+
+CTftDlg::CTftDlg(QWidget* parent, PushFn push)
+    : SkinnedPage(parent, kBackgroundId), push_(std::move(push)) {
+  // The background has no alpha channel and covers the whole page.
+  setAttribute(Qt::WA_OpaquePaintEvent);
+  for (int i = 0; i < kButtonCount; ++i) {
+    auto* button = new CButtonEx(this);
+    button->setGeometry(kTemplatePlace);
+    const int id = kFirstButton + i;
+    connect(button, &CButtonEx::clicked, this, [this, id] { OnClicked(id); });
+    buttons_[static_cast<std::size_t>(i)] = button;
+  }
+  for (CImageEx** image : {&cpuLabel_, &gpuLabel_, &preview_}) {
+    *image = new CImageEx(this);
+    (*image)->setGeometry(kTemplatePlace);
+  }
+  resize(kPageSize);
+}
+
+CTftDlg::~CTftDlg() = default;
+
+CButtonEx* CTftDlg::button(int id) const {
+  if (id < kFirstButton || id >= kFirstButton + kButtonCount) {
+    return nullptr;
+  }
+  return buttons_[static_cast<std::size_t>(id - kFirstButton)];
+}
+
+QString CTftDlg::Skin(const char* name) const { return skinFolder_ + QString::fromLatin1(name); }
+
+void CTftDlg::SetImages(int id, const char* normal, const char* pressed, const char* hover) {
+  button(id)->SetImages(Skin(normal), Skin(pressed), Skin(hover));
+}
+
+void CTftDlg::SetSwitch(int id, std::uint8_t value) {
+  CButtonEx* target = button(id);
+  target->check = value;
+  target->checkDriven = true;
+  target->update();
+}
+
+void CTftDlg::ApplySettings(const QString& skinFolder, const std::filesystem::path& settingsPath,
+                            std::uint8_t unit, const TftConfig& config) {
+  skinFolder_ = skinFolder;
+  unit_ = unit;
+  config_ = config;
+  ini_.SetPath(settingsPath);
+
+  for (const Place& place : kButtonPlaces) {
+    button(place.id)->position = place.position;
+  }
+  for (int metric = 0; metric < kMetricCount; ++metric) {
+    const int id = kCtempSwitch + metric;
+    SetSwitch(id, config_.*kMetricFields[static_cast<std::size_t>(metric)]);
+    SetImages(id, "Open.png", "Open_H.png", "Open_H.png");
+  }
+  SetSwitch(kMasterSwitch, config_.open);
+  SetImages(kMasterSwitch, "Open.png", "Open_H.png", "Open_H.png");
+
+  for (int id : {kSpeed1, kSpeed2, kSpeed3}) {
+    SetImages(id, "Speed.png", "Speed_H.png", "Speed_H.png");
+  }
+  ShowSpeed();
+
+  SetImages(kAnimation, "Animation.png", "Animation_P.png", "Animation_H.png");
+  SetImages(kTurn, "Turn.png", "Turn_P.png", "Turn_H.png");
+  button(kAnimation)->heldDown = config_.animation == 1;
+  button(kAnimation)->update();
+
+  button(kCpuTab)->position = places::kCpuTab;
+  button(kGpuTab)->position = places::kGpuTab;
+
+  cpuLabel_->SetImage(Skin("Tft_Cpu.png"), true);
+  gpuLabel_->SetImage(Skin("Tft_Gpu.png"), true);
+  for (CImageEx* label : {cpuLabel_, gpuLabel_}) {
+    label->setGeometry(
+        QRect(places::kGroupLabel, QSize(label->PictureWidth(), label->PictureHeight())));
+  }
+
+  ShowPreview(previewMetric_);
+  PlacePreview();
+  SelectGroup(true);
+  ShowPreview(0);
+}
+
+void CTftDlg::SetTemperatureUnit(std::uint8_t unit) {
+  unit_ = unit;
+  ShowPreview(metricGroup_ == 0 ? 0 : 4);
+}
+
+void CTftDlg::SaveAndPush(std::string_view key, std::uint8_t value) {
+  // A write that fails (read-only folder, full disk) is not a reason to keep the change
+  // from the display: the value still goes to the worker.
+  WriteSettingByte(ini_, key, value);
+  if (push_) {
+    push_(unit_, config_);
+  }
+}
+
+void CTftDlg::ShowPreview(int metric) {
+  previewMetric_ = static_cast<std::uint8_t>(metric);
+  if (metric < 0 || metric >= kMetricCount) {
+    return;
+  }
+  QString name = QString::fromLatin1(kTileNames[static_cast<std::size_t>(metric)]);
+  if (metric == 0 || metric == 4) {
+    if (unit_ > 1) {
+      return;
+    }
+    name += unit_ == 0 ? QLatin1Char('F') : QLatin1Char('C');
+  }
+  name += IsLandscape(config_.turn) ? QStringLiteral("_H.png") : QStringLiteral("_V.png");
+  previewTile_ = name;
+  preview_->SetImage(skinFolder_ + name, true);
+}
+
+void CTftDlg::PlacePreview() {
+  QPoint place;
+  if (IsLandscape(config_.turn)) {
+    place = kLandscapePlace;
+  } else if (config_.turn == 1 || config_.turn == 3) {
+    place = kPortraitPlace;
+  } else {
+    return;
+  }
+  preview_->setGeometry(QRect(place, QSize(preview_->PictureWidth(), preview_->PictureHeight())));
+  preview_->update();
+}
+
+void CTftDlg::ShowSpeed() {
+  const std::uint8_t speed = config_.speed;
+  if (speed > 2) {
+    return;
+  }
+  const std::array<std::uint8_t, 3> lit = {1, static_cast<std::uint8_t>(speed >= 1 ? 1 : 0),
+                                           static_cast<std::uint8_t>(speed == 2 ? 1 : 0)};
+  for (std::size_t i = 0; i < lit.size(); ++i) {
+    SetSwitch(kSpeed1 + static_cast<int>(i), lit[i]);
+  }
+}
+
+void CTftDlg::SelectGroup(bool cpu) {
+  // Ten controls change visibility and two tabs their pictures: one repaint, not twelve.
+  setUpdatesEnabled(false);
+  const char* cpuTab = cpu ? "CBox.png" : "CBox_H.png";
+  const char* gpuTab = cpu ? "GBox.png" : "GBox_H.png";
+  SetImages(kCpuTab, cpuTab, cpuTab, cpuTab);
+  SetImages(kGpuTab, gpuTab, gpuTab, gpuTab);
+  button(kCpuTab)->DiscardRenderings();
+  button(kGpuTab)->DiscardRenderings();
+
+  QWidget* const cpuControls[] = {cpuLabel_, button(kCtempSwitch), button(kCfreqSwitch),
+                                  button(kCtrpmSwitch), button(kCpowerSwitch)};
+  QWidget* const gpuControls[] = {gpuLabel_, button(kGtempSwitch), button(kGfreqSwitch),
+                                  button(kGtrpmSwitch), button(kGpowerSwitch)};
+  for (QWidget* control : cpu ? gpuControls : cpuControls) {
+    control->hide();
+  }
+  for (QWidget* control : cpu ? cpuControls : gpuControls) {
+    control->show();
+  }
+  ShowPreview(cpu ? 0 : 4);
+  setUpdatesEnabled(true);
+}
+
+void CTftDlg::OnClicked(int id) {
+  if (id >= kCtempSwitch && id <= kGpowerSwitch) {
+    ToggleMetric(id - kCtempSwitch);
+    return;
+  }
+  switch (id) {
+    case kCpuTab:
+      metricGroup_ = 0;
+      SelectGroup(true);
+      break;
+    case kGpuTab:
+      metricGroup_ = 1;
+      SelectGroup(false);
+      break;
+    case kMasterSwitch: ToggleMaster(); break;
+    case kSpeed1:
+    case kSpeed2:
+    case kSpeed3: SetSpeed(static_cast<std::uint8_t>(id - kSpeed1)); break;
+    case kAnimation: ToggleAnimation(); break;
+    case kTurn: Turn(); break;
+    default: break;
+  }
+}
+
+void CTftDlg::ToggleMetric(int metric) {
+  const auto index = static_cast<std::size_t>(metric);
+  std::uint8_t& flag = config_.*kMetricFields[index];
+  flag = flag == 0 ? 1 : 0;
+  SetSwitch(kCtempSwitch + metric, flag);
+  ShowPreview(metric);
+  SaveAndPush(kMetricKeys[index], flag);
+}
+
+void CTftDlg::ToggleMaster() {
+  config_.open = config_.open == 0 ? 1 : 0;
+  // The eight flags follow before the first push, so that each of the nine pushes carries
+  // the final record and the worker never sees the master switch on with its metrics off.
+  for (auto field : kMetricFields) {
+    config_.*field = config_.open;
+  }
+  SetSwitch(kMasterSwitch, config_.open);
+  SaveAndPush(kKeyTftOpen, config_.open);
+  ApplyOpenToAll();
+}
+
+void CTftDlg::ApplyOpenToAll() {
+  for (auto field : kMetricFields) {
+    config_.*field = config_.open;
+  }
+  for (int metric = 0; metric < kMetricCount; ++metric) {
+    SetSwitch(kCtempSwitch + metric, config_.open);
+    SaveAndPush(kMetricKeys[static_cast<std::size_t>(metric)], config_.open);
+  }
+}
+
+void CTftDlg::SetSpeed(std::uint8_t speed) {
+  config_.speed = speed;
+  ShowSpeed();
+  SaveAndPush(kKeyTftSpeed, speed);
+}
+
+void CTftDlg::ToggleAnimation() {
+  if (config_.animation > 1) {
+    return;
+  }
+  config_.animation = config_.animation == 1 ? 0 : 1;
+  button(kAnimation)->heldDown = config_.animation == 1;
+  button(kAnimation)->update();
+  SaveAndPush(kKeyTftAnimation, config_.animation);
+}
+
+void CTftDlg::Turn() {
+  auto turn = static_cast<std::uint8_t>(config_.turn + 1);
+  if (turn > 3) {
+    turn = 0;
+  }
+  config_.turn = turn;
+  SaveAndPush(kKeyTftTurn, turn);
+  ShowPreview(previewMetric_);
+  PlacePreview();
+}
+
+}  // namespace quarnel

@@ -1,0 +1,109 @@
+// The display configuration page: which values the display cycles through, how fast, the
+// animation and the orientation, with a preview tile of the value last touched.
+#pragma once
+
+#include <QRect>
+#include <QString>
+#include <array>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <string_view>
+
+#include "settings/app_settings.h"
+#include "settings/ini_file.h"
+#include "ui/controls/skinned_page.h"
+#include "ui/layout/window_layout.h"
+
+namespace quarnel {
+
+class CButtonEx;
+class CImageEx;
+
+class CTftDlg : public SkinnedPage<> {
+ public:
+  // Hands the unit and the whole record to the monitor worker after every change.
+  using PushFn = std::function<void(std::uint8_t unit, TftConfig config)>;
+
+  // Control ids, also the order of the buttons.
+  enum Id : int {
+    kCtempSwitch = 1014,
+    kCfreqSwitch,
+    kCtrpmSwitch,
+    kCpowerSwitch,
+    kGtempSwitch,
+    kGfreqSwitch,
+    kGtrpmSwitch,
+    kGpowerSwitch,
+    kCpuTab,
+    kGpuTab,
+    kMasterSwitch,
+    kSpeed1,
+    kSpeed2,
+    kSpeed3,
+    kAnimation,
+    kTurn,
+  };
+  static constexpr int kFirstButton = kCtempSwitch;
+  static constexpr int kButtonCount = 16;
+  static constexpr QSize kPageSize = places::kPage.size();
+  static constexpr QPoint kLandscapePlace = places::kPreviewLandscape;
+  static constexpr QPoint kPortraitPlace = places::kPreviewPortrait;
+  // Where every control sits until it is placed in code: 226, 94 and 50 x 14 dialog units
+  // of an 8-point dialog font (6 x 13 pixel base units).
+  static constexpr QRect kTemplatePlace{339, 153, 75, 23};
+
+  explicit CTftDlg(QWidget* parent = nullptr, PushFn push = {});
+  ~CTftDlg() override;
+
+  // Sets every control from the loaded settings; writes and pushes nothing.
+  void ApplySettings(const QString& skinFolder, const std::filesystem::path& settingsPath,
+                     std::uint8_t unit, const TftConfig& config);
+  // The unit was changed elsewhere (and already stored there): the preview follows.
+  void SetTemperatureUnit(std::uint8_t unit);
+
+  const TftConfig& config() const { return config_; }
+  std::uint8_t temperatureUnit() const { return unit_; }
+  std::uint8_t metricGroup() const { return metricGroup_; }
+  std::uint8_t previewMetric() const { return previewMetric_; }
+  // File name of the tile the preview last loaded; empty when it has loaded none.
+  const QString& previewTile() const { return previewTile_; }
+
+  CButtonEx* button(int id) const;
+  CImageEx* cpuLabel() const { return cpuLabel_; }
+  CImageEx* gpuLabel() const { return gpuLabel_; }
+  CImageEx* preview() const { return preview_; }
+
+ private:
+  void OnClicked(int id);
+  void ToggleMetric(int metric);
+  void ToggleMaster();
+  void SetSpeed(std::uint8_t speed);
+  void ToggleAnimation();
+  void Turn();
+
+  void SaveAndPush(std::string_view key, std::uint8_t value);
+  void ShowPreview(int metric);
+  void PlacePreview();
+  void ShowSpeed();
+  void SelectGroup(bool cpu);
+  void ApplyOpenToAll();
+  void SetSwitch(int id, std::uint8_t value);
+  void SetImages(int id, const char* normal, const char* pressed, const char* hover);
+  QString Skin(const char* name) const;
+
+  PushFn push_;
+  TftConfig config_;
+  std::uint8_t unit_ = 1;
+  std::uint8_t metricGroup_ = 0;
+  std::uint8_t previewMetric_ = 0;
+  QString skinFolder_;
+  QString previewTile_;
+  IniFile ini_;
+  std::array<CButtonEx*, kButtonCount> buttons_{};
+  CImageEx* cpuLabel_ = nullptr;
+  CImageEx* gpuLabel_ = nullptr;
+  CImageEx* preview_ = nullptr;
+};
+
+}  // namespace quarnel

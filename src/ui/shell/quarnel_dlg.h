@@ -1,0 +1,151 @@
+// The program's one top-level window: borderless, 1049 x 600, shaped from its background,
+// with four title buttons, three page buttons and the three pages. It owns the system
+// information, the settings and the pages; it spends most of its life hidden in the tray.
+#pragma once
+
+#include <QPoint>
+#include <QPointer>
+#include <QRect>
+#include <QRegion>
+#include <QString>
+#include <QSystemTrayIcon>
+#include <QTimer>
+#include <QWidget>
+#include <array>
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <optional>
+
+#include "hardware/system_info.h"
+#include "monitor/sensor_source.h"
+#include "settings/app_settings.h"
+#include "settings/ini_file.h"
+#include "ui/controls/skinned_page.h"
+#include "ui/layout/window_layout.h"
+#include "ui/pages/hd_mon_dlg.h"
+
+class QMenu;
+class QSocketNotifier;
+
+namespace quarnel {
+
+class CButtonEx;
+class CHDInfoDlg;
+class CTftDlg;
+class UsbNoticeMonitor;
+
+struct MainWindowOptions {
+  // --config-dir; empty for $XDG_CONFIG_HOME/quarnel.
+  std::filesystem::path configDir;
+  // Ending in '/'; empty for the skin folder beside the executable or the installed one.
+  QString skinFolder;
+  bool loadSdk = true;
+  bool collectInventory = true;
+  // Nothing: ask the desktop whether it hosts a tray.
+  std::optional<bool> trayAvailable;
+  bool watchDevices = true;
+  // False for a window that is only rendered: never shown, no tray icon, no device
+  // watching, and the settings file is read but never created.
+  bool interactive = true;
+  MonitorPageOptions monitor;
+  // A scripted sensor source in place of the system information (tests).
+  SensorSource* sensors = nullptr;
+};
+
+class CCQuarnelDlg : public SkinnedPage<> {
+ public:
+  static constexpr int kWidth = places::kMainWindow.width();
+  static constexpr int kHeight = places::kMainWindow.height();
+
+  enum class Page { kMonitor = 0, kInformation = 1, kDisplay = 2 };
+  enum class ButtonId {
+    kReconnect,
+    kSettings,
+    kHide,
+    kClose,
+    kMonitorPage,
+    kInfoPage,
+    kDisplayPage
+  };
+
+  explicit CCQuarnelDlg(MainWindowOptions options = {});
+  // The monitor page (and so the worker) goes first, then the other pages, then the system
+  // information, which closes the sensor library.
+  ~CCQuarnelDlg() override;
+
+  void ShowPage(Page page);
+  Page CurrentPage() const { return currentPage_; }
+
+  // which 0: temperature unit, 1: auto-start; anything else does nothing.
+  void ChangeSetting(int which, std::uint8_t value);
+
+  // The reconnect button: the serial ports are scanned again.
+  void Reconnect();
+
+  // Tray and activation.
+  void HideToTray();
+  void RemoveTrayIcon();
+  void RestoreWindow();
+  // A second start asked this instance to come forward.
+  void Activate();
+  void OnTrayActivated(QSystemTrayIcon::ActivationReason reason);
+  bool TrayIconShown() const;
+
+  // The settings button's popup, and where it hangs: 82 x 101 below the button's lower-left
+  // corner, in screen coordinates.
+  void OpenSettingsPopup();
+  QRect SettingsPopupRect() const;
+
+  CButtonEx* button(ButtonId id) const { return buttons_.at(static_cast<std::size_t>(id)); }
+  CHDMonDlg* monitorPage() const { return monitorPage_; }
+  CHDInfoDlg* infoPage() const { return infoPage_; }
+  CTftDlg* displayPage() const { return displayPage_; }
+  QWidget* page(Page which) const;
+  const AppSettings& settings() const { return settings_; }
+  const std::filesystem::path& settingsPath() const { return settingsPath_; }
+  const QString& skinFolder() const { return skinFolder_; }
+  const QRegion& shape() const { return shape_; }
+  QSystemTrayIcon* trayIcon() const { return trayIcon_; }
+
+ protected:
+  void mousePressEvent(QMouseEvent* event) override;
+  void mouseMoveEvent(QMouseEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
+  void closeEvent(QCloseEvent* event) override;
+
+ private:
+  void SetUpButtons();
+  void WatchDevices();
+  void ReadDeviceNotices();
+  void ProbeNamedPorts();
+  void CreateTrayIcon();
+
+  MainWindowOptions options_;
+  QRegion shape_;
+  QString skinFolder_;
+  std::filesystem::path settingsPath_;
+  IniFile ini_;
+  AppSettings settings_;
+  CSystemInfo systemInfo_;
+  SystemInfoSensors systemSensors_{systemInfo_};
+  std::array<CButtonEx*, 7> buttons_{};
+  CHDMonDlg* monitorPage_ = nullptr;
+  CHDInfoDlg* infoPage_ = nullptr;
+  CTftDlg* displayPage_ = nullptr;
+  Page currentPage_ = Page::kMonitor;
+
+  bool trayAvailable_ = false;
+  bool singleClickActivates_ = false;
+  QSystemTrayIcon* trayIcon_ = nullptr;
+  QMenu* trayMenu_ = nullptr;
+
+  std::unique_ptr<UsbNoticeMonitor> notices_;
+  QSocketNotifier* noticeNotifier_ = nullptr;
+  QTimer namedPortTimer_;
+
+  bool dragging_ = false;
+  QPoint dragOffset_;
+};
+
+}  // namespace quarnel

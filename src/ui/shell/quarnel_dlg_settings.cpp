@@ -1,0 +1,24 @@
+// The settings button of the main window.
+#include "ui/controls/button_ex.h"
+#include "ui/pages/setting_dlg.h"
+#include "ui/shell/quarnel_dlg.h"
+
+namespace quarnel {
+
+QRect CCQuarnelDlg::SettingsPopupRect() const {
+  const CButtonEx* b = button(ButtonId::kSettings);
+  const QPoint lowerLeft = b->mapToGlobal(QPoint(0, b->height()));
+  return QRect(lowerLeft, QSize(82, 101));
+}
+
+void CCQuarnelDlg::OpenSettingsPopup() {
+  const CButtonEx* b = button(ButtonId::kSettings);
+  CSettingDlg popup(
+      this, SettingsPopupRect(),
+      [this](int which, std::uint8_t value) { ChangeSetting(which, value); },
+      QRect(b->mapToGlobal(QPoint(0, 0)), b->size()));
+  popup.SetValues(skinFolder_, settings_.temperatureUnit, settings_.autoStart);
+  popup.exec();
+}
+
+}  // namespace quarnel

@@ -1,0 +1,111 @@
+// The main window towards the desktop: the tray icon, coming back, activation by a second
+// start, and the USB device notices.
+#include <QAction>
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QIcon>
+#include <QMenu>
+#include <QScreen>
+#include <QSocketNotifier>
+
+#include "backgrounds.h"
+#include "device/usb_notice_monitor.h"
+#include "ui/shell/quarnel_dlg.h"
+
+namespace quarnel {
+namespace {
+
+// StatusNotifierItem hosts report an activation as a single Trigger and never a
+// double-click; the XEmbed tray reports both, and there only the double-click restores.
+bool HostReportsOnlySingleClicks() {
+  if (QGuiApplication::platformName().startsWith(QLatin1String("wayland"))) return true;
+  // Without a session bus there is no StatusNotifierItem host, and asking would make the
+  // bus library try to launch one.
+  const QByteArray runtime = qgetenv("XDG_RUNTIME_DIR");
+  if (qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS") &&
+      (runtime.isEmpty() || !QFileInfo::exists(QString::fromLocal8Bit(runtime) + "/bus"))) {
+    return false;
+  }
+  const QDBusConnection bus = QDBusConnection::sessionBus();
+  if (!bus.isConnected() || bus.interface() == nullptr) return false;
+  return bus.interface()->isServiceRegistered(QStringLiteral("org.kde.StatusNotifierWatcher"));
+}
+
+}  // namespace
+
+void CCQuarnelDlg::CreateTrayIcon() {
+  if (trayIcon_ != nullptr) return;
+  singleClickActivates_ = HostReportsOnlySingleClicks();
+  trayIcon_ = new QSystemTrayIcon(QIcon(ProgramIconPath(false)), this);
+  trayIcon_->setToolTip(QStringLiteral("TORVEN KAI"));
+  // For hosts that only open menus.
+  trayMenu_ = new QMenu(this);
+  connect(trayMenu_->addAction(QStringLiteral("Show")), &QAction::triggered, this, [this] {
+    RestoreWindow();
+    RemoveTrayIcon();
+  });
+  connect(trayMenu_->addAction(QStringLiteral("Quit")), &QAction::triggered, this,
+          [this] { close(); });
+  trayIcon_->setContextMenu(trayMenu_);
+  connect(trayIcon_, &QSystemTrayIcon::activated, this,
+          [this](QSystemTrayIcon::ActivationReason reason) { OnTrayActivated(reason); });
+}
+
+void CCQuarnelDlg::HideToTray() {
+  if (!trayAvailable_) {
+    showMinimized();
+    return;
+  }
+  CreateTrayIcon();
+  trayIcon_->show();
+  hide();
+}
+
+void CCQuarnelDlg::RemoveTrayIcon() {
+  if (trayIcon_ != nullptr) trayIcon_->hide();
+}
+
+bool CCQuarnelDlg::TrayIconShown() const { return trayIcon_ != nullptr && trayIcon_->isVisible(); }
+
+void CCQuarnelDlg::RestoreWindow() {
+  // Centred anew each time; where the compositor places windows itself the move is a hint.
+  if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+    const QRect area = screen->geometry();
+    move(area.x() + (area.width() - kWidth) / 2, area.y() + (area.height() - kHeight) / 2);
+  }
+  setWindowState(windowState() & ~Qt::WindowMinimized);
+  show();
+}
+
+void CCQuarnelDlg::Activate() {
+  RestoreWindow();
+  raise();
+  activateWindow();
+}
+
+void CCQuarnelDlg::OnTrayActivated(QSystemTrayIcon::ActivationReason reason) {
+  const bool restore = reason == QSystemTrayIcon::DoubleClick ||
+                       (reason == QSystemTrayIcon::Trigger && singleClickActivates_);
+  if (!restore) return;
+  RestoreWindow();
+  RemoveTrayIcon();
+}
+
+void CCQuarnelDlg::WatchDevices() {
+  notices_ = MakeUdevNoticeMonitor();
+  if (!notices_) return;
+  noticeNotifier_ = new QSocketNotifier(notices_->Fd(), QSocketNotifier::Read, this);
+  connect(noticeNotifier_, &QSocketNotifier::activated, this, [this] { ReadDeviceNotices(); });
+}
+
+void CCQuarnelDlg::ReadDeviceNotices() {
+  if (!notices_) return;
+  for (const DeviceNotice& notice : notices_->ReadPending()) {
+    // Notices before the monitor page exists find no link to act on.
+    if (monitorPage_ != nullptr) monitorPage_->engine().HandleNotice(notice);
+  }
+}
+
+}  // namespace quarnel
