@@ -5,13 +5,14 @@
 #include <filesystem>
 #include <limits>
 #include <optional>
-#include <sstream>
 #include <string_view>
 #include <system_error>
 #include <vector>
 
 #include "hardware/text_file.h"
 #include "hardware/utf8_text.h"
+#include "text/bounded_file.h"
+#include "text/key_value.h"
 
 namespace quarnel {
 namespace {
@@ -21,11 +22,11 @@ namespace fs = std::filesystem;
 constexpr long kArpLoopback = 772;
 
 std::optional<long> ReadNumber(const fs::path& path) {
-  const std::optional<std::string> content = ReadTextFile(path.string());
-  if (!content) return std::nullopt;
+  const text::FileText file = text::ReadBoundedFile(path, kMaxSystemFileBytes);
+  if (!file.ok()) return std::nullopt;
   long value = 0;
-  const char* begin = content->data();
-  const char* end = begin + content->size();
+  const char* begin = file.text.data();
+  const char* end = begin + file.text.size();
   const auto [next, error] = std::from_chars(begin, end, value);
   if (error != std::errc() || next == begin) return std::nullopt;
   return value;
@@ -45,10 +46,10 @@ std::string LinkTargetName(const fs::path& link) {
 }
 
 std::string DatabaseModel(const std::string& root, const std::string& entry) {
-  const std::optional<std::string> content =
-      ReadTextFile(UnderRoot(root, "/run/udev/data/" + entry));
-  if (!content) return {};
-  return UdevProperty(*content, "ID_MODEL_FROM_DATABASE");
+  const text::FileText file =
+      text::ReadBoundedFile(UnderRoot(root, "/run/udev/data/" + entry), kMaxSystemFileBytes);
+  if (!file.ok()) return {};
+  return ValidUtf8(text::UdevProperty(file.text, "ID_MODEL_FROM_DATABASE").value_or(""));
 }
 
 std::string AdapterName(const std::string& root, const Interface& interface) {
@@ -82,20 +83,6 @@ std::string AdapterName(const std::string& root, const Interface& interface) {
 }
 
 }  // namespace
-
-std::string UdevProperty(const std::string& content, const std::string& key) {
-  const std::string prefix = "E:" + key + "=";
-  std::istringstream lines(content);
-  std::string line;
-  while (std::getline(lines, line)) {
-    if (line.compare(0, prefix.size(), prefix) == 0) {
-      std::string value = line.substr(prefix.size());
-      while (!value.empty() && (value.back() == '\r' || value.back() == ' ')) value.pop_back();
-      return ValidUtf8(value);
-    }
-  }
-  return {};
-}
 
 std::string ReadNetworkAdapterName(const std::string& root) {
   const fs::path netFolder = UnderRoot(root, "/sys/class/net");

@@ -11,8 +11,4 @@ namespace quarnel {
 // when there is no such interface.
 std::string ReadNetworkAdapterName(const std::string& root = "/");
 
-// The value of one property ("E:KEY=value" lines) of a udev database entry; empty when
-// absent.
-std::string UdevProperty(const std::string& content, const std::string& key);
-
 }  // namespace quarnel

@@ -1,21 +1,19 @@
 #include "hardware/os_release_reader.h"
 
 #include <optional>
-#include <sstream>
 #include <string_view>
 
 #include "hardware/text_file.h"
 #include "hardware/utf8_text.h"
+#include "text/bounded_file.h"
+#include "text/key_value.h"
+#include "text/lines.h"
+#include "text/trim.h"
 
 namespace quarnel {
 namespace {
 
-std::string_view Trim(std::string_view text) {
-  const auto first = text.find_first_not_of(" \t\r");
-  if (first == std::string_view::npos) return {};
-  const auto last = text.find_last_not_of(" \t\r");
-  return text.substr(first, last - first + 1);
-}
+using text::Trim;
 
 // os-release values follow shell quoting: double quotes allow \" \\ \$ \` escapes,
 // single quotes take everything literally, unquoted text allows backslash escapes.
@@ -55,25 +53,28 @@ std::string Unquote(std::string_view value) {
 }  // namespace
 
 std::string OsReleaseValue(const std::string& content, const std::string& key) {
-  std::istringstream lines(content);
-  std::string line;
+  std::string_view rest = content;
+  text::Line line;
   std::string value;
-  while (std::getline(lines, line)) {
-    std::string_view text = Trim(line);
-    if (text.empty() || text.front() == '#') continue;
-    const auto equals = text.find('=');
-    if (equals == std::string_view::npos || Trim(text.substr(0, equals)) != key) continue;
+  while (text::NextLine(rest, line)) {
+    const std::string_view trimmed = Trim(line.content);
+    if (trimmed.empty() || trimmed.front() == '#') continue;
+    const auto pair = text::SplitKeyValue(trimmed);
+    if (!pair || pair->key != key) continue;
     // Like the shell sourcing the file, a later assignment wins.
-    value = Unquote(Trim(text.substr(equals + 1)));
+    value = Unquote(pair->value);
   }
   return ValidUtf8(value);
 }
 
 std::string ReadOsVersionText(const std::string& root) {
-  std::optional<std::string> content = ReadTextFile(UnderRoot(root, "/etc/os-release"));
-  if (!content) content = ReadTextFile(UnderRoot(root, "/usr/lib/os-release"));
-  const std::string text = content.value_or("");
-  return OsReleaseValue(text, "NAME") + '\t' + OsReleaseValue(text, "VERSION");
+  text::FileText file =
+      text::ReadBoundedFile(UnderRoot(root, "/etc/os-release"), kMaxSystemFileBytes);
+  if (file.failure == text::ReadFailure::kMissing) {
+    file = text::ReadBoundedFile(UnderRoot(root, "/usr/lib/os-release"), kMaxSystemFileBytes);
+  }
+  const std::string content = file.ok() ? std::move(file.text) : std::string();
+  return OsReleaseValue(content, "NAME") + '\t' + OsReleaseValue(content, "VERSION");
 }
 
 }  // namespace quarnel

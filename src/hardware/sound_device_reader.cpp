@@ -1,21 +1,18 @@
 #include "hardware/sound_device_reader.h"
 
 #include <cctype>
-#include <sstream>
 #include <string_view>
 
 #include "hardware/text_file.h"
 #include "hardware/utf8_text.h"
+#include "text/bounded_file.h"
+#include "text/lines.h"
+#include "text/trim.h"
 
 namespace quarnel {
 namespace {
 
-std::string_view Trim(std::string_view text) {
-  const auto first = text.find_first_not_of(" \t\r");
-  if (first == std::string_view::npos) return {};
-  const auto last = text.find_last_not_of(" \t\r");
-  return text.substr(first, last - first + 1);
-}
+using text::Trim;
 
 // A card line is " N [id             ]: driver - short name"; the short name, or nothing
 // when the line is not a card line.
@@ -38,10 +35,11 @@ bool IsCardLine(std::string_view line, std::string& shortName) {
 
 std::vector<std::string> ParseAsoundCards(const std::string& content) {
   std::vector<std::string> names;
-  std::istringstream lines(content);
-  std::string line;
+  std::string_view rest = content;
+  text::Line each;
   bool expectLongName = false;
-  while (std::getline(lines, line)) {
+  while (text::NextLine(rest, each)) {
+    const std::string_view line = each.content;
     std::string shortName;
     if (IsCardLine(line, shortName)) {
       // The short name stands in until the indented long-name line that follows it.
@@ -60,9 +58,10 @@ std::vector<std::string> ParseAsoundCards(const std::string& content) {
 }
 
 std::vector<std::string> ReadSoundDeviceNames(const std::string& root) {
-  const std::optional<std::string> content = ReadTextFile(UnderRoot(root, "/proc/asound/cards"));
-  if (!content) return {};
-  return ParseAsoundCards(*content);
+  const text::FileText file =
+      text::ReadBoundedFile(UnderRoot(root, "/proc/asound/cards"), kMaxSystemFileBytes);
+  if (!file.ok()) return {};
+  return ParseAsoundCards(file.text);
 }
 
 }  // namespace quarnel

@@ -1,14 +1,13 @@
-// Small whole-file reads for the inventory readers.
+// Where the inventory readers find system files, and how much of one they accept.
 #pragma once
 
-#include <optional>
+#include <cstddef>
 #include <string>
 
 namespace quarnel {
 
-// The file's bytes (at most 1 MiB, enough for any sysfs, procfs or os-release file);
-// nothing when it cannot be opened or read.
-std::optional<std::string> ReadTextFile(const std::string& path);
+// Enough for any sysfs, procfs, udev or os-release file the readers look at.
+inline constexpr std::size_t kMaxSystemFileBytes = 1u << 20;
 
 // root joined with an absolute path ("/" + "/etc/os-release" gives "/etc/os-release").
 std::string UnderRoot(const std::string& root, const std::string& absolutePath);

@@ -8,7 +8,6 @@
 #include <cerrno>
 #include <string>
 #include <system_error>
-#include <vector>
 
 namespace quarnel {
 namespace {
@@ -53,24 +52,6 @@ std::string TempName(const std::filesystem::path& target) {
 }
 
 }  // namespace
-
-std::optional<std::string> ReadWholeFile(const std::filesystem::path& path, std::size_t maxBytes) {
-  FdCloser fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
-  if (fd.get() < 0) return std::nullopt;
-  std::string contents;
-  std::vector<char> buffer(64 * 1024);
-  for (;;) {
-    const ssize_t got = ::read(fd.get(), buffer.data(), buffer.size());
-    if (got < 0) {
-      if (errno == EINTR) continue;
-      return std::nullopt;
-    }
-    if (got == 0) break;
-    contents.append(buffer.data(), static_cast<std::size_t>(got));
-    if (contents.size() > maxBytes) return std::nullopt;
-  }
-  return contents;
-}
 
 bool ReplaceFileAtomically(const std::filesystem::path& path, std::string_view contents,
                            std::filesystem::perms newFileMode) {

@@ -1,4 +1,4 @@
-// Whole-file reads and replacements that never leave a partial file behind.
+// Whole-file replacements that never leave a partial file behind.
 #pragma once
 
 #include <cstddef>
@@ -9,12 +9,8 @@
 
 namespace quarnel {
 
-// Far above any settings or desktop file; stops a link to an endless device from eating memory.
+// Far above any settings or desktop file a person writes; anything larger is refused.
 inline constexpr std::size_t kMaxReadBytes = 16u << 20;
-
-// The file's bytes, or nothing when it cannot be opened or read or holds more than `maxBytes`.
-std::optional<std::string> ReadWholeFile(const std::filesystem::path& path,
-                                         std::size_t maxBytes = kMaxReadBytes);
 
 // Replaces `path` with `contents`: a temporary file in the same folder is written, synced and
 // renamed over the target, then the folder is synced, so a reader (or the next start after a

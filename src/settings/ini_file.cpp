@@ -1,16 +1,15 @@
 #include "settings/ini_file.h"
 
-#include <system_error>
-
 #include "settings/atomic_file.h"
+#include "text/bounded_file.h"
 
 namespace quarnel {
 
 std::string IniFile::ReadValue(std::string_view section, std::string_view key) const {
   if (path_.empty()) return {};
-  const auto contents = ReadWholeFile(path_);
-  if (!contents) return {};
-  std::string value = FindIniValue(*contents, section, key).value_or(std::string());
+  const text::FileText file = text::ReadBoundedFile(path_, kMaxReadBytes);
+  if (!file.ok()) return {};
+  std::string value = FindIniValue(file.text, section, key).value_or(std::string());
   if (value.size() > kMaxValueLength) value.resize(kMaxValueLength);
   return value;
 }
@@ -23,14 +22,11 @@ bool IniFile::WriteValue(std::string_view section, std::string_view key,
 
 bool IniFile::WriteValues(std::string_view section, std::span<const IniEntry> entries) const {
   if (path_.empty()) return false;
-  std::string contents;
-  if (auto existing = ReadWholeFile(path_)) {
-    contents = std::move(*existing);
-  } else if (std::error_code ec; std::filesystem::exists(path_, ec) || ec) {
-    // A file that exists but cannot be read must not be replaced by one holding only our keys.
-    return false;
-  }
-  return ReplaceFileAtomically(path_, SetIniValues(contents, section, entries));
+  text::FileText file = text::ReadBoundedFile(path_, kMaxReadBytes);
+  // A file that exists but cannot be read (or is a FIFO, a device, a folder, or far too
+  // large) must not be replaced by one holding only our keys.
+  if (!file.ok() && file.failure != text::ReadFailure::kMissing) return false;
+  return ReplaceFileAtomically(path_, SetIniValues(file.text, section, entries));
 }
 
 }  // namespace quarnel

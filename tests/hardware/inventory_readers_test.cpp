@@ -1,6 +1,7 @@
 // The inventory texts that come from the system rather than the provider: network
 // adapter, sound devices and operating system, read from fixture trees.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -196,6 +197,24 @@ TEST(OsRelease, FallsBackToTheVendorFileThenToALoneTab) {
   EXPECT_EQ(ReadOsVersionText(tree.root()), "openSUSE Tumbleweed\t20240101");
   tree.Write("/etc/os-release", "NAME=\"Debian GNU/Linux\"\n");
   EXPECT_EQ(ReadOsVersionText(tree.root()), "Debian GNU/Linux\t");
+}
+
+// A FIFO or a device in place of a system file is refused, never waited on: each reader
+// returns what it returns for a missing file.
+TEST(InventoryReaders, FifoOrDeviceInPlaceOfAFileIsNotWaitedOn) {
+  TempTree tree;
+  tree.Interface("enp3s0", 2, "pci0000:00/0000:03:00.0", "pci");
+  fs::create_directories(tree.root() + "/run/udev/data");
+  fs::create_directories(tree.root() + "/proc/asound");
+  fs::create_directories(tree.root() + "/etc");
+  ::mkfifo((tree.root() + "/run/udev/data/n2").c_str(), 0600);
+  ::mkfifo((tree.root() + "/proc/asound/cards").c_str(), 0600);
+  fs::create_symlink("/dev/zero", tree.root() + "/etc/os-release");
+  tree.Write("/usr/lib/os-release", "NAME=ignored\n");
+  EXPECT_EQ(ReadNetworkAdapterName(tree.root()), "enp3s0");
+  EXPECT_TRUE(ReadSoundDeviceNames(tree.root()).empty());
+  // The vendor file stands in only for a missing /etc/os-release, not for a refused one.
+  EXPECT_EQ(ReadOsVersionText(tree.root()), "\t");
 }
 
 TEST(Utf8Text, ReplacesEveryMalformedByte) {

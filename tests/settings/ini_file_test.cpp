@@ -68,15 +68,6 @@ TEST(IniFile, UnreadableExistingFileIsNotReplaced) {
   EXPECT_TRUE(std::filesystem::is_directory(folder.path() / "Setting.ini" / "inner"));
 }
 
-TEST(ReadWholeFile, RefusesMoreThanTheLimit) {
-  TempFolder folder;
-  WriteFile(folder.path() / "f", std::string(100, 'x'));
-  EXPECT_EQ(ReadWholeFile(folder.path() / "f", 100), std::string(100, 'x'));
-  EXPECT_FALSE(ReadWholeFile(folder.path() / "f", 99).has_value());
-  // An endless device behind the name reads as unreadable, not as memory exhaustion.
-  EXPECT_FALSE(ReadWholeFile("/dev/zero", 1 << 20).has_value());
-}
-
 // A writer killed at an arbitrary moment of a burst of writes never leaves a reader with a
 // partial file: every read sees all fourteen keys, and so does the file left behind.
 TEST(IniFile, FileStaysWholeWhenTheWriterIsKilledMidBurst) {

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <stdio_ext.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -98,7 +99,8 @@ std::optional<Options> ParseOptions(int argc, char** argv) {
 bool WriteAll(int fd, std::string_view bytes) {
   while (!bytes.empty()) {
     const ssize_t written = ::write(fd, bytes.data(), bytes.size());
-    if (written < 0 && errno == EINTR) continue;
+    // A stop request interrupts a write that a reader who never reads would hold forever.
+    if (written < 0 && errno == EINTR && !gStop) continue;
     if (written <= 0) return false;
     bytes.remove_prefix(static_cast<std::size_t>(written));
   }
@@ -183,6 +185,8 @@ int Run(const Options& options) {
   }
   if (!options.link.empty()) RemoveLink(options.link, pty->path());
   if (logFd >= 0) ::close(logFd);
+  // Lines a reader stopped taking would block the exit's flush for good: they are dropped.
+  if (gStop) __fpurge(stdout);
   return status;
 }
 

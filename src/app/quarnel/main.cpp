@@ -1,19 +1,20 @@
 // quarnel: the tray application. One instance per user; a second start brings the first
 // one forward and ends. --render writes pictures of the window and takes no part in that.
-#include <signal.h>
-#include <sys/signalfd.h>
 #include <unistd.h>
 
 #include <QApplication>
 #include <QIcon>
 #include <QSocketNotifier>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
 #include "backgrounds.h"
 #include "command_line.h"
+#include "program_signals.h"
 #include "single_instance.h"
 #include "ui/shell/quarnel_dlg.h"
 #include "ui/shell/window_render.h"
@@ -55,18 +56,22 @@ int main(int argc, char** argv) {
   // A session ending (SIGTERM) or Ctrl+C ends the program the way its close button does, so
   // the worker is joined and the devices are closed. Blocked before any thread starts, so
   // every thread inherits the mask and only the descriptor sees the signals.
-  sigset_t endSignals;
-  sigemptyset(&endSignals);
-  sigaddset(&endSignals, SIGTERM);
-  sigaddset(&endSignals, SIGINT);
-  sigaddset(&endSignals, SIGHUP);
-  pthread_sigmask(SIG_BLOCK, &endSignals, nullptr);
-  const int signalFd = signalfd(-1, &endSignals, SFD_CLOEXEC | SFD_NONBLOCK);
+  // Without the descriptor the signals keep their default action: ending abruptly is better
+  // than a window that a session ending cannot stop.
+  BlockProgramSignals();
+  const int signalFd = OpenSignalDescriptor();
+  if (signalFd < 0) {
+    std::fprintf(stderr, "quarnel: cannot receive signals: signalfd: %s\n", std::strerror(errno));
+    UnblockProgramSignals();
+  }
 
   QApplication app(argc, argv);
   QSocketNotifier endNotifier(signalFd, QSocketNotifier::Read);
   endNotifier.setEnabled(signalFd >= 0);
-  QObject::connect(&endNotifier, &QSocketNotifier::activated, &app, [] { QApplication::quit(); });
+  QObject::connect(&endNotifier, &QSocketNotifier::activated, &app, [signalFd] {
+    DrainSignals(signalFd);
+    QApplication::quit();
+  });
   QApplication::setApplicationName(QStringLiteral("quarnel"));
   QApplication::setDesktopFileName(QStringLiteral("quarnel"));
   QApplication::setWindowIcon(QIcon(ProgramIconPath(false)));

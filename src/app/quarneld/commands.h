@@ -2,12 +2,9 @@
 // the process exit status.
 #pragma once
 
-#include <string_view>
-#include <vector>
+#include "quarneld/option_parser.h"
 
 namespace quarnel::daemon {
-
-using Args = std::vector<std::string_view>;
 
 int PrintUsage(const Args& args);
 // --list-ports [--port PATH]...: probes every serial port once and prints what answered.

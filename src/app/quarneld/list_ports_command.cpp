@@ -10,14 +10,17 @@ namespace quarnel::daemon {
 
 int ListPorts(const Args& args) {
   SerialLinkOptions options;
-  for (std::size_t i = 0; i < args.size(); ++i) {
-    if (args[i] != "--port") continue;
-    if (i + 1 >= args.size()) {
-      std::fputs("quarneld: --port needs a path\n", stderr);
-      return 2;
-    }
-    options.extraPorts.emplace_back(args[++i]);
-  }
+  const Option known[] = {
+      CommandFlag("--list-ports"),
+      {"--port",
+       {},
+       true,
+       [&](std::string_view path) {
+         options.extraPorts.emplace_back(path);
+         return std::optional<std::string>();
+       }},
+  };
+  if (!ParseOptionsOrComplain(args, known)) return 2;
   CSerialLink link(std::move(options));
   link.Scan();
   const std::vector<PortScanResult> results = link.LastScanResults();

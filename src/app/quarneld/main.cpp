@@ -2,7 +2,21 @@
 #include <cstdio>
 #include <string_view>
 
+#include "program_signals.h"
 #include "quarneld/commands.h"
+
+namespace {
+
+// A pre-initialiser of the executable runs as soon as the loader has mapped the libraries,
+// before any library's or our own initialiser and long before main could start a thread: a
+// SIGHUP (a service reload) or SIGTERM in the first milliseconds then stays pending for the
+// stream's signal descriptor instead of killing the process with the default action.
+void BlockSignalsBeforeAnythingElse(int, char**, char**) { quarnel::BlockProgramSignals(); }
+[[gnu::section(".preinit_array"),
+  gnu::used]] void (*const kBlockSignalsFirst)(int, char**,
+                                               char**) = BlockSignalsBeforeAnythingElse;
+
+}  // namespace
 
 namespace quarnel::daemon {
 
@@ -32,8 +46,10 @@ int main(int argc, char** argv) {
     if (arg == "--help" || arg == "-h") return PrintUsage(args);
   }
   for (std::string_view arg : args) {
-    if (arg == "--list-ports") return ListPorts(args);
-    if (arg == "--sensors") return Sensors(args);
+    if (arg != "--list-ports" && arg != "--sensors") continue;
+    // The one-shot tools have no loop to receive signals: Ctrl+C ends them the usual way.
+    quarnel::UnblockProgramSignals();
+    return arg == "--list-ports" ? ListPorts(args) : Sensors(args);
   }
   return Stream(args);
 }

@@ -166,7 +166,17 @@ std::string Table(const CSystemInfo& info) {
 
 int Sensors(const Args& args) {
   bool json = false;
-  for (std::string_view arg : args) json |= arg == "--json";
+  const Option known[] = {
+      CommandFlag("--sensors"),
+      {"--json",
+       {},
+       false,
+       [&](std::string_view) {
+         json = true;
+         return std::optional<std::string>();
+       }},
+  };
+  if (!ParseOptionsOrComplain(args, known)) return 2;
 
   SystemInfoOptions options;
   if (const char* root = std::getenv(sdk::kSensorRootVariable);

@@ -1,14 +1,18 @@
 // quarneld's main mode: load the settings and the sensors, find the display, and stream to
 // it until SIGINT or SIGTERM. SIGHUP rescans like the window's reconnect button.
 #include <poll.h>
-#include <signal.h>
-#include <sys/signalfd.h>
+#include <sys/eventfd.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <cerrno>
 #include <charconv>
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -16,6 +20,7 @@
 #include "device/usb_notice_monitor.h"
 #include "hardware/system_info.h"
 #include "monitor/monitor_engine.h"
+#include "program_signals.h"
 #include "quarneld/commands.h"
 #include "settings/config_location.h"
 #include "settings/settings_store.h"
@@ -35,42 +40,54 @@ struct StreamOptions {
   bool verbose = false;
 };
 
+std::optional<std::string> NoProblem() { return std::nullopt; }
+
 bool ParseStreamOptions(const Args& args, StreamOptions& options) {
-  for (std::size_t i = 0; i < args.size(); ++i) {
-    const std::string_view arg = args[i];
-    const bool hasValue = i + 1 < args.size();
-    if (arg == "--verbose" || arg == "-v") {
-      options.verbose = true;
-    } else if ((arg == "--config-dir" || arg == "--port" || arg == "--interval-ms") && !hasValue) {
-      std::fprintf(stderr, "quarneld: %.*s needs a value\n", static_cast<int>(arg.size()),
-                   arg.data());
-      return false;
-    } else if (arg == "--config-dir") {
-      options.configDir = args[++i];
-    } else if (arg == "--port") {
-      options.ports.emplace_back(args[++i]);
-    } else if (arg == "--interval-ms") {
-      const std::string_view text = args[++i];
-      int ms = 0;
-      const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), ms);
-      if (error != std::errc() || end != text.data() + text.size() || ms < 1 || ms > 3'600'000) {
-        std::fputs("quarneld: --interval-ms takes a whole number from 1 to 3600000\n", stderr);
-        return false;
-      }
-      options.interval = std::chrono::milliseconds(ms);
-    } else {
-      std::fprintf(stderr, "quarneld: unknown option %.*s (see --help)\n",
-                   static_cast<int>(arg.size()), arg.data());
-      return false;
-    }
-  }
-  return true;
+  const Option known[] = {
+      {"--verbose", "-v", false,
+       [&](std::string_view) {
+         options.verbose = true;
+         return NoProblem();
+       }},
+      {"--config-dir",
+       {},
+       true,
+       [&](std::string_view folder) {
+         options.configDir = folder;
+         return NoProblem();
+       }},
+      {"--port",
+       {},
+       true,
+       [&](std::string_view path) {
+         options.ports.emplace_back(path);
+         return NoProblem();
+       }},
+      {"--interval-ms",
+       {},
+       true,
+       [&](std::string_view text) -> std::optional<std::string> {
+         int ms = 0;
+         const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), ms);
+         if (error != std::errc() || end != text.data() + text.size() || ms < 1 || ms > 3'600'000) {
+           return "--interval-ms takes a whole number from 1 to 3600000";
+         }
+         options.interval = std::chrono::milliseconds(ms);
+         return NoProblem();
+       }},
+  };
+  return ParseOptionsOrComplain(args, known);
 }
 
-// One line per cycle with the values and what went to the display.
+// One line per cycle with the values and what went to the display. Once standard output
+// fails (a closed pipe: SIGPIPE is ignored, so the write reports EPIPE), the program says
+// so and ends instead of streaming on unseen.
 class VerboseView : public NullMonitorView {
  public:
+  explicit VerboseView(int failureFd) : failureFd_(failureFd) {}
+
   void CycleDone(const CycleReport& report) override {
+    if (failed_) return;
     const SensorSnapshot& s = report.snapshot;
     std::printf(
         "CPU %.1f °C %.0f %% %.0f MHz %.0f RPM %.1f W | GPU %.1f °C %.0f %% %.0f MHz %.0f RPM "
@@ -81,20 +98,18 @@ class VerboseView : public NullMonitorView {
         static_cast<double>(s.gpuLoad), static_cast<double>(s.gpuClock),
         static_cast<double>(s.gpuFan), static_cast<double>(s.gpuPower),
         report.sent.empty() ? "nothing sent" : report.sent.c_str());
-    std::fflush(stdout);
+    if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
+      std::fprintf(stderr, "quarneld: cannot write to standard output: %s\n", std::strerror(errno));
+      failed_ = true;
+      const std::uint64_t one = 1;
+      (void)!write(failureFd_, &one, sizeof one);
+    }
   }
-};
 
-int OpenSignalFd(sigset_t& previous) {
-  sigset_t signals;
-  sigemptyset(&signals);
-  sigaddset(&signals, SIGINT);
-  sigaddset(&signals, SIGTERM);
-  sigaddset(&signals, SIGHUP);
-  // Blocked before the worker starts, so only the signalfd ever sees them.
-  pthread_sigmask(SIG_BLOCK, &signals, &previous);
-  return signalfd(-1, &signals, SFD_CLOEXEC | SFD_NONBLOCK);
-}
+ private:
+  int failureFd_;
+  std::atomic<bool> failed_{false};
+};
 
 void PrintLinkState(const MonitorEngine& engine, const char* why) {
   std::fprintf(stderr, "quarneld: %s: %s\n", why,
@@ -122,14 +137,26 @@ int Stream(const Args& args) {
   systemInfo.CollectInventory();
   SystemInfoSensors sensors(systemInfo);
 
-  sigset_t previousMask;
-  const int signalFd = OpenSignalFd(previousMask);
+  // The signals have been blocked since before main; without the descriptor nothing could
+  // stop the stream but SIGKILL, so a failure here ends the program as a failure, and a
+  // service manager restarts it.
+  const int signalFd = OpenSignalDescriptor();
+  if (signalFd < 0) {
+    std::fprintf(stderr, "quarneld: cannot receive signals: signalfd: %s\n", std::strerror(errno));
+    return 1;
+  }
+  const int outputFailedFd = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+  if (outputFailedFd < 0) {
+    std::fprintf(stderr, "quarneld: eventfd: %s\n", std::strerror(errno));
+    close(signalFd);
+    return 1;
+  }
 
   SerialLinkOptions linkOptions;
   linkOptions.extraPorts = options.ports;
   std::unique_ptr<MonitorView> view;
   if (options.verbose) {
-    view = std::make_unique<VerboseView>();
+    view = std::make_unique<VerboseView>(outputFailedFd);
   } else {
     view = std::make_unique<NullMonitorView>();
   }
@@ -144,23 +171,28 @@ int Stream(const Args& args) {
 
   std::unique_ptr<UsbNoticeMonitor> notices = MakeUdevNoticeMonitor();
   auto nextRetry = std::chrono::steady_clock::now() + kPortRetryInterval;
-  bool running = signalFd >= 0;
-  while (running) {
-    pollfd fds[2] = {{signalFd, POLLIN, 0}, {notices ? notices->Fd() : -1, POLLIN, 0}};
+  int status = 0;
+  for (;;) {
+    pollfd fds[3] = {{signalFd, POLLIN, 0},
+                     {notices ? notices->Fd() : -1, POLLIN, 0},
+                     {outputFailedFd, POLLIN, 0}};
     const auto untilRetry = std::chrono::duration_cast<std::chrono::milliseconds>(
         nextRetry - std::chrono::steady_clock::now());
     const int timeout = static_cast<int>(std::max<std::int64_t>(0, untilRetry.count()));
-    if (poll(fds, 2, timeout) < 0 && errno != EINTR) break;
+    if (poll(fds, 3, timeout) < 0 && errno != EINTR) break;
 
+    if (fds[2].revents & POLLIN) {
+      status = 1;
+      break;
+    }
     if (fds[0].revents & POLLIN) {
-      signalfd_siginfo info{};
-      while (read(signalFd, &info, sizeof info) == static_cast<ssize_t>(sizeof info)) {
-        if (info.ssi_signo == SIGHUP) {
-          engine.Rescan();
-          PrintLinkState(engine, "rescan");
-        } else {
-          running = false;
-        }
+      // Everything pending is read before acting: an end request wins over hang-ups, and
+      // hang-ups that arrive during a rescan are pending together next round and make one.
+      const PendingSignals pending = DrainSignals(signalFd);
+      if (pending.end) break;
+      if (pending.hangUp) {
+        engine.Rescan();
+        PrintLinkState(engine, "rescan");
       }
     }
     if (notices && (fds[1].revents & POLLIN)) {
@@ -178,9 +210,9 @@ int Stream(const Args& args) {
     }
   }
   engine.Stop();
-  if (signalFd >= 0) close(signalFd);
-  pthread_sigmask(SIG_SETMASK, &previousMask, nullptr);
-  return 0;
+  close(outputFailedFd);
+  close(signalFd);
+  return status;
 }
 
 }  // namespace quarnel::daemon
