@@ -29,12 +29,12 @@ void BM_MonitorCycle(benchmark::State& state) {
                                 std::make_unique<quarnel::HidSender>(quarnel::MakeHidapiDevice()),
                                 view);
   engine.InitMonitor(&sensors);
-  if (!engine.linkPresent()) {
+  if (!engine.LinkPresent()) {
     state.SkipWithError("the pty display did not answer");
     return;
   }
   quarnel::TftConfig everything{1, 1, 1, 1, 1, 1, 1, 1, 1, 2, 0, 0};  // speed 2: a frame a cycle
-  engine.ApplyDisplaySettings(1, everything);
+  engine.ApplyDisplaySettings(everything);
   engine.SetUnit(1);
   for (auto _ : state) engine.RunCycle();
 }

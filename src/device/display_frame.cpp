@@ -30,12 +30,13 @@ MetricCode WithGpu(MetricCode cpuCode, bool gpu) {
 
 }  // namespace
 
-DisplayFrame BuildValueFrame(std::uint8_t turn, MetricCode code, std::int32_t value) {
+DisplayFrame BuildValueFrame(Turn turn, MetricCode code, std::int32_t value) {
   DisplayFrame frame{};
   frame[0] = kFrameLead;
   // Only the four orientations the display knows are encoded; anything else falls back to
   // a zero command byte rather than spilling into the kind nibble.
-  frame[1] = turn <= 3 ? static_cast<std::uint8_t>(turn * 16 + 2) : 0x00;
+  const auto orientation = static_cast<std::uint8_t>(turn);
+  frame[1] = orientation <= 3 ? static_cast<std::uint8_t>(orientation * 16 + 2) : 0x00;
   const auto metric = static_cast<std::uint8_t>(code);
   frame[2] = metric;
   if (const auto offset = FieldOffset(metric)) PutField(frame, *offset, value);
@@ -52,20 +53,20 @@ std::int32_t CelsiusToFahrenheit(std::int32_t celsius) {
   return static_cast<std::int32_t>(static_cast<std::int64_t>(std::trunc(fahrenheit)));
 }
 
-std::optional<DisplayFrame> BuildTemperatureFrame(bool gpu, std::int32_t celsius, std::uint8_t unit,
-                                                  std::uint8_t turn) {
-  if (unit == kUnitCelsius) {
+std::optional<DisplayFrame> BuildTemperatureFrame(bool gpu, std::int32_t celsius,
+                                                  TemperatureUnit unit, Turn turn) {
+  if (unit == TemperatureUnit::kCelsius) {
     return BuildValueFrame(turn, WithGpu(MetricCode::kCpuCelsius, gpu), celsius);
   }
-  if (unit == kUnitFahrenheit) {
+  if (unit == TemperatureUnit::kFahrenheit) {
     return BuildValueFrame(turn, WithGpu(MetricCode::kCpuFahrenheit, gpu),
                            CelsiusToFahrenheit(celsius));
   }
   return std::nullopt;
 }
 
-std::optional<DisplayFrame> BuildSlotFrame(int slot, const SlotValues& values, std::uint8_t turn,
-                                           std::uint8_t unit) {
+std::optional<DisplayFrame> BuildSlotFrame(int slot, const SlotValues& values, Turn turn,
+                                           TemperatureUnit unit) {
   switch (slot) {
     case 0: return BuildTemperatureFrame(false, values.cpuTemperature, unit, turn);
     case 1: return BuildValueFrame(turn, MetricCode::kCpuClock, values.cpuClock);

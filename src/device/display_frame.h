@@ -41,9 +41,16 @@ enum class MetricCode : std::uint8_t {
 };
 inline constexpr std::uint8_t kGpuBit = 0x10;
 
-// The unit byte: 0 Fahrenheit, 1 Celsius; any other value sends no temperature.
-inline constexpr std::uint8_t kUnitFahrenheit = 0;
-inline constexpr std::uint8_t kUnitCelsius = 1;
+// The temperature unit of the settings byte; any other value sends no temperature. Unit and
+// turn have types of their own so that the builders' arguments cannot be swapped unnoticed.
+enum class TemperatureUnit : std::uint8_t {
+  kFahrenheit = 0,
+  kCelsius = 1,
+};
+
+// The orientation code 0-3 that goes into the command byte's high nibble. Every byte of the
+// settings is a value (Turn{byte}); one above 3 is carried as is and encodes as 0x00.
+enum class Turn : std::uint8_t {};
 
 inline constexpr int kRotationSlotCount = 10;
 
@@ -79,20 +86,20 @@ constexpr DisplayFrame BuildPlainFrame(FrameKind kind) {
 }
 // A value frame: the value's low 16 bits, high byte first, in the field of `code`.
 // `turn` 0-3 goes into the command byte's high nibble; any other `turn` leaves it 0x00.
-DisplayFrame BuildValueFrame(std::uint8_t turn, MetricCode code, std::int32_t value);
+DisplayFrame BuildValueFrame(Turn turn, MetricCode code, std::int32_t value);
 
 // trunc(C x 1.8 + 32) of an integer Celsius value; wraps like every other 32-bit value
 // instead of overflowing for absurd inputs.
 std::int32_t CelsiusToFahrenheit(std::int32_t celsius);
 
 // The temperature frame in `unit`, or nothing when the unit is neither 0 nor 1.
-std::optional<DisplayFrame> BuildTemperatureFrame(bool gpu, std::int32_t celsius, std::uint8_t unit,
-                                                  std::uint8_t turn);
+std::optional<DisplayFrame> BuildTemperatureFrame(bool gpu, std::int32_t celsius,
+                                                  TemperatureUnit unit, Turn turn);
 
 // The frame of rotation slot 0-9, or nothing (a temperature slot with an unknown unit,
 // a slot outside 0-9).
-std::optional<DisplayFrame> BuildSlotFrame(int slot, const SlotValues& values, std::uint8_t turn,
-                                           std::uint8_t unit);
+std::optional<DisplayFrame> BuildSlotFrame(int slot, const SlotValues& values, Turn turn,
+                                           TemperatureUnit unit);
 
 inline constexpr DisplayFrame kAllOffFrame = BuildPlainFrame(FrameKind::kAllOff);
 inline constexpr DisplayFrame kProbeFrame = BuildPlainFrame(FrameKind::kProbe);

@@ -1,27 +1,45 @@
 #include "device/hid_sender.h"
 
+#include <string>
+
 namespace quarnel {
 
-HidSender::HidSender(std::unique_ptr<HidDevice> device) : device_(std::move(device)) {}
+HidSender::HidSender(std::unique_ptr<HidDevice> device, DeviceLog log)
+    : device_(std::move(device)), log_(std::move(log)) {
+  if (!log_) log_ = [](const std::string&) {};
+}
 
-HidSender::~HidSender() { DropDevice(); }
-
-void HidSender::SendHidReport(const HidReportValues& values) {
+HidSender::~HidSender() {
   const std::lock_guard lock(mutex_);
-  if (!device_) return;
+  if (open_) device_->Close();
+  open_ = false;
+}
+
+void HidSender::Close(const char* why) {
+  device_->Close();
+  open_ = false;
+  log_(std::string("HID display ") + why + "; handle closed");
+}
+
+HidOutcome HidSender::SendHidReport(const HidReportValues& values) {
+  const std::lock_guard lock(mutex_);
+  if (!device_) return HidOutcome::kNoDevice;
   if (!open_) {
     open_ = device_->Open(kHidVendorId, kHidProductId);
-    return;
+    if (!open_) return HidOutcome::kNoDevice;
+    log_("HID display opened");
+    return HidOutcome::kOpened;
   }
   const HidReport report = BuildHidReport(values);
-  device_->Write(report);
+  if (device_->Write(report)) return HidOutcome::kWritten;
+  Close("write failed");
+  return HidOutcome::kWriteFailed;
 }
 
 bool HidSender::DropDevice() {
   const std::lock_guard lock(mutex_);
   if (!open_) return false;
-  device_->Close();
-  open_ = false;
+  Close("removed");
   return true;
 }
 

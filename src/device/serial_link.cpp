@@ -6,6 +6,7 @@
 #include <system_error>
 #include <thread>
 
+#include "device/port_choice.h"
 #include "device/serial_port_enumeration.h"
 
 namespace quarnel {
@@ -22,9 +23,15 @@ std::string IdentityOf(const std::string& path) {
   return error ? path : resolved.string();
 }
 
-bool IsWithin(const fs::path& path, const fs::path& folder) {
-  return std::mismatch(folder.begin(), folder.end(), path.begin(), path.end()).first ==
-         folder.end();
+// A devpath names a device and everything below it: /devices/usb1/1-1 holds
+// /devices/usb1/1-1/1-1.2, not /devices/usb1/1-10.
+bool IsWithinDevice(std::string_view devpath, std::string_view device) {
+  if (device.empty() || !devpath.starts_with(device)) return false;
+  return devpath.size() == device.size() || devpath[device.size()] == '/';
+}
+
+std::string PortText(const std::string& path, const std::string& usbDevpath) {
+  return usbDevpath.empty() ? path : usbDevpath + " (" + path + ")";
 }
 
 }  // namespace
@@ -40,32 +47,60 @@ std::string DescribeScanResult(const PortScanResult& result) {
     }
     case PortScanStatus::kBusy: return "busy";
     case PortScanStatus::kCannotOpen: return "cannot open: " + result.reason;
+    case PortScanStatus::kNotProbed: return "not probed: " + result.reason;
   }
   return "silent";
 }
 
-CSerialLink::CSerialLink(SerialLinkOptions options) : options_(std::move(options)) {}
+CSerialLink::CSerialLink(SerialLinkOptions options) : options_(std::move(options)) {
+  if (!options_.log) options_.log = [](const std::string&) {};
+}
 
 CSerialLink::~CSerialLink() {
   std::lock_guard lock(mutex_);
   CloseAll();
 }
 
+void CSerialLink::CountHeld() {
+  held_.store(static_cast<std::size_t>(std::count_if(
+      ports_.begin(), ports_.end(), [](const auto& port) { return port != nullptr; })));
+}
+
 void CSerialLink::CloseAll() {
   for (auto& port : ports_) port.reset();
-  portNames_.clear();
+  entries_.clear();
+  CountHeld();
+}
+
+void CSerialLink::ClosePort(std::size_t slot, const char* why) {
+  ports_[slot].reset();
+  CountHeld();
+  options_.log(std::string("serial display ") + why + ": " +
+               PortText(entries_[slot].path, entries_[slot].usbDevpath) + "; port closed");
 }
 
 bool CSerialLink::EnumeratePorts() {
   const auto enumerated = EnumerateSerialPorts(options_.sysfsRoot, options_.devRoot);
+  std::set<std::string> named;
+  for (const std::string& name : options_.extraPorts) named.insert(IdentityOf(name));
   std::set<std::string> seen;
-  auto add = [&](const std::string& name) {
-    if (seen.insert(IdentityOf(name)).second) portNames_.push_back(name);
+  auto add = [&](const std::string& path, const std::string& usbDevpath) {
+    if (seen.insert(IdentityOf(path)).second) entries_.push_back({path, usbDevpath});
   };
   if (enumerated) {
-    for (const std::string& name : *enumerated) add(name);
+    for (const SerialPortInfo& port : *enumerated) {
+      const PortChoice choice =
+          ChoosePort(port, options_.probeAllPorts, named.contains(IdentityOf(port.path)));
+      if (choice.probe) {
+        add(port.path, port.usbDevpath);
+      } else {
+        notProbed_.push_back({port.path, PortScanStatus::kNotProbed, choice.reason, 0});
+      }
+    }
   }
-  for (const std::string& name : options_.extraPorts) add(name);
+  for (const std::string& name : options_.extraPorts) {
+    add(name, UsbDeviceOfTty(options_.sysfsRoot, TtyNameOfPort(name)).usbDevpath);
+  }
   // Ports named by the user are still worth probing when the tty class cannot be read.
   return enumerated.has_value() || !options_.extraPorts.empty();
 }
@@ -74,12 +109,13 @@ int CSerialLink::Scan() {
   std::lock_guard lock(mutex_);
   CloseAll();
   lastScan_.clear();
+  notProbed_.clear();
   if (!EnumeratePorts()) return 0;
 
-  lastScan_.resize(portNames_.size());
+  lastScan_.resize(entries_.size());
   std::vector<std::size_t> slots;
-  for (std::size_t slot = 0; slot < portNames_.size(); ++slot) {
-    lastScan_[slot].path = portNames_[slot];
+  for (std::size_t slot = 0; slot < entries_.size(); ++slot) {
+    lastScan_[slot].path = entries_[slot].path;
     if (slot >= kSlotCount) {
       lastScan_[slot].status = PortScanStatus::kCannotOpen;
       lastScan_[slot].reason = "no free slot in the port table";
@@ -96,18 +132,19 @@ std::size_t CSerialLink::ProbeExtraPorts() {
   for (const std::string& name : options_.extraPorts) {
     const std::string identity = IdentityOf(name);
     std::size_t slot = 0;
-    while (slot < portNames_.size() && IdentityOf(portNames_[slot]) != identity) ++slot;
-    if (slot < portNames_.size() && (slot >= kSlotCount || ports_[slot])) continue;
-    if (slot == portNames_.size()) {
+    while (slot < entries_.size() && IdentityOf(entries_[slot].path) != identity) ++slot;
+    if (slot < entries_.size() && (slot >= kSlotCount || ports_[slot])) continue;
+    if (slot == entries_.size()) {
       if (slot >= kSlotCount) continue;
-      portNames_.push_back(name);
+      entries_.push_back(
+          {name, UsbDeviceOfTty(options_.sysfsRoot, TtyNameOfPort(name)).usbDevpath});
     }
     if (std::find(slots.begin(), slots.end(), slot) == slots.end()) slots.push_back(slot);
   }
-  lastScan_.resize(portNames_.size());
+  lastScan_.resize(entries_.size());
   for (const std::size_t slot : slots) {
     lastScan_[slot] = PortScanResult{};
-    lastScan_[slot].path = portNames_[slot];
+    lastScan_[slot].path = entries_[slot].path;
   }
   return ProbeSlots(slots);
 }
@@ -116,7 +153,7 @@ std::size_t CSerialLink::ProbeSlots(const std::vector<std::size_t>& slots) {
   std::vector<std::size_t> probed;
   for (const std::size_t slot : slots) {
     PortScanResult& result = lastScan_[slot];
-    OpenedPort opened = options_.open(portNames_[slot]);
+    OpenedPort opened = options_.open(entries_[slot].path);
     if (!opened.port) {
       result.status =
           opened.fault == OpenFault::kBusy ? PortScanStatus::kBusy : PortScanStatus::kCannotOpen;
@@ -150,13 +187,14 @@ std::size_t CSerialLink::ProbeSlots(const std::vector<std::size_t>& slots) {
     result.firstByte = answer[0];
     ports_[slot].reset();
   }
+  CountHeld();
   return answered;
 }
 
 bool CSerialLink::WriteSlot(std::size_t slot, const DisplayFrame& frame) {
   if (slot >= kSlotCount || !ports_[slot]) return false;
   const WriteOutcome outcome = ports_[slot]->Write(frame);
-  if (outcome == WriteOutcome::kGone) ports_[slot].reset();
+  if (outcome == WriteOutcome::kGone) ClosePort(slot, "gone (write failed)");
   return outcome == WriteOutcome::kWritten;
 }
 
@@ -165,57 +203,57 @@ bool CSerialLink::WriteFrame(std::size_t slot, const DisplayFrame& frame) {
   return WriteSlot(slot, frame);
 }
 
-std::size_t CSerialLink::Broadcast(const DisplayFrame& frame) {
+BroadcastResult CSerialLink::Broadcast(const DisplayFrame& frame) {
   std::lock_guard lock(mutex_);
-  const std::size_t end = std::min(portNames_.size(), kSlotCount);
-  for (std::size_t slot = 0; slot < end; ++slot) WriteSlot(slot, frame);
-  return CountHeld();
-}
-
-std::size_t CSerialLink::ClosePortsOfDevice(const fs::path& usbDevicePath) {
-  std::lock_guard lock(mutex_);
-  std::error_code error;
-  const fs::path device = fs::canonical(usbDevicePath, error);
-  if (error) return CountHeld();
-  const std::size_t end = std::min(portNames_.size(), kSlotCount);
+  BroadcastResult result;
+  const std::size_t end = std::min(entries_.size(), kSlotCount);
   for (std::size_t slot = 0; slot < end; ++slot) {
     if (!ports_[slot]) continue;
-    const fs::path ttyDevice =
-        options_.sysfsRoot / "class" / "tty" / TtyNameOfPort(portNames_[slot]) / "device";
-    std::error_code ignored;
-    const fs::path resolved = fs::canonical(ttyDevice, ignored);
-    if (!ignored && IsWithin(resolved, device)) ports_[slot].reset();
+    if (WriteSlot(slot, frame)) {
+      ++result.written;
+    } else {
+      ++result.failed;
+    }
   }
-  return CountHeld();
+  result.held = held_.load();
+  return result;
 }
 
-std::size_t CSerialLink::CountHeld() const {
-  return static_cast<std::size_t>(std::count_if(ports_.begin(), ports_.end(),
-                                                [](const auto& port) { return port != nullptr; }));
-}
-
-std::size_t CSerialLink::HeldPortCount() const {
+std::size_t CSerialLink::ClosePortsOfDevice(std::string_view usbDevpath) {
   std::lock_guard lock(mutex_);
-  return CountHeld();
+  const std::size_t end = std::min(entries_.size(), kSlotCount);
+  for (std::size_t slot = 0; slot < end; ++slot) {
+    if (ports_[slot] && IsWithinDevice(entries_[slot].usbDevpath, usbDevpath)) {
+      ClosePort(slot, "removed");
+    }
+  }
+  return held_.load();
 }
 
 std::vector<HeldPort> CSerialLink::HeldPorts() const {
   std::lock_guard lock(mutex_);
   std::vector<HeldPort> held;
-  for (std::size_t slot = 0; slot < kSlotCount; ++slot) {
-    if (ports_[slot]) held.push_back({slot, portNames_[slot]});
+  for (std::size_t slot = 0; slot < std::min(entries_.size(), kSlotCount); ++slot) {
+    if (ports_[slot]) held.push_back({slot, entries_[slot].path, entries_[slot].usbDevpath});
   }
   return held;
 }
 
 std::vector<PortScanResult> CSerialLink::LastScanResults() const {
   std::lock_guard lock(mutex_);
-  return lastScan_;
+  std::vector<PortScanResult> results = lastScan_;
+  results.insert(results.end(), notProbed_.begin(), notProbed_.end());
+  return results;
 }
 
 void CSerialLink::SetExtraPorts(std::vector<std::string> ports) {
   std::lock_guard lock(mutex_);
   options_.extraPorts = std::move(ports);
+}
+
+void CSerialLink::SetProbeAllPorts(bool probeAll) {
+  std::lock_guard lock(mutex_);
+  options_.probeAllPorts = probeAll;
 }
 
 }  // namespace quarnel

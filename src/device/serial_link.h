@@ -1,8 +1,9 @@
-// The link to serial displays: finds them by probing every serial port and writes every
-// later frame to each port that answered.
+// The link to serial displays: finds them by probing the display's serial ports (and the
+// ports the user names) and writes every later frame to each port that answered.
 #pragma once
 
 #include <array>
+#include <atomic>
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
@@ -10,8 +11,10 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "device/device_log.h"
 #include "device/display_frame.h"
 #include "device/serial_port.h"
 
@@ -22,9 +25,13 @@ struct SerialLinkOptions {
   std::filesystem::path devRoot = "/dev";
   // Ports probed after the enumerated ones (a simulator's pty, a port sysfs does not show).
   std::vector<std::string> extraPorts;
+  // Probe every serial port, not only the display's: for a display behind an unusual
+  // adapter. Other devices then receive the probe too.
+  bool probeAllPorts = false;
   SerialPortOpener open = OpenSerialPort;
   // How long a display has to answer the probe. Tests on a loaded machine may allow more.
   std::chrono::milliseconds probeWait{100};
+  DeviceLog log = LogToStandardError;
 };
 
 enum class PortScanStatus {
@@ -33,25 +40,35 @@ enum class PortScanStatus {
   kWrongAnswer,  // an answer that does not begin with 0x5C
   kBusy,
   kCannotOpen,
+  kNotProbed,  // not the display's port: never opened
 };
 
 struct PortScanResult {
   std::string path;
   PortScanStatus status = PortScanStatus::kSilent;
-  std::string reason;          // kCannotOpen
+  std::string reason;          // kCannotOpen, kNotProbed
   std::uint8_t firstByte = 0;  // kWrongAnswer
 };
 
-// "answered", "silent", "silent (answered 0x41)", "busy", "cannot open: reason".
+// "answered", "silent", "silent (answered 0x41)", "busy", "cannot open: reason",
+// "not probed: not the display: 0403:6001".
 std::string DescribeScanResult(const PortScanResult& result);
 
 struct HeldPort {
   std::size_t slot = 0;
   std::string path;
+  std::string usbDevpath;  // empty for a port not on USB (a pty, a named port)
+};
+
+struct BroadcastResult {
+  std::size_t written = 0;  // ports the frame reached
+  std::size_t failed = 0;   // ports whose write failed (closed when their device has gone)
+  std::size_t held = 0;     // ports still held afterwards
 };
 
 // Thread safety: every operation takes the link's mutex, so a rescan on one thread never
-// closes a port under a broadcast on another.
+// closes a port under a broadcast on another. HeldPortCount() reads a counter kept under
+// that mutex without taking it, so it never waits for a scan.
 class CSerialLink {
  public:
   static constexpr std::size_t kSlotCount = 255;
@@ -61,8 +78,8 @@ class CSerialLink {
   CSerialLink(const CSerialLink&) = delete;
   CSerialLink& operator=(const CSerialLink&) = delete;
 
-  // Closes every held port, lists the ports again and probes them all at once. Returns 1
-  // when at least one port answered and is now held, else 0.
+  // Closes every held port, lists the ports again and probes the chosen ones all at once.
+  // Returns 1 when at least one port answered and is now held, else 0.
   int Scan();
 
   // Probes again only the extra ports that are not held, keeping every held port and slot;
@@ -70,39 +87,49 @@ class CSerialLink {
   // Other serial devices are never probed again this way.
   std::size_t ProbeExtraPorts();
 
-  // Writes one frame to the port in `slot`. A port whose device has gone is closed and
-  // forgotten; false for that and for any failed write.
-  bool WriteFrame(std::size_t slot, const DisplayFrame& frame);
+  // Writes the frame to every held port in slot order. A port whose device has gone is
+  // closed and forgotten; no held port left afterwards means the last display has gone.
+  BroadcastResult Broadcast(const DisplayFrame& frame);
 
-  // Writes the frame to every held port in slot order, ignoring failures. Returns how many
-  // ports are still held afterwards: 0 means the last display has gone, which the owner
-  // treats like a removal (its link-present flag drops).
-  std::size_t Broadcast(const DisplayFrame& frame);
+  // Closes the held ports that belong to the USB device `usbDevpath` (udev's devpath,
+  // /devices/...; a port of a device below it counts too) and returns how many ports are
+  // still held. Nothing is read from sysfs: the kernel has removed the device's entries by
+  // the time udev reports the removal.
+  std::size_t ClosePortsOfDevice(std::string_view usbDevpath);
 
-  // Closes the held ports whose tty belongs to the USB device at `usbDevicePath` (a sysfs
-  // device folder) and returns how many ports are still held.
-  std::size_t ClosePortsOfDevice(const std::filesystem::path& usbDevicePath);
-
-  std::size_t HeldPortCount() const;
+  std::size_t HeldPortCount() const { return held_.load(); }
   std::vector<HeldPort> HeldPorts() const;
-  // One entry per port the last scan looked at, in slot order.
+  // One entry per port the last scan probed, in slot order, then one per port it left alone.
   std::vector<PortScanResult> LastScanResults() const;
-  // Replaces the extra ports; takes effect at the next scan.
+  // Replace the extra ports and the probe-every-port choice; they take effect at the next scan.
   void SetExtraPorts(std::vector<std::string> ports);
+  void SetProbeAllPorts(bool probeAll);
 
  private:
+  friend class SerialLinkTestAccess;
+
+  struct PortEntry {
+    std::string path;
+    std::string usbDevpath;
+  };
+
+  // Writes one frame to the port in `slot`; false for an empty slot and any failed write.
+  bool WriteFrame(std::size_t slot, const DisplayFrame& frame);
   bool EnumeratePorts();
   // Opens, probes and reads the answers of the given slots' ports; keeps those that answer.
   std::size_t ProbeSlots(const std::vector<std::size_t>& slots);
   void CloseAll();
+  void ClosePort(std::size_t slot, const char* why);
   bool WriteSlot(std::size_t slot, const DisplayFrame& frame);
-  std::size_t CountHeld() const;
+  void CountHeld();
 
   mutable std::mutex mutex_;
   SerialLinkOptions options_;
-  std::vector<std::string> portNames_;
+  std::vector<PortEntry> entries_;  // slot i belongs to entries_[i]
   std::array<std::unique_ptr<SerialPort>, kSlotCount> ports_;
   std::vector<PortScanResult> lastScan_;
+  std::vector<PortScanResult> notProbed_;
+  std::atomic<std::size_t> held_{0};
 };
 
 }  // namespace quarnel

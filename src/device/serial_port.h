@@ -25,8 +25,9 @@ struct ReadOutcome {
 class SerialPort {
  public:
   virtual ~SerialPort() = default;
-  // Discards pending input (replies are never read, and a full input queue must not stall
-  // the line), then writes every byte within 100 ms per byte + 500 ms.
+  // On a port held exclusively, discards pending input first (replies are never read, and a
+  // full input queue must not stall the line); then writes every byte within 100 ms per
+  // byte + 500 ms.
   virtual WriteOutcome Write(std::span<const std::uint8_t> bytes) = 0;
   // Reads what has arrived so far without waiting.
   virtual ReadOutcome ReadAvailable(std::span<std::uint8_t> buffer) = 0;
@@ -47,7 +48,9 @@ struct OpenedPort {
 using SerialPortOpener = std::function<OpenedPort(const std::string& path)>;
 
 // Opens a tty exclusively (flock + TIOCEXCL) and sets it raw 115200 8N1. A port that
-// someone else holds comes back as kBusy.
+// someone else holds (their lock, or their exclusive flag, which does not stop root) comes
+// back as kBusy. Closing the port gives the tty back the settings it had before, so a port
+// that turns out not to be a display is left as it was found.
 OpenedPort OpenSerialPort(const std::string& path);
 
 }  // namespace quarnel

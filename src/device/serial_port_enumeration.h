@@ -1,4 +1,5 @@
-// Which serial ports the machine has: the ttys of /sys/class/tty with a device behind them.
+// Which serial ports the machine has: the ttys of /sys/class/tty with a device behind them,
+// each with the USB device it belongs to.
 #pragma once
 
 #include <filesystem>
@@ -6,13 +7,20 @@
 #include <string>
 #include <vector>
 
+#include "device/port_choice.h"
+
 namespace quarnel {
 
-// Device paths (devRoot/NAME) of every tty under sysfsRoot/class/tty that has a `device`
-// link, sorted by name; legacy UART slots that the kernel reports as type 0 (no hardware)
-// are left out. Nothing when the tty class cannot be read.
-std::optional<std::vector<std::string>> EnumerateSerialPorts(const std::filesystem::path& sysfsRoot,
-                                                             const std::filesystem::path& devRoot);
+// Every tty under sysfsRoot/class/tty that has a `device` link, sorted by name, as
+// devRoot/NAME; legacy UART slots that the kernel reports as type 0 (no hardware) are left
+// out. Nothing when the tty class cannot be read.
+std::optional<std::vector<SerialPortInfo>> EnumerateSerialPorts(
+    const std::filesystem::path& sysfsRoot, const std::filesystem::path& devRoot);
+
+// The USB device a tty belongs to: the nearest parent of its `device` with idVendor and
+// idProduct (the interface's parent for ttyACM, one more up for usb-serial's ttyUSB).
+// Empty fields when the tty is not on USB. `path` is left empty.
+SerialPortInfo UsbDeviceOfTty(const std::filesystem::path& sysfsRoot, const std::string& ttyName);
 
 // The kernel name of the tty a port path leads to ("/tmp/disp" -> "/dev/pts/3" -> "3").
 std::string TtyNameOfPort(const std::string& portPath);

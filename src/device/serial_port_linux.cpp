@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstring>
+#include <optional>
 
 #include "device/serial_port.h"
 
@@ -25,21 +26,24 @@ bool MeansGone(int error) {
 
 class LinuxSerialPort final : public SerialPort {
  public:
-  explicit LinuxSerialPort(int fd) : fd_(fd) {}
+  LinuxSerialPort(int fd, bool exclusive, std::optional<termios> saved)
+      : fd_(fd), exclusive_(exclusive), saved_(saved) {}
   LinuxSerialPort(const LinuxSerialPort&) = delete;
   LinuxSerialPort& operator=(const LinuxSerialPort&) = delete;
 
   ~LinuxSerialPort() override {
     // Closing a tty with unsent output can block for the driver's closing wait (30 s by
-    // default) on a device that no longer reads: throw the output away first.
-    ::tcflush(fd_, TCIOFLUSH);
+    // default) on a device that no longer reads: throw the output away first. Only on a
+    // port that is ours: the queues of a tty someone else also holds are theirs too.
+    if (exclusive_) ::tcflush(fd_, TCIOFLUSH);
+    if (saved_) ::tcsetattr(fd_, TCSANOW, &*saved_);
     // The exclusive flag outlives our descriptor while anyone else keeps the tty open.
-    ::ioctl(fd_, TIOCNXCL);
+    if (exclusive_) ::ioctl(fd_, TIOCNXCL);
     ::close(fd_);
   }
 
   WriteOutcome Write(std::span<const std::uint8_t> bytes) override {
-    ::tcflush(fd_, TCIFLUSH);
+    if (exclusive_) ::tcflush(fd_, TCIFLUSH);
     const auto deadline =
         Clock::now() + kWritePerByte * static_cast<long>(bytes.size()) + kWriteConstant;
     std::size_t done = 0;
@@ -78,6 +82,8 @@ class LinuxSerialPort final : public SerialPort {
 
  private:
   int fd_;
+  bool exclusive_;
+  std::optional<termios> saved_;
 };
 
 OpenedPort Fault(OpenFault fault, int error) {
@@ -122,10 +128,19 @@ OpenedPort OpenSerialPort(const std::string& path) {
     ::close(fd);
     return Fault(error == EWOULDBLOCK ? OpenFault::kBusy : OpenFault::kCannotOpen, error);
   }
-  ::ioctl(fd, TIOCEXCL);
+  // Root opens a tty past another program's exclusive flag; that program holds the port
+  // all the same.
+  int alreadyExclusive = 0;
+  if (::ioctl(fd, TIOCGEXCL, &alreadyExclusive) == 0 && alreadyExclusive != 0) {
+    ::close(fd);
+    return Fault(OpenFault::kBusy, EBUSY);
+  }
+  const bool exclusive = ::ioctl(fd, TIOCEXCL) == 0;
+  std::optional<termios> saved;
+  if (termios current{}; ::tcgetattr(fd, &current) == 0) saved = current;
   ConfigureRaw(fd);
   OpenedPort opened;
-  opened.port = std::make_unique<LinuxSerialPort>(fd);
+  opened.port = std::make_unique<LinuxSerialPort>(fd, exclusive, saved);
   return opened;
 }
 

@@ -58,8 +58,8 @@ std::string InterfaceNameFor(const UsbEvent& event) {
   if (IsPlainWord(event.serial)) {
     instance = event.serial;
   } else {
-    const auto slash = event.usbSysPath.find_last_of('/');
-    instance = slash == std::string::npos ? event.usbSysPath : event.usbSysPath.substr(slash + 1);
+    const auto slash = event.usbDevpath.find_last_of('/');
+    instance = slash == std::string::npos ? event.usbDevpath : event.usbDevpath.substr(slash + 1);
   }
   return "\\\\?\\USB#VID_" + *vendor + "&PID_" + *product + "#" + instance +
          "#{a5dcbf10-6530-11d2-901f-00c04fb951ed}";
@@ -76,7 +76,7 @@ std::optional<DeviceNotice> NoticeFor(const UsbEvent& event) {
   }
   std::string name = InterfaceNameFor(event);
   if (name.empty()) return std::nullopt;
-  return DeviceNotice{kind, std::move(name), event.usbSysPath};
+  return DeviceNotice{kind, std::move(name), event.usbDevpath};
 }
 
 NoticeAction ClassifyNotice(const DeviceNotice& notice) {

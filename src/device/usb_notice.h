@@ -10,12 +10,12 @@ namespace quarnel {
 inline constexpr std::string_view kSerialDisplayId = "VID_2E3C&PID_5740";
 inline constexpr std::string_view kHidDisplayId = "VID_5131&PID_2007";
 
-// One udev event as the monitor saw it. For a "tty" event the ids, serial and usbSysPath are
+// One udev event as the monitor saw it. For a "tty" event the ids, serial and usbDevpath are
 // those of the USB device the port belongs to.
 struct UsbEvent {
   std::string action;      // "add", "remove", "bind", ...
   std::string subsystem;   // "usb" (a usb_device) or "tty"
-  std::string usbSysPath;  // /sys/devices/.../1-1.2 of the USB device
+  std::string usbDevpath;  // udev's devpath of the USB device, /devices/.../1-1.2
   std::string vendorId;    // hexadecimal as udev gives it ("2e3c"), any case, may be unpadded
   std::string productId;
   std::string serial;  // may be empty
@@ -26,14 +26,14 @@ enum class DeviceNoticeKind { kArrival, kRemoval };
 struct DeviceNotice {
   DeviceNoticeKind kind = DeviceNoticeKind::kArrival;
   std::string interfaceName;  // \\?\USB#VID_2E3C&PID_5740#<serial or port>#{...}
-  std::string usbSysPath;     // identifies the device's serial ports (/sys/class/tty/*/device)
+  std::string usbDevpath;     // the USB device; its held serial ports remember it
 };
 
 enum class NoticeAction {
   kNone,
   kRescan,             // the serial display arrived: scan the ports again
   kDropHidDevice,      // the HID display left: close and forget its handle
-  kCloseSerialDevice,  // the serial display left: close the ports below usbSysPath
+  kCloseSerialDevice,  // the serial display left: close the ports of usbDevpath
 };
 
 struct UsbIds {
@@ -46,7 +46,7 @@ std::optional<UsbIds> ParseUsbProductProperty(std::string_view product);
 
 // "\\?\USB#VID_xxxx&PID_xxxx#<instance>#{a5dcbf10-6530-11d2-901f-00c04fb951ed}" with the ids
 // in upper case. The instance is the serial number when it is one plain word, else the USB
-// port path (the last part of usbSysPath). Empty when the ids are not 1-4 hex digits.
+// port path (the last part of usbDevpath). Empty when the ids are not 1-4 hex digits.
 std::string InterfaceNameFor(const UsbEvent& event);
 
 // Which events are notices: the removal of a USB device, and the arrival of a serial port on

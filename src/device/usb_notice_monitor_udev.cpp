@@ -24,7 +24,7 @@ std::optional<UsbEvent> EventFrom(udev_device* device) {
     if (usb == nullptr) return std::nullopt;
   }
   const bool present = event.action != "remove";
-  event.usbSysPath = Text(udev_device_get_syspath(usb));
+  event.usbDevpath = Text(udev_device_get_devpath(usb));
   event.vendorId = Text(udev_device_get_property_value(usb, "ID_VENDOR_ID"));
   event.productId = Text(udev_device_get_property_value(usb, "ID_MODEL_ID"));
   if (event.vendorId.empty() || event.productId.empty()) {

@@ -36,7 +36,7 @@ void MonitorEngine::InitMonitor(SensorSource* sensors) {
   Rescan();
 }
 
-void MonitorEngine::ApplyDisplaySettings(std::uint8_t /*unit*/, const TftConfig& config) {
+void MonitorEngine::ApplyDisplaySettings(const TftConfig& config) {
   std::lock_guard lock(stateMutex_);
   state_.config = config;
   state_.flags = DeriveSlotFlags(config);
@@ -48,12 +48,12 @@ void MonitorEngine::SetUnit(std::uint8_t unit) {
   state_.unit = unit;
 }
 
-std::uint8_t MonitorEngine::unit() const {
+std::uint8_t MonitorEngine::Unit() const {
   std::lock_guard lock(stateMutex_);
   return state_.unit;
 }
 
-TftConfig MonitorEngine::displaySettings() const {
+TftConfig MonitorEngine::DisplaySettings() const {
   std::lock_guard lock(stateMutex_);
   return state_.config;
 }
@@ -64,16 +64,11 @@ MonitorEngine::DisplayState MonitorEngine::CopyState() const {
 }
 
 int MonitorEngine::Rescan() {
-  linkPresent_.store(0);
-  if (link_->Scan() == 1) linkPresent_.store(1);
-  return linkPresent_.load();
+  link_->Scan();
+  return LinkPresent() ? 1 : 0;
 }
 
-std::size_t MonitorEngine::ProbeNamedPorts() {
-  const std::size_t answered = link_->ProbeExtraPorts();
-  if (answered > 0) linkPresent_.store(1);
-  return answered;
-}
+std::size_t MonitorEngine::ProbeNamedPorts() { return link_->ProbeExtraPorts(); }
 
 void MonitorEngine::HandleNotice(const DeviceNotice& notice) {
   switch (ClassifyNotice(notice)) {
@@ -81,9 +76,7 @@ void MonitorEngine::HandleNotice(const DeviceNotice& notice) {
     case NoticeAction::kDropHidDevice: hid_->DropDevice(); break;
     case NoticeAction::kCloseSerialDevice:
       // Only that device's ports close; another display that still answers keeps the link.
-      if (linkPresent_.load() == 1 && link_->ClosePortsOfDevice(notice.usbSysPath) == 0) {
-        linkPresent_.store(0);
-      }
+      link_->ClosePortsOfDevice(notice.usbDevpath);
       break;
     case NoticeAction::kNone: break;
   }
@@ -156,7 +149,7 @@ void MonitorEngine::RunCycle() {
   view_.SetGauge(true, TruncateReading(s.gpuTemperature), state.unit);
 
   CycleReport report{s, {}};
-  if (linkPresent_.load() == 1) {
+  if (LinkPresent()) {
     const SlotValues values{TruncateReading(s.cpuClock), TruncateReading(s.cpuTemperature),
                             TruncateReading(s.cpuFan),   TruncateReading(s.cpuPower),
                             TruncateReading(s.gpuClock), TruncateReading(s.gpuTemperature),
@@ -169,34 +162,46 @@ void MonitorEngine::RunCycle() {
         TruncateReading(s.cpuPower),       TruncateReading(s.gpuTemperature),
         TruncateReading(s.gpuLoad),        TruncateReading(s.gpuClock),
         TruncateReading(s.gpuFan),         TruncateReading(s.gpuPower)};
-    const bool hadDevice = hid_->HasDevice();
-    hid_->SendHidReport(values);
-    if (hadDevice) {
-      report.sent = "HID report";
-    } else if (hid_->HasDevice()) {
-      report.sent = "HID display opened";
-    }
+    report.sent = SendHidReport(values);
   }
   view_.CycleDone(report);
 }
 
-std::string MonitorEngine::BroadcastFrame(const DisplayFrame& frame) {
-  // The last held port vanishing is a removal the kernel told us about by EIO/POLLHUP
-  // rather than by a notice: the HID path takes over from the next cycle.
-  if (link_->Broadcast(frame) == 0) linkPresent_.store(0);
-  return DescribeFrame(DecodeFrame(frame));
+std::string MonitorEngine::SendHidReport(const HidReportValues& values) {
+  switch (hid_->SendHidReport(values)) {
+    case HidOutcome::kNoDevice: return {};
+    case HidOutcome::kOpened: return "HID display opened";
+    case HidOutcome::kWritten: return "HID report written";
+    case HidOutcome::kWriteFailed: return "HID report failed; handle closed";
+  }
+  return {};
 }
 
-void MonitorEngine::SendNextSlot(const SlotValues& values) { SendNextSlot(values, CopyState()); }
+std::string MonitorEngine::BroadcastFrame(const DisplayFrame& frame) {
+  // A port whose device vanished (EIO, POLLHUP) is closed by the link; when it was the last
+  // one the flag drops with it, and the HID path takes over from the next cycle.
+  const BroadcastResult result = link_->Broadcast(frame);
+  std::string text = DescribeFrame(DecodeFrame(frame)) + ": ";
+  const std::size_t tried = result.written + result.failed;
+  if (result.failed == 0) {
+    text +=
+        "written to " + std::to_string(result.written) + (result.written == 1 ? " port" : " ports");
+  } else {
+    text += "write failed on " + std::to_string(result.failed) + " of " + std::to_string(tried) +
+            (tried == 1 ? " port" : " ports");
+  }
+  return text;
+}
 
 std::string MonitorEngine::SendNextSlot(const SlotValues& values, const DisplayState& state) {
-  if (linkPresent_.load() == 0) return {};
+  if (!LinkPresent()) return {};
   const RotationStep step =
       NextRotationStep(rotation_, state.config.speed, state.allOff, state.flags);
   switch (step.kind) {
     case RotationStep::Kind::kAllOff: return BroadcastFrame(kAllOffFrame);
     case RotationStep::Kind::kSlot:
-      if (auto frame = BuildSlotFrame(step.slot, values, state.config.turn, state.unit)) {
+      if (auto frame = BuildSlotFrame(step.slot, values, Turn{state.config.turn},
+                                      TemperatureUnit{state.unit})) {
         return BroadcastFrame(*frame);
       }
       return {};
@@ -205,21 +210,5 @@ std::string MonitorEngine::SendNextSlot(const SlotValues& values, const DisplayS
   }
   return {};
 }
-
-void MonitorEngine::SendSlotFrame(int slot, const SlotValues& values) {
-  const DisplayState state = CopyState();
-  if (auto frame = BuildSlotFrame(slot, values, state.config.turn, state.unit)) {
-    BroadcastFrame(*frame);
-  }
-}
-
-void MonitorEngine::SendTemperatureFrame(bool gpu, std::int32_t celsius) {
-  const DisplayState state = CopyState();
-  if (auto frame = BuildTemperatureFrame(gpu, celsius, state.unit, state.config.turn)) {
-    BroadcastFrame(*frame);
-  }
-}
-
-void MonitorEngine::SendAllOffFrame() { BroadcastFrame(kAllOffFrame); }
 
 }  // namespace quarnel

@@ -31,7 +31,9 @@ struct MonitorOptions {
 // SetUnit, Rescan, HandleNotice, Start and Stop; the worker runs the cycles. The display
 // settings sit behind one mutex and are copied at the start of each cycle; the link and the
 // HID sender guard their own handles, so a rescan or a removal never closes a port or the
-// HID device under a running write.
+// HID device under a running write. The link-present flag is the link's count of held
+// ports, so a broadcast that loses the last port and a rescan that finds one cannot leave
+// it telling the opposite of the port table.
 class MonitorEngine {
  public:
   MonitorEngine(std::unique_ptr<CSerialLink> link, std::unique_ptr<HidSender> hid,
@@ -43,17 +45,19 @@ class MonitorEngine {
 
   // Stores the sensor source (not owned) and scans the serial ports.
   void InitMonitor(SensorSource* sensors);
-  // Takes the display record; the unit argument is not used (SetUnit sets the unit).
+  // Takes the display record. The unit is set on its own (SetUnit), as the window does.
   // The tick counter and the rotation index carry on.
-  void ApplyDisplaySettings(std::uint8_t unit, const TftConfig& config);
+  void ApplyDisplaySettings(const TftConfig& config);
   void SetUnit(std::uint8_t unit);
-  std::uint8_t unit() const;
-  TftConfig displaySettings() const;
+  std::uint8_t Unit() const;
+  TftConfig DisplaySettings() const;
 
-  // Reconnect: the link-present flag drops, the ports are scanned again, and the flag rises
-  // when a display answered. Returns the flag.
+  // Reconnect: the held ports close (the link-present flag drops), the ports are scanned
+  // again, and the flag rises when a display answered. Returns the flag.
   int Rescan();
-  bool linkPresent() const { return linkPresent_.load(); }
+  // The link-present flag: whether a serial display's port is held. It is read from the
+  // link itself, so it can never disagree with the port table.
+  bool LinkPresent() const { return link_->HeldPortCount() > 0; }
   // Probes again only the explicitly named ports that are not held (other serial devices
   // are never probed unasked); the flag rises when one answered. Returns how many did.
   std::size_t ProbeNamedPorts();
@@ -71,12 +75,6 @@ class MonitorEngine {
   // directly by tests and by the window's one-shot rendering before the worker starts.
   void RunCycle();
 
-  // One rotation step with the eight values (nothing while no serial display is present).
-  void SendNextSlot(const SlotValues& values);
-  void SendSlotFrame(int slot, const SlotValues& values);
-  void SendTemperatureFrame(bool gpu, std::int32_t celsius);
-  void SendAllOffFrame();
-
   CSerialLink& link() { return *link_; }
   HidSender& hid() { return *hid_; }
 
@@ -90,7 +88,9 @@ class MonitorEngine {
 
   DisplayState CopyState() const;
   void ShowRow(MonitorRow row, float value, const std::string& text);
+  // One rotation step; says what went to the display ("" for nothing).
   std::string SendNextSlot(const SlotValues& values, const DisplayState& state);
+  std::string SendHidReport(const HidReportValues& values);
   std::string BroadcastFrame(const DisplayFrame& frame);
   void MonitorWorker();
 
@@ -102,7 +102,6 @@ class MonitorEngine {
 
   mutable std::mutex stateMutex_;
   DisplayState state_;
-  std::atomic<int> linkPresent_{0};
 
   // Worker-only after Start (and caller-only before it).
   RotationState rotation_;

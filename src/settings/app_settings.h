@@ -29,12 +29,18 @@ struct AppSettings {
   std::uint8_t temperatureUnit = 0;  // 0 Fahrenheit, 1 Celsius
   std::uint8_t autoStart = 0;
   TftConfig tftConfig;
+  // [QUARNEL LINUX] PROBE_ALL_PORTS: probe every serial port, not only the display's.
+  bool probeAllPorts = false;
 
   bool operator==(const AppSettings&) const = default;
 };
 
 inline constexpr std::string_view kSettingsSection = "QUARNEL SETTINGS";
 inline constexpr std::string_view kSettingsFileName = "Setting.ini";
+// Keys of this build only live in a section of their own; the profile readers of other
+// builds never look there.
+inline constexpr std::string_view kLinuxSection = "QUARNEL LINUX";
+inline constexpr std::string_view kKeyProbeAllPorts = "PROBE_ALL_PORTS";
 
 // The key names are the file's contract with existing files, misspelling included.
 inline constexpr std::string_view kKeyTemperature = "TEMPERATURE";

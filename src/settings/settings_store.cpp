@@ -83,6 +83,8 @@ LoadResult LoadSettings(IniFile& ini, const std::filesystem::path& path,
   for (const auto& [key, field] : kTftKeys) {
     result.settings.tftConfig.*field = ReadSettingByte(ini, key);
   }
+  result.settings.probeAllPorts =
+      ParseSettingByte(ini.ReadValue(kLinuxSection, kKeyProbeAllPorts)) != 0;
   return result;
 }
 

@@ -42,52 +42,65 @@ const FrameCase kFrameCases[] = {
     {"probe", [] { return kProbeFrame; }, "C5 01 00 00 00 00 00 00 00 02 00 00 00 00 00 00 01 C9"},
     {"animation", [] { return kAnimationFrame; },
      "C5 03 00 00 00 00 00 00 00 02 00 00 00 00 00 00 01 CB"},
-    {"slot 4 is the animation", [] { return BuildSlotFrame(4, Values(), 2, 1); },
+    {"slot 4 is the animation",
+     [] { return BuildSlotFrame(4, Values(), Turn{2}, TemperatureUnit::kCelsius); },
      "C5 03 00 00 00 00 00 00 00 02 00 00 00 00 00 00 01 CB"},
-    {"slot 9 is the animation", [] { return BuildSlotFrame(9, Values(), 0, 0); },
+    {"slot 9 is the animation",
+     [] { return BuildSlotFrame(9, Values(), Turn{0}, TemperatureUnit::kFahrenheit); },
      "C5 03 00 00 00 00 00 00 00 02 00 00 00 00 00 00 01 CB"},
-    {"CPU clock 3600, turn 0", [] { return BuildSlotFrame(1, Values(), 0, 1); },
+    {"CPU clock 3600, turn 0",
+     [] { return BuildSlotFrame(1, Values(), Turn{0}, TemperatureUnit::kCelsius); },
      "C5 02 00 0E 10 00 00 00 00 02 00 00 00 00 00 00 01 E8"},
-    {"CPU 45 C, turn 1", [] { return BuildSlotFrame(0, Values(), 1, kUnitCelsius); },
+    {"CPU 45 C, turn 1",
+     [] { return BuildSlotFrame(0, Values(), Turn{1}, TemperatureUnit::kCelsius); },
      "C5 12 01 00 00 00 2D 00 00 02 00 00 00 00 00 00 01 08"},
     {"CPU 45 C in Fahrenheit, turn 0",
-     [] { return BuildSlotFrame(0, Values(), 0, kUnitFahrenheit); },
+     [] { return BuildSlotFrame(0, Values(), Turn{0}, TemperatureUnit::kFahrenheit); },
      "C5 02 02 00 00 00 00 00 71 02 00 00 00 00 00 00 01 3D"},
-    {"GPU fan 1500, turn 3", [] { return BuildSlotFrame(7, Values(), 3, 1); },
+    {"GPU fan 1500, turn 3",
+     [] { return BuildSlotFrame(7, Values(), Turn{3}, TemperatureUnit::kCelsius); },
      "C5 32 14 00 00 00 00 00 00 02 05 DC 00 00 00 00 01 EF"},
-    {"GPU power 250, turn 2", [] { return BuildSlotFrame(8, Values(), 2, 1); },
+    {"GPU power 250, turn 2",
+     [] { return BuildSlotFrame(8, Values(), Turn{2}, TemperatureUnit::kCelsius); },
      "C5 22 15 00 00 00 00 00 00 02 00 00 00 FA 00 00 01 F9"},
-    {"GPU 45 C, turn 0", [] { return BuildSlotFrame(5, Values(), 0, kUnitCelsius); },
+    {"GPU 45 C, turn 0",
+     [] { return BuildSlotFrame(5, Values(), Turn{0}, TemperatureUnit::kCelsius); },
      "C5 02 11 00 00 00 2D 00 00 02 00 00 00 00 00 00 01 08"},
     {"-20 C in Fahrenheit is -4",
      [] {
        SlotValues values = Values();
        values.cpuTemperature = -20;
-       return BuildSlotFrame(0, values, 0, kUnitFahrenheit);
+       return BuildSlotFrame(0, values, Turn{0}, TemperatureUnit::kFahrenheit);
      },
      "C5 02 02 00 00 00 00 FF FC 02 00 00 00 00 00 00 01 C7"},
     {"-1 is FF FF",
      [] {
        SlotValues values = Values();
        values.cpuFan = -1;
-       return BuildSlotFrame(2, values, 0, 1);
+       return BuildSlotFrame(2, values, Turn{0}, TemperatureUnit::kCelsius);
      },
      "C5 02 04 00 00 00 00 00 00 02 FF FF 00 00 00 00 01 CC"},
     {"values above 65535 keep their low 16 bits",
      [] {
        SlotValues values = Values();
        values.gpuClock = 65536 + 5;
-       return BuildSlotFrame(6, values, 0, 1);
+       return BuildSlotFrame(6, values, Turn{0}, TemperatureUnit::kCelsius);
      },
      "C5 02 10 00 05 00 00 00 00 02 00 00 00 00 00 00 01 DF"},
-    {"turn 4 gives command byte 0", [] { return BuildSlotFrame(1, Values(), 4, 1); },
+    {"turn 4 gives command byte 0",
+     [] { return BuildSlotFrame(1, Values(), Turn{4}, TemperatureUnit::kCelsius); },
      "C5 00 00 0E 10 00 00 00 00 02 00 00 00 00 00 00 01 E6"},
-    {"unit 2: no CPU temperature", [] { return BuildSlotFrame(0, Values(), 0, 2); }, "nothing"},
-    {"unit 2: no GPU temperature", [] { return BuildSlotFrame(5, Values(), 0, 2); }, "nothing"},
-    {"unit 2 leaves other slots alone", [] { return BuildSlotFrame(3, Values(), 0, 2); },
+    {"unit 2: no CPU temperature",
+     [] { return BuildSlotFrame(0, Values(), Turn{0}, TemperatureUnit{2}); }, "nothing"},
+    {"unit 2: no GPU temperature",
+     [] { return BuildSlotFrame(5, Values(), Turn{0}, TemperatureUnit{2}); }, "nothing"},
+    {"unit 2 leaves other slots alone",
+     [] { return BuildSlotFrame(3, Values(), Turn{0}, TemperatureUnit{2}); },
      "C5 02 05 00 00 00 00 00 00 02 00 00 00 41 00 00 01 10"},
-    {"no slot 10", [] { return BuildSlotFrame(10, Values(), 0, 1); }, "nothing"},
-    {"no slot -1", [] { return BuildSlotFrame(-1, Values(), 0, 1); }, "nothing"},
+    {"no slot 10", [] { return BuildSlotFrame(10, Values(), Turn{0}, TemperatureUnit::kCelsius); },
+     "nothing"},
+    {"no slot -1", [] { return BuildSlotFrame(-1, Values(), Turn{0}, TemperatureUnit::kCelsius); },
+     "nothing"},
 };
 
 class FrameTable : public testing::TestWithParam<FrameCase> {};
@@ -127,7 +140,7 @@ TEST(DisplayFrame, EverySlotFrameObeysTheFrameRules) {
           SCOPED_TRACE("slot " + std::to_string(slot) + " turn " + std::to_string(turn) + " unit " +
                        std::to_string(unit) + " value " + std::to_string(sample));
           const SlotValues values{sample, sample, sample, sample, sample, sample, sample, sample};
-          const auto frame = BuildSlotFrame(slot, values, turn, unit);
+          const auto frame = BuildSlotFrame(slot, values, Turn{turn}, TemperatureUnit{unit});
           const bool temperature = slot == 0 || slot == 5;
           ASSERT_EQ(frame.has_value(), !temperature || unit <= 1);
           if (!frame) continue;
@@ -147,8 +160,7 @@ TEST(DisplayFrame, EverySlotFrameObeysTheFrameRules) {
           }
           EXPECT_EQ((*frame)[1], turn <= 3 ? turn * 16 + 2 : 0);
           EXPECT_EQ(decoded.metric & kGpuBit, slot >= 5 ? kGpuBit : 0);
-          const std::int32_t sent =
-              temperature && unit == kUnitFahrenheit ? CelsiusToFahrenheit(sample) : sample;
+          const std::int32_t sent = temperature && unit == 0 ? CelsiusToFahrenheit(sample) : sample;
           EXPECT_EQ(decoded.field, static_cast<std::uint32_t>(sent) & 0xFFFFu);
           // Only the metric's own field (and the fixed bytes) may be non-zero.
           int nonZeroFieldBytes = 0;
@@ -187,13 +199,17 @@ DisplayFrame Broken(DisplayFrame frame, std::size_t index, std::uint8_t value) {
 TEST(DisplayFrame, DescribesWhatTheDisplayWouldShow) {
   const SlotValues values = Values();
   const std::pair<DisplayFrame, const char*> cases[] = {
-      {*BuildSlotFrame(1, values, 0, 1), "CPU clock 3600 MHz, turn 0"},
-      {*BuildSlotFrame(0, values, 1, 1), "CPU temperature 45 °C, turn 1"},
-      {*BuildSlotFrame(0, values, 0, 0), "CPU temperature 113 °F, turn 0"},
-      {*BuildSlotFrame(7, values, 3, 1), "GPU fan 1500 RPM, turn 3"},
-      {*BuildSlotFrame(8, values, 2, 1), "GPU power 250 W, turn 2"},
-      {BuildValueFrame(0, MetricCode::kGpuCelsius, -5), "GPU temperature -5 °C, turn 0"},
-      {BuildValueFrame(0, static_cast<MetricCode>(0x07), 1), "unknown metric code 0x07, turn 0"},
+      {*BuildSlotFrame(1, values, Turn{0}, TemperatureUnit::kCelsius),
+       "CPU clock 3600 MHz, turn 0"},
+      {*BuildSlotFrame(0, values, Turn{1}, TemperatureUnit::kCelsius),
+       "CPU temperature 45 °C, turn 1"},
+      {*BuildSlotFrame(0, values, Turn{0}, TemperatureUnit::kFahrenheit),
+       "CPU temperature 113 °F, turn 0"},
+      {*BuildSlotFrame(7, values, Turn{3}, TemperatureUnit::kCelsius), "GPU fan 1500 RPM, turn 3"},
+      {*BuildSlotFrame(8, values, Turn{2}, TemperatureUnit::kCelsius), "GPU power 250 W, turn 2"},
+      {BuildValueFrame(Turn{0}, MetricCode::kGpuCelsius, -5), "GPU temperature -5 °C, turn 0"},
+      {BuildValueFrame(Turn{0}, static_cast<MetricCode>(0x07), 1),
+       "unknown metric code 0x07, turn 0"},
       {kAnimationFrame, "animation"},
       {kAllOffFrame, "all off"},
       {kProbeFrame, "probe"},
@@ -216,8 +232,8 @@ TEST(DisplayFrameReader, FindsFramesSplitGluedAndAfterGarbage) {
     stream.insert(stream.end(), frame.begin(), frame.end());
   };
   append(kProbeFrame);
-  append(*BuildSlotFrame(1, Values(), 0, 1));  // glued to the probe
-  stream.insert(stream.end(), {0xC5, 0x99});   // a lead byte that starts no frame
+  append(*BuildSlotFrame(1, Values(), Turn{0}, TemperatureUnit::kCelsius));  // glued to the probe
+  stream.insert(stream.end(), {0xC5, 0x99});  // a lead byte that starts no frame
   append(kAnimationFrame);
   append(Broken(kAllOffFrame, 17, 0x00));  // bad checksum
   append(kAllOffFrame);

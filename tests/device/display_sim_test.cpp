@@ -129,7 +129,8 @@ TEST_F(DisplaySimTest, AnswersTheProbeExplainsAndLogsFrames) {
   ASSERT_TRUE(ptyPath.has_value());
   EXPECT_EQ(fs::read_symlink(link).string(), *ptyPath);
 
-  const DisplayFrame clock = *BuildSlotFrame(1, SlotValues{3600}, 0, 1);
+  const DisplayFrame clock =
+      *BuildSlotFrame(1, SlotValues{3600}, Turn{0}, TemperatureUnit::kCelsius);
   const DisplayFrame badChecksum = [] {
     DisplayFrame frame = kAllOffFrame;
     frame[17] ^= 0xFF;
@@ -138,7 +139,7 @@ TEST_F(DisplaySimTest, AnswersTheProbeExplainsAndLogsFrames) {
   {
     CSerialLink serialLink = LinkTo(link.string());
     ASSERT_EQ(serialLink.Scan(), 1);
-    EXPECT_EQ(serialLink.Broadcast(clock), 1u);
+    EXPECT_EQ(serialLink.Broadcast(clock).written, 1u);
     serialLink.Broadcast(kAnimationFrame);
     serialLink.Broadcast(kAllOffFrame);
     serialLink.Broadcast(badChecksum);

@@ -14,12 +14,16 @@ using testing::HidLog;
 using testing::RecordingHidDevice;
 using Calls = std::vector<std::string>;
 
+DeviceLog Quiet() {
+  return [](const std::string&) {};
+}
+
 constexpr HidReportValues kValues{45, 12, 3600, 1200, 65, 50, 30, 1800, 1500, 250};
 
 TEST(HidSender, OpensOnFirstCycleAndWritesFromTheSecond) {
   HidLog log;
   {
-    HidSender sender(std::make_unique<RecordingHidDevice>(log));
+    HidSender sender(std::make_unique<RecordingHidDevice>(log), Quiet());
     EXPECT_FALSE(sender.HasDevice());
     sender.SendHidReport(kValues);
     EXPECT_EQ(log.calls, (Calls{"open 5131:2007"}));
@@ -38,7 +42,7 @@ TEST(HidSender, OpensOnFirstCycleAndWritesFromTheSecond) {
 TEST(HidSender, AbsentDeviceIsTriedOncePerCycle) {
   HidLog log;
   log.present = false;
-  HidSender sender(std::make_unique<RecordingHidDevice>(log));
+  HidSender sender(std::make_unique<RecordingHidDevice>(log), Quiet());
   for (int i = 0; i < 3; ++i) sender.SendHidReport(kValues);
   EXPECT_EQ(log.calls, (Calls{"open 5131:2007", "open 5131:2007", "open 5131:2007"}));
   EXPECT_FALSE(sender.HasDevice());
@@ -46,18 +50,32 @@ TEST(HidSender, AbsentDeviceIsTriedOncePerCycle) {
   EXPECT_EQ(log.calls.size(), 3u);
 }
 
-TEST(HidSender, FailedWriteKeepsTheHandle) {
+// A display unplugged without a removal notice (or unplugged and plugged again) fails its
+// writes: the dead handle is closed and a later cycle opens the device anew.
+TEST(HidSender, FailedWriteClosesAndALaterCycleOpensAgain) {
   HidLog log;
+  Calls lines;
+  HidSender sender(std::make_unique<RecordingHidDevice>(log),
+                   [&](const std::string& line) { lines.push_back(line); });
+  EXPECT_EQ(sender.SendHidReport(kValues), HidOutcome::kOpened);
   log.writeFails = true;
-  HidSender sender(std::make_unique<RecordingHidDevice>(log));
-  for (int i = 0; i < 3; ++i) sender.SendHidReport(kValues);
-  EXPECT_EQ(log.calls, (Calls{"open 5131:2007", "write", "write"}));
-  EXPECT_TRUE(sender.HasDevice());
+  EXPECT_EQ(sender.SendHidReport(kValues), HidOutcome::kWriteFailed);
+  EXPECT_FALSE(sender.HasDevice());
+  log.present = false;
+  EXPECT_EQ(sender.SendHidReport(kValues), HidOutcome::kNoDevice);
+  log.present = true;
+  log.writeFails = false;
+  EXPECT_EQ(sender.SendHidReport(kValues), HidOutcome::kOpened);
+  EXPECT_EQ(sender.SendHidReport(kValues), HidOutcome::kWritten);
+  EXPECT_EQ(log.calls, (Calls{"open 5131:2007", "write", "close", "open 5131:2007",
+                              "open 5131:2007", "write"}));
+  EXPECT_EQ(lines, (Calls{"HID display opened", "HID display write failed; handle closed",
+                          "HID display opened"}));
 }
 
 TEST(HidSender, DropDeviceClosesAndTheNextCycleOpensAgain) {
   HidLog log;
-  HidSender sender(std::make_unique<RecordingHidDevice>(log));
+  HidSender sender(std::make_unique<RecordingHidDevice>(log), Quiet());
   sender.SendHidReport(kValues);
   sender.SendHidReport(kValues);
   EXPECT_TRUE(sender.DropDevice());
@@ -72,7 +90,7 @@ TEST(HidSender, DropDeviceClosesAndTheNextCycleOpensAgain) {
 // overlaps a write and no write goes to a closed handle (ThreadSanitizer checks the rest).
 TEST(HidSender, RemovalOnAnotherThreadNeverClosesUnderAWrite) {
   HidLog log;
-  HidSender sender(std::make_unique<RecordingHidDevice>(log));
+  HidSender sender(std::make_unique<RecordingHidDevice>(log), Quiet());
   constexpr int kCycles = 2000;
   int drops = 0;
   std::thread worker([&] {

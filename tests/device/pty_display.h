@@ -26,6 +26,8 @@ class PtyDisplay {
   PtyDisplay& operator=(const PtyDisplay&) = delete;
 
   const std::string& path() const { return path_; }
+  // The near side: its line settings are the port's.
+  int Master() const { return master_; }
   void SetAnswer(std::vector<std::uint8_t> answer);
   std::vector<DisplayFrame> Frames() const;
   // Waits (bounded, so a broken link fails instead of hanging) until `count` frames came.

@@ -3,11 +3,14 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/ioctl.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstring>
 #include <memory>
 #include <thread>
 
@@ -15,9 +18,44 @@
 #include "sysfs_fixture.h"
 
 namespace quarnel {
+
+// The link's single-port write, which only its broadcast uses in the program.
+class SerialLinkTestAccess {
+ public:
+  static bool WriteFrame(CSerialLink& link, std::size_t slot, const DisplayFrame& frame) {
+    return link.WriteFrame(slot, frame);
+  }
+};
+
 namespace {
 
 using test::PtyDisplay;
+
+bool WriteFrame(const std::unique_ptr<CSerialLink>& link, std::size_t slot,
+                const DisplayFrame& frame) {
+  return SerialLinkTestAccess::WriteFrame(*link, slot, frame);
+}
+
+// A pseudo-terminal the test drives by hand: what arrives on its master side is what the
+// device would have received.
+struct RawPty {
+  RawPty() {
+    master = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC | O_NONBLOCK);
+    if (master >= 0 && grantpt(master) == 0 && unlockpt(master) == 0) path = ptsname(master);
+  }
+  ~RawPty() {
+    if (master >= 0) ::close(master);
+  }
+  RawPty(const RawPty&) = delete;
+  RawPty& operator=(const RawPty&) = delete;
+  std::string Received() const {
+    char buffer[256];
+    const ssize_t n = ::read(master, buffer, sizeof buffer);
+    return n > 0 ? std::string(buffer, static_cast<std::size_t>(n)) : std::string();
+  }
+  int master = -1;
+  std::string path;
+};
 
 // A link that sees only the given ports: the fixture's tty class is empty, so the test
 // never touches the machine's own serial ports.
@@ -29,6 +67,7 @@ class SerialLinkTest : public testing::Test {
     options.extraPorts = std::move(ports);
     // The stand-in displays answer from a thread; give a busy CI machine time to run it.
     options.probeWait = std::chrono::milliseconds(300);
+    options.log = [this](const std::string& line) { log_.push_back(line); };
     return std::make_unique<CSerialLink>(std::move(options));
   }
 
@@ -39,6 +78,7 @@ class SerialLinkTest : public testing::Test {
   }
 
   test::SysfsFixture sysfs_;
+  std::vector<std::string> log_;
 };
 
 TEST_F(SerialLinkTest, HoldsOnlyPortsAnsweringABackslash) {
@@ -70,7 +110,7 @@ TEST_F(SerialLinkTest, NoPortsMeansNothingHeld) {
   EXPECT_EQ(link->Scan(), 0);
   EXPECT_EQ(link->HeldPortCount(), 0u);
   EXPECT_TRUE(link->LastScanResults().empty());
-  EXPECT_EQ(link->Broadcast(kAllOffFrame), 0u);
+  EXPECT_EQ(link->Broadcast(kAllOffFrame).held, 0u);
 }
 
 TEST_F(SerialLinkTest, BroadcastReachesEveryHeldPort) {
@@ -79,11 +119,12 @@ TEST_F(SerialLinkTest, BroadcastReachesEveryHeldPort) {
   auto link = MakeLink({first.path(), second.path()});
   ASSERT_EQ(link->Scan(), 1);
   EXPECT_EQ(link->HeldPortCount(), 2u);
-  const DisplayFrame clock = *BuildSlotFrame(1, SlotValues{3600}, 0, 1);
-  EXPECT_EQ(link->Broadcast(clock), 2u);
-  EXPECT_EQ(link->Broadcast(kAnimationFrame), 2u);
-  EXPECT_TRUE(link->WriteFrame(1, kAllOffFrame));
-  EXPECT_FALSE(link->WriteFrame(2, kAllOffFrame));  // an empty slot
+  const DisplayFrame clock =
+      *BuildSlotFrame(1, SlotValues{3600}, Turn{0}, TemperatureUnit::kCelsius);
+  EXPECT_EQ(link->Broadcast(clock).written, 2u);
+  EXPECT_EQ(link->Broadcast(kAnimationFrame).held, 2u);
+  EXPECT_TRUE(WriteFrame(link, 1, kAllOffFrame));
+  EXPECT_FALSE(WriteFrame(link, 2, kAllOffFrame));  // an empty slot
   ASSERT_TRUE(first.WaitForFrames(3));
   ASSERT_TRUE(second.WaitForFrames(4));
   EXPECT_EQ(first.Frames(), (std::vector<DisplayFrame>{kProbeFrame, clock, kAnimationFrame}));
@@ -107,7 +148,7 @@ TEST_F(SerialLinkTest, ProbingTheExtraPortsAgainKeepsTheHeldOnes) {
   EXPECT_EQ(ports[1].path, late.path());
   EXPECT_EQ(link->ProbeExtraPorts(), 0u);  // both held: nothing is probed again
 
-  EXPECT_EQ(link->Broadcast(kAnimationFrame), 2u);
+  EXPECT_EQ(link->Broadcast(kAnimationFrame).written, 2u);
   ASSERT_TRUE(late.WaitForFrames(4));
   ASSERT_TRUE(held.WaitForFrames(2));
   EXPECT_EQ(held.Frames(), (std::vector<DisplayFrame>{kProbeFrame, kAnimationFrame}));
@@ -180,11 +221,17 @@ TEST_F(SerialLinkTest, AVanishedDisplayIsForgotten) {
   auto link = MakeLink({first.path(), second.path()});
   ASSERT_EQ(link->Scan(), 1);
   first.Vanish();
-  EXPECT_FALSE(link->WriteFrame(0, kAllOffFrame));
+  EXPECT_FALSE(WriteFrame(link, 0, kAllOffFrame));
   EXPECT_EQ(link->HeldPortCount(), 1u);
   second.Vanish();
-  EXPECT_EQ(link->Broadcast(kAllOffFrame), 0u);
+  const BroadcastResult result = link->Broadcast(kAllOffFrame);
+  EXPECT_EQ(result.failed, 1u);
+  EXPECT_EQ(result.held, 0u);
   EXPECT_TRUE(link->HeldPorts().empty());
+  EXPECT_EQ(link->HeldPortCount(), 0u);
+  EXPECT_EQ(log_, (std::vector<std::string>{
+                      "serial display gone (write failed): " + first.path() + "; port closed",
+                      "serial display gone (write failed): " + second.path() + "; port closed"}));
 }
 
 TEST(SerialPort, WritesToAVanishedDeviceReportItGone) {
@@ -218,19 +265,128 @@ TEST(SerialPort, RefusesWhatIsNotATerminal) {
   EXPECT_EQ(opened.reason, "not a serial port");
 }
 
-TEST_F(SerialLinkTest, ClosesThePortsOfOneUsbDevice) {
+// The kernel removes the device's sysfs entries before udev reports the removal: the ports
+// are found by the devpath they remembered when they were opened.
+TEST_F(SerialLinkTest, ClosesThePortsOfOneUsbDeviceByItsDevpath) {
   PtyDisplay first;
   PtyDisplay second;
   // The two displays hang off USB devices 1-1 and 1-10: a name prefix must not match.
   sysfs_.AddTty(TtyNameOfPort(first.path()), "usb1/1-1/1-1:1.0");
+  sysfs_.AddUsbDevice("usb1/1-1", "2e3c", "5740");
   sysfs_.AddTty(TtyNameOfPort(second.path()), "usb1/1-10/1-10:1.0");
+  sysfs_.AddUsbDevice("usb1/1-10", "2e3c", "5740");
   auto link = MakeLink({first.path(), second.path()});
   ASSERT_EQ(link->Scan(), 1);
-  EXPECT_EQ(link->ClosePortsOfDevice(sysfs_.root() / "devices/usb1/1-1"), 1u);
+  ASSERT_EQ(link->HeldPorts().size(), 2u);
+  EXPECT_EQ(link->HeldPorts()[0].usbDevpath, "/devices/usb1/1-1");
+  std::filesystem::remove_all(sysfs_.root() / "devices");
+  std::filesystem::remove_all(sysfs_.root() / "class");
+
+  EXPECT_EQ(link->ClosePortsOfDevice("/devices/usb1/1-1"), 1u);
   ASSERT_EQ(link->HeldPorts().size(), 1u);
   EXPECT_EQ(link->HeldPorts()[0].path, second.path());
-  EXPECT_EQ(link->ClosePortsOfDevice(sysfs_.root() / "devices/usb1/1-9"), 1u);
-  EXPECT_EQ(link->ClosePortsOfDevice(sysfs_.root() / "devices/usb1/1-10"), 0u);
+  EXPECT_EQ(log_, (std::vector<std::string>{"serial display removed: /devices/usb1/1-1 (" +
+                                            first.path() + "); port closed"}));
+  EXPECT_EQ(link->ClosePortsOfDevice("/devices/usb1/1-9"), 1u);
+  EXPECT_EQ(link->ClosePortsOfDevice(""), 1u);
+  EXPECT_EQ(link->ClosePortsOfDevice("/devices/usb1"), 0u);  // the hub went, and all below it
+}
+
+// A PC with the display, a USB serial adapter and a legacy UART: by default only the
+// display's port is opened; the others receive nothing and keep their settings.
+TEST_F(SerialLinkTest, ProbesOnlyTheDisplaysPortsUnlessToldOtherwise) {
+  PtyDisplay display;
+  PtyDisplay adapter;
+  const auto devRoot = sysfs_.root() / "dev";
+  std::filesystem::create_directories(devRoot);
+  std::filesystem::create_symlink(display.path(), devRoot / "ttyACM0");
+  std::filesystem::create_symlink(adapter.path(), devRoot / "ttyUSB0");
+  sysfs_.AddTty("ttyACM0", "usb1/1-2/1-2:1.0");
+  sysfs_.AddUsbDevice("usb1/1-2", "2E3C", "5740");
+  sysfs_.AddTty("ttyUSB0", "usb1/1-3/1-3:1.0/ttyUSB0");
+  sysfs_.AddUsbDevice("usb1/1-3", "0403", "6001");
+  sysfs_.AddTty("ttyS0", "pnp0/00:05", "4");
+  termios before{};
+  ASSERT_EQ(tcgetattr(adapter.Master(), &before), 0);
+
+  SerialLinkOptions options;
+  options.sysfsRoot = sysfs_.root();
+  options.devRoot = devRoot;
+  options.probeWait = std::chrono::milliseconds(300);
+  CSerialLink link(options);
+  EXPECT_EQ(link.Scan(), 1);
+  std::vector<std::string> lines;
+  for (const PortScanResult& result : link.LastScanResults()) {
+    lines.push_back(std::filesystem::path(result.path).filename().string() + " " +
+                    DescribeScanResult(result));
+  }
+  EXPECT_EQ(lines, (std::vector<std::string>{
+                       "ttyACM0 answered",
+                       "ttyS0 not probed: not the display: not a USB device",
+                       "ttyUSB0 not probed: not the display: 0403:6001",
+                   }));
+  ASSERT_EQ(link.HeldPorts().size(), 1u);
+  EXPECT_EQ(link.HeldPorts()[0].usbDevpath, "/devices/usb1/1-2");
+  termios after{};
+  ASSERT_EQ(tcgetattr(adapter.Master(), &after), 0);
+  EXPECT_EQ(std::memcmp(&before, &after, sizeof before), 0);
+
+  // Named by the user, or every port asked for: the adapter is probed too.
+  link.SetExtraPorts({(devRoot / "ttyUSB0").string()});
+  EXPECT_EQ(link.Scan(), 1);
+  EXPECT_EQ(link.LastScanResults().size(), 3u);  // ttyACM0, ttyUSB0 probed; ttyS0 not
+  link.SetExtraPorts({});
+  link.SetProbeAllPorts(true);
+  EXPECT_EQ(link.Scan(), 1);
+  EXPECT_EQ(link.HeldPortCount(), 2u);
+  ASSERT_TRUE(adapter.WaitForFrames(2));
+}
+
+// A port that turns out not to be a display is left with the line settings it had.
+TEST_F(SerialLinkTest, APortThatDoesNotAnswerGetsItsSettingsBack) {
+  RawPty pty;
+  ASSERT_FALSE(pty.path.empty());
+  termios cooked{};
+  ASSERT_EQ(tcgetattr(pty.master, &cooked), 0);
+  cooked.c_iflag |= ICRNL | IXON;
+  cooked.c_oflag |= OPOST;
+  cooked.c_lflag |= ISIG | ICANON | ECHO | IEXTEN;
+  cooked.c_cc[VMIN] = 1;
+  cfsetispeed(&cooked, B9600);
+  cfsetospeed(&cooked, B9600);
+  ASSERT_EQ(tcsetattr(pty.master, TCSANOW, &cooked), 0);
+  ASSERT_EQ(tcgetattr(pty.master, &cooked), 0);
+
+  auto link = MakeLink({pty.path});
+  EXPECT_EQ(link->Scan(), 0);
+  EXPECT_EQ(Statuses(*link), std::vector<PortScanStatus>{PortScanStatus::kSilent});
+  termios after{};
+  ASSERT_EQ(tcgetattr(pty.master, &after), 0);
+  EXPECT_EQ(std::memcmp(&cooked, &after, sizeof cooked), 0);
+}
+
+// Another program holds the port with TIOCEXCL (which root opens past): the port is busy,
+// nothing is written to it, and the program's unread input stays where it was.
+TEST_F(SerialLinkTest, APortHeldExclusivelyElsewhereIsLeftAlone) {
+  RawPty pty;
+  ASSERT_FALSE(pty.path.empty());
+  const int other = ::open(pty.path.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC | O_NONBLOCK);
+  ASSERT_GE(other, 0);
+  termios raw{};
+  ASSERT_EQ(tcgetattr(other, &raw), 0);
+  cfmakeraw(&raw);
+  ASSERT_EQ(tcsetattr(other, TCSANOW, &raw), 0);
+  ASSERT_EQ(::ioctl(other, TIOCEXCL), 0);
+  ASSERT_EQ(::write(pty.master, "unread", 6), 6);
+
+  auto link = MakeLink({pty.path});
+  EXPECT_EQ(link->Scan(), 0);
+  EXPECT_EQ(Statuses(*link), std::vector<PortScanStatus>{PortScanStatus::kBusy});
+  EXPECT_EQ(pty.Received(), "");
+  char pending[16] = {};
+  EXPECT_EQ(::read(other, pending, sizeof pending), 6);
+  EXPECT_STREQ(pending, "unread");
+  ::close(other);
 }
 
 // Run under ThreadSanitizer: rescans on one thread, broadcasts on another.
@@ -244,7 +400,7 @@ TEST_F(SerialLinkTest, RescansRaceBroadcastsSafely) {
   std::thread worker([&] {
     while (scanning) {
       link->Broadcast(kAnimationFrame);
-      link->WriteFrame(1, kAllOffFrame);
+      WriteFrame(link, 1, kAllOffFrame);
       ++broadcasts;
     }
   });

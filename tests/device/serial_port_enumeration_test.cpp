@@ -18,9 +18,20 @@ TEST(SerialPortEnumeration, ListsTtysWithADeviceBehindThem) {
   sysfs.AddTty("ttyACM0", "pci0000:00/0000:00:14.0/usb1/1-2/1-2:1.0");
   sysfs.AddTty("ttyS1", "platform/serial8250/tty1", "0");
   sysfs.AddTty("ttyS0", "pnp0/00:05", "4");
+  sysfs.AddUsbDevice("pci0000:00/0000:00:14.0/usb1/1-3", "0403", "6001");
+  sysfs.AddUsbDevice("pci0000:00/0000:00:14.0/usb1/1-2", "2e3c", "5740");
   const auto ports = EnumerateSerialPorts(sysfs.root(), "/dev");
   ASSERT_TRUE(ports.has_value());
-  EXPECT_EQ(*ports, (std::vector<std::string>{"/dev/ttyACM0", "/dev/ttyS0", "/dev/ttyUSB0"}));
+  std::vector<std::string> described;
+  for (const SerialPortInfo& port : *ports) {
+    described.push_back(port.path + " " + port.usbId + " " + port.usbDevpath);
+  }
+  // The USB device sits above the interface (ttyACM) or above the usb-serial port (ttyUSB).
+  EXPECT_EQ(described, (std::vector<std::string>{
+                           "/dev/ttyACM0 2e3c:5740 /devices/pci0000:00/0000:00:14.0/usb1/1-2",
+                           "/dev/ttyS0  ",
+                           "/dev/ttyUSB0 0403:6001 /devices/pci0000:00/0000:00:14.0/usb1/1-3",
+                       }));
 }
 
 TEST(SerialPortEnumeration, NothingWithoutTheTtyClass) {

@@ -40,6 +40,15 @@ class SysfsFixture {
     if (!type.empty()) std::ofstream(dir / "type") << type << "\n";
   }
 
+  // The USB device folder (relative to devices/) that a tty's device sits in or below.
+  void AddUsbDevice(const std::string& device, const std::string& vendorId,
+                    const std::string& productId) {
+    const auto dir = root_ / "devices" / device;
+    std::filesystem::create_directories(dir);
+    std::ofstream(dir / "idVendor") << vendorId << "\n";
+    std::ofstream(dir / "idProduct") << productId << "\n";
+  }
+
  private:
   std::filesystem::path root_;
 };

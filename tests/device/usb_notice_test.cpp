@@ -13,7 +13,7 @@ namespace quarnel {
 namespace {
 
 constexpr const char* kGuid = "#{a5dcbf10-6530-11d2-901f-00c04fb951ed}";
-constexpr const char* kHub = "/sys/devices/pci0000:00/0000:00:14.0/usb1/";
+constexpr const char* kHub = "/devices/pci0000:00/0000:00:14.0/usb1/";
 
 struct NoticeCase {
   const char* name;
@@ -36,7 +36,7 @@ TEST_P(UsbNoticeTable, NamesAndClassifiesTheEvent) {
   }
   ASSERT_TRUE(notice.has_value());
   EXPECT_EQ(notice->interfaceName, row.interfaceName);
-  EXPECT_EQ(notice->usbSysPath, row.event.usbSysPath);
+  EXPECT_EQ(notice->usbDevpath, row.event.usbDevpath);
   EXPECT_EQ(notice->kind,
             row.event.action == "add" ? DeviceNoticeKind::kArrival : DeviceNoticeKind::kRemoval);
   EXPECT_EQ(ClassifyNotice(*notice), row.action);

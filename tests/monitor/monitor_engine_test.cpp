@@ -20,6 +20,10 @@
 namespace quarnel {
 namespace {
 
+// The settings bytes of the two units.
+constexpr std::uint8_t kFahrenheit = static_cast<std::uint8_t>(TemperatureUnit::kFahrenheit);
+constexpr std::uint8_t kCelsius = static_cast<std::uint8_t>(TemperatureUnit::kCelsius);
+
 class ScriptedSensors : public SensorSource {
  public:
   explicit ScriptedSensors(SensorSnapshot values) : values_(values) {}
@@ -117,11 +121,24 @@ struct Rig {
     linkOptions.extraPorts = std::move(ports);
     // The stand-in displays answer from a thread; give a busy CI machine time to run it.
     linkOptions.probeWait = std::chrono::milliseconds(300);
+    linkOptions.log = [this](const std::string& line) { Log(line); };
     engine = std::make_unique<MonitorEngine>(
         std::make_unique<CSerialLink>(linkOptions),
-        std::make_unique<HidSender>(std::make_unique<testing::RecordingHidDevice>(hidLog)), view,
-        options);
+        std::make_unique<HidSender>(std::make_unique<testing::RecordingHidDevice>(hidLog),
+                                    [this](const std::string& line) { Log(line); }),
+        view, options);
   }
+  void Log(const std::string& line) {
+    std::lock_guard lock(logMutex);
+    logLines.push_back(line);
+  }
+  std::vector<std::string> LogLines() {
+    std::lock_guard lock(logMutex);
+    return logLines;
+  }
+
+  std::mutex logMutex;
+  std::vector<std::string> logLines;
   testing::HidLog hidLog;
   ScriptedSensors sensors;
   RecordingView view;
@@ -142,9 +159,9 @@ TEST(MonitorEngineTest, CycleShowsEveryValueAndStreamsTheRotation) {
   test::PtyDisplay display;
   Rig rig({display.path()});
   rig.engine->InitMonitor(&rig.sensors);
-  ASSERT_TRUE(rig.engine->linkPresent());
-  rig.engine->ApplyDisplaySettings(1, Config(2, 1));
-  rig.engine->SetUnit(kUnitFahrenheit);
+  ASSERT_TRUE(rig.engine->LinkPresent());
+  rig.engine->ApplyDisplaySettings(Config(2, 1));
+  rig.engine->SetUnit(kFahrenheit);
 
   for (int i = 0; i < 4; ++i) rig.engine->RunCycle();
 
@@ -164,17 +181,17 @@ TEST(MonitorEngineTest, CycleShowsEveryValueAndStreamsTheRotation) {
   const std::map<int, std::int32_t> bars = {{0, 37}, {1, 3591}, {2, 1200}, {3, 65},
                                             {4, 30}, {5, 1800}, {6, 1500}, {7, 250}};
   EXPECT_EQ(rig.view.bars, bars);
-  EXPECT_EQ(rig.view.gauges[0], std::make_pair(45, std::uint8_t{kUnitFahrenheit}));
-  EXPECT_EQ(rig.view.gauges[1], std::make_pair(50, std::uint8_t{kUnitFahrenheit}));
+  EXPECT_EQ(rig.view.gauges[0], std::make_pair(45, kFahrenheit));
+  EXPECT_EQ(rig.view.gauges[1], std::make_pair(50, kFahrenheit));
 
   // Probe, then slots 0, 1, 8 and the silent step that closes the round.
   ASSERT_TRUE(display.WaitForFrames(4));
   const auto frames = display.Frames();
   ASSERT_EQ(frames.size(), 4u);
   EXPECT_EQ(frames[0], kProbeFrame);
-  EXPECT_EQ(frames[1], BuildValueFrame(1, MetricCode::kCpuFahrenheit, 113));
-  EXPECT_EQ(frames[2], BuildValueFrame(1, MetricCode::kCpuClock, 3591));
-  EXPECT_EQ(frames[3], BuildValueFrame(1, MetricCode::kGpuPower, 250));
+  EXPECT_EQ(frames[1], BuildValueFrame(Turn{1}, MetricCode::kCpuFahrenheit, 113));
+  EXPECT_EQ(frames[2], BuildValueFrame(Turn{1}, MetricCode::kCpuClock, 3591));
+  EXPECT_EQ(frames[3], BuildValueFrame(Turn{1}, MetricCode::kGpuPower, 250));
   EXPECT_EQ(rig.view.sent.back(), "");
   EXPECT_TRUE(rig.hidLog.calls.empty()) << "no HID traffic while a serial display answers";
 }
@@ -182,8 +199,8 @@ TEST(MonitorEngineTest, CycleShowsEveryValueAndStreamsTheRotation) {
 TEST(MonitorEngineTest, WithoutSerialDisplayTheHidReportGoesOutFromTheSecondCycle) {
   Rig rig({});
   rig.engine->InitMonitor(&rig.sensors);
-  EXPECT_FALSE(rig.engine->linkPresent());
-  rig.engine->SetUnit(kUnitFahrenheit);
+  EXPECT_FALSE(rig.engine->LinkPresent());
+  rig.engine->SetUnit(kFahrenheit);
   rig.engine->RunCycle();
   rig.engine->RunCycle();
   ASSERT_EQ(rig.hidLog.calls, (std::vector<std::string>{"open 5131:2007", "write"}));
@@ -192,21 +209,26 @@ TEST(MonitorEngineTest, WithoutSerialDisplayTheHidReportGoesOutFromTheSecondCycl
   EXPECT_EQ(report[2], 45) << "HID reports carry Celsius whatever the unit";
   EXPECT_EQ(report[3], 37);
   EXPECT_EQ((report[4] << 8) | report[5], 3591);
-  EXPECT_EQ(rig.view.sent, (std::vector<std::string>{"HID display opened", "HID report"}));
+  EXPECT_EQ(rig.view.sent, (std::vector<std::string>{"HID display opened", "HID report written"}));
 }
 
 TEST(MonitorEngineTest, UnpluggedDisplayHandsOverToHidAndReplugResumes) {
   auto display = std::make_unique<test::PtyDisplay>();
   Rig rig({display->path()});
   rig.engine->InitMonitor(&rig.sensors);
-  rig.engine->ApplyDisplaySettings(1, Config(2, 0));
-  rig.engine->SetUnit(kUnitCelsius);
+  rig.engine->ApplyDisplaySettings(Config(2, 0));
+  rig.engine->SetUnit(kCelsius);
   rig.engine->RunCycle();
   ASSERT_TRUE(display->WaitForFrames(2));
 
+  const std::string path = display->path();
   display->Vanish();
   rig.engine->RunCycle();  // the write finds the device gone
-  EXPECT_FALSE(rig.engine->linkPresent());
+  EXPECT_FALSE(rig.engine->LinkPresent());
+  EXPECT_TRUE(rig.view.sent.back().ends_with(": write failed on 1 of 1 port"))
+      << rig.view.sent.back();
+  EXPECT_EQ(rig.LogLines(), std::vector<std::string>{"serial display gone (write failed): " + path +
+                                                     "; port closed"});
   rig.engine->RunCycle();
   EXPECT_EQ(rig.hidLog.calls.front(), "open 5131:2007");
 
@@ -226,7 +248,7 @@ TEST(MonitorEngineTest, DeviceNoticesFollowTheRules) {
 
   DeviceNotice removal{DeviceNoticeKind::kRemoval,
                        "\\\\?\\USB#VID_5131&PID_2007#1-2#{a5dcbf10-6530-11d2-901f-00c04fb951ed}",
-                       "/sys/devices/pci0000:00/usb1/1-2"};
+                       "/devices/pci0000:00/usb1/1-2"};
   rig.engine->HandleNotice(removal);
   EXPECT_FALSE(rig.engine->hid().HasDevice());
   EXPECT_EQ(rig.hidLog.calls.back(), "close");
@@ -235,9 +257,9 @@ TEST(MonitorEngineTest, DeviceNoticesFollowTheRules) {
   rig.engine->link().SetExtraPorts({display.path()});
   DeviceNotice arrival{DeviceNoticeKind::kArrival,
                        "\\\\?\\USB#VID_2E3C&PID_5740#1-3#{a5dcbf10-6530-11d2-901f-00c04fb951ed}",
-                       "/sys/devices/pci0000:00/usb1/1-3"};
+                       "/devices/pci0000:00/usb1/1-3"};
   rig.engine->HandleNotice(arrival);
-  EXPECT_TRUE(rig.engine->linkPresent());
+  EXPECT_TRUE(rig.engine->LinkPresent());
 }
 
 TEST(MonitorEngineTest, StopEndsTheWaitAndJoins) {
@@ -283,8 +305,8 @@ TEST(MonitorEngineTest, StopWhileAWriteIsBlocked) {
   Rig rig({path}, options);
   rig.engine->InitMonitor(&rig.sensors);
   answer.join();
-  ASSERT_TRUE(rig.engine->linkPresent());
-  rig.engine->ApplyDisplaySettings(1, Config(2, 0));
+  ASSERT_TRUE(rig.engine->LinkPresent());
+  rig.engine->ApplyDisplaySettings(Config(2, 0));
 
   // The worker's own frames fill the display's input within a few thousand cycles; then a
   // cycle sits in its write. Wait (bounded) until cycles stop coming.
@@ -304,7 +326,7 @@ TEST(MonitorEngineTest, StopWhileAWriteIsBlocked) {
   ASSERT_EQ(quietChecks, 3) << "the display's input never filled up";
   rig.engine->Stop();  // returns once the blocked write reaches its deadline
   EXPECT_FALSE(rig.engine->Running());
-  EXPECT_TRUE(rig.engine->linkPresent()) << "a slow display is not a vanished one";
+  EXPECT_TRUE(rig.engine->LinkPresent()) << "a slow display is not a vanished one";
   close(master);
 }
 
@@ -317,7 +339,7 @@ TEST(MonitorEngineTest, UiThreadChangesWhileTheWorkerStreams) {
   rig.engine->Start();
   for (int i = 0; i < 20; ++i) {
     rig.engine->ApplyDisplaySettings(
-        1, Config(static_cast<std::uint8_t>(i % 3), static_cast<std::uint8_t>(i % 4)));
+        Config(static_cast<std::uint8_t>(i % 3), static_cast<std::uint8_t>(i % 4)));
     rig.engine->SetUnit(static_cast<std::uint8_t>(i % 2));
     if (i % 5 == 0) rig.engine->Rescan();
   }

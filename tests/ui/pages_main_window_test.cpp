@@ -109,7 +109,7 @@ TEST_F(PagesInWindow, UnitFromThePopupReachesThePreviewAndTheNextFrame) {
   window.RestoreWindow();
   CTftDlg& page = DisplayPage(window);
   MonitorEngine& engine = window.monitorPage()->engine();
-  ASSERT_TRUE(engine.linkPresent());
+  ASSERT_TRUE(engine.LinkPresent());
 
   struct Step {
     int button;
@@ -153,7 +153,7 @@ TEST_F(PagesInWindow, TurnClickIsStoredAndTurnsTheNextFrame) {
     SCOPED_TRACE(turn);
     Click(page.button(CTftDlg::kTurn));
     EXPECT_EQ(Stored(window, kKeyTftTurn), std::to_string(turn));
-    EXPECT_EQ(engine.displaySettings().turn, turn);
+    EXPECT_EQ(engine.DisplaySettings().turn, turn);
     EXPECT_EQ(NextFrame(engine, display).turn, turn);
   }
 }

@@ -96,7 +96,7 @@ TEST_F(TrayWindowTest, ReconnectRescansTheSerialPorts) {
   options.monitor.extraPorts = {display.path()};
   CCQuarnelDlg window(options);
   MonitorEngine& engine = window.monitorPage()->engine();
-  EXPECT_TRUE(engine.linkPresent());  // the start-up scan found it
+  EXPECT_TRUE(engine.LinkPresent());  // the start-up scan found it
 
   const struct {
     std::vector<std::uint8_t> answer;
@@ -106,7 +106,7 @@ TEST_F(TrayWindowTest, ReconnectRescansTheSerialPorts) {
     display.SetAnswer(step.answer);
     CButtonEx* reconnect = window.button(ButtonId::kReconnect);
     QTest::mouseClick(reconnect, Qt::LeftButton, {}, reconnect->rect().center());
-    EXPECT_EQ(engine.linkPresent(), step.present);
+    EXPECT_EQ(engine.LinkPresent(), step.present);
   }
 }
 
@@ -177,7 +177,7 @@ TEST_F(TrayWindowTest, ChangeSettingWritesOneKeyAndApplies) {
 
   window->ChangeSetting(0, 0);
   EXPECT_EQ(ini.ReadValue(kSettingsSection, kKeyTemperature), "0");
-  EXPECT_EQ(window->monitorPage()->engine().unit(), 0);
+  EXPECT_EQ(window->monitorPage()->engine().Unit(), 0);
 
   window->ChangeSetting(1, 0);
   EXPECT_EQ(ini.ReadValue(kSettingsSection, kKeyAutoStart), "0");

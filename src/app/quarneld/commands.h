@@ -7,12 +7,14 @@
 namespace quarnel::daemon {
 
 int PrintUsage(const Args& args);
-// --list-ports [--port PATH]...: probes every serial port once and prints what answered.
+// --list-ports [--probe-all-ports] [--port PATH]...: probes the display's serial ports once
+// and prints what answered and which ports were left alone.
 int ListPorts(const Args& args);
 // --sensors [--json]: loads the sensor provider, samples twice 1 s apart and prints the ten
 // sensor values and the hardware inventory (as one JSON object with --json).
 int Sensors(const Args& args);
-// [--config-dir DIR] [--port PATH]... [--interval-ms N] [--verbose]: streams to the display
+// [--config-dir DIR] [--port PATH]... [--probe-all-ports] [--interval-ms N] [--verbose]:
+// streams to the display
 // until SIGINT or SIGTERM; SIGHUP rescans.
 int Stream(const Args& args);
 

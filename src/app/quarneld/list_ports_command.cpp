@@ -1,4 +1,5 @@
-// quarneld --list-ports: one scan over every serial port, one line per port.
+// quarneld --list-ports: one scan over the display's serial ports (every port with
+// --probe-all-ports), one line per port, the ports left alone included with the reason.
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -12,6 +13,13 @@ int ListPorts(const Args& args) {
   SerialLinkOptions options;
   const Option known[] = {
       CommandFlag("--list-ports"),
+      {"--probe-all-ports",
+       {},
+       false,
+       [&](std::string_view) {
+         options.probeAllPorts = true;
+         return std::optional<std::string>();
+       }},
       {"--port",
        {},
        true,

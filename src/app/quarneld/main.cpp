@@ -27,11 +27,15 @@ int PrintUsage(const Args& /*args*/) {
       "  --config-dir DIR                the folder of Setting.ini\n"
       "                                  (default $XDG_CONFIG_HOME/quarnel)\n"
       "  --port PATH                     also probe this serial port (retried every 5 s)\n"
+      "  --probe-all-ports               probe every serial port, not only the display's\n"
+      "                                  (also [QUARNEL LINUX] PROBE_ALL_PORTS=1)\n"
       "  --interval-ms N                 wait between cycles (default 1000)\n"
       "  --verbose                       one line per cycle: values and what was sent\n"
       "\n"
       "Tools:\n"
-      "  --list-ports [--port PATH]...   probe the serial ports and list what answered\n"
+      "  --list-ports [--port PATH]...   probe the display's serial ports and list what\n"
+      "                                  answered and what was left alone (takes\n"
+      "                                  --probe-all-ports too)\n"
       "  --sensors [--json]              print the sensor values and the hardware inventory\n"
       "  --help                          show this text");
   return 0;

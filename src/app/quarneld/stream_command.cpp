@@ -38,6 +38,7 @@ struct StreamOptions {
   std::vector<std::string> ports;
   std::chrono::milliseconds interval{1000};
   bool verbose = false;
+  bool probeAllPorts = false;
 };
 
 std::optional<std::string> NoProblem() { return std::nullopt; }
@@ -47,6 +48,13 @@ bool ParseStreamOptions(const Args& args, StreamOptions& options) {
       {"--verbose", "-v", false,
        [&](std::string_view) {
          options.verbose = true;
+         return NoProblem();
+       }},
+      {"--probe-all-ports",
+       {},
+       false,
+       [&](std::string_view) {
+         options.probeAllPorts = true;
          return NoProblem();
        }},
       {"--config-dir",
@@ -113,7 +121,7 @@ class VerboseView : public NullMonitorView {
 
 void PrintLinkState(const MonitorEngine& engine, const char* why) {
   std::fprintf(stderr, "quarneld: %s: %s\n", why,
-               engine.linkPresent() ? "serial display found" : "no serial display (HID path)");
+               engine.LinkPresent() ? "serial display found" : "no serial display (HID path)");
 }
 
 }  // namespace
@@ -152,8 +160,13 @@ int Stream(const Args& args) {
     return 1;
   }
 
+  // The listener exists before the first scan: a display plugged in from here on is either
+  // found by that scan or announced to the loop below, never missed in between.
+  std::unique_ptr<UsbNoticeMonitor> notices = MakeUdevNoticeMonitor();
+
   SerialLinkOptions linkOptions;
   linkOptions.extraPorts = options.ports;
+  linkOptions.probeAllPorts = options.probeAllPorts || loaded.settings.probeAllPorts;
   std::unique_ptr<MonitorView> view;
   if (options.verbose) {
     view = std::make_unique<VerboseView>(outputFailedFd);
@@ -164,12 +177,11 @@ int Stream(const Args& args) {
                        std::make_unique<HidSender>(MakeHidapiDevice()), *view,
                        MonitorOptions{options.interval});
   engine.InitMonitor(&sensors);
-  engine.ApplyDisplaySettings(loaded.settings.temperatureUnit, loaded.settings.tftConfig);
+  engine.ApplyDisplaySettings(loaded.settings.tftConfig);
   engine.SetUnit(loaded.settings.temperatureUnit);
   PrintLinkState(engine, "start");
   engine.Start();
 
-  std::unique_ptr<UsbNoticeMonitor> notices = MakeUdevNoticeMonitor();
   auto nextRetry = std::chrono::steady_clock::now() + kPortRetryInterval;
   int status = 0;
   for (;;) {
@@ -197,9 +209,9 @@ int Stream(const Args& args) {
     }
     if (notices && (fds[1].revents & POLLIN)) {
       for (const DeviceNotice& notice : notices->ReadPending()) {
-        const bool before = engine.linkPresent();
+        const bool before = engine.LinkPresent();
         engine.HandleNotice(notice);
-        if (before != engine.linkPresent()) PrintLinkState(engine, "device change");
+        if (before != engine.LinkPresent()) PrintLinkState(engine, "device change");
       }
     }
     if (std::chrono::steady_clock::now() >= nextRetry) {

@@ -9,18 +9,29 @@
 
 #include "hwmon.h"
 #include "nvml_library.h"
+#include "provider_settings.h"
 #include "sensor.h"
 
 namespace quarnel::provider {
 
 class BuildContext {
  public:
-  BuildContext(std::filesystem::path root, std::vector<RefreshHook>& hooks)
-      : root_(std::move(root)), chips_(ListHwmonChips(root_)), hooks_(hooks) {}
+  BuildContext(std::filesystem::path root, std::vector<RefreshHook>& hooks,
+               std::vector<Note>& notes, const ProviderSettings& settings)
+      : root_(std::move(root)),
+        chips_(ListHwmonChips(root_)),
+        hooks_(hooks),
+        notes_(notes),
+        settings_(settings) {}
 
   const std::filesystem::path& Root() const { return root_; }
   const std::vector<HwmonChip>& Chips() const { return chips_; }
   void AddRefreshHook(RefreshHook hook) { hooks_.push_back(std::move(hook)); }
+  // Why a value is missing or which fallback was taken.
+  void AddNote(int deviceClass, int sensorClass, std::string text, bool warning = false) {
+    notes_.push_back({warning, deviceClass, sensorClass, std::move(text)});
+  }
+  const ProviderSettings& Settings() const { return settings_; }
   // Opened at the first NVIDIA GPU, so machines without one never load the library.
   std::shared_ptr<NvmlLibrary> Nvml();
 
@@ -28,6 +39,8 @@ class BuildContext {
   std::filesystem::path root_;
   std::vector<HwmonChip> chips_;
   std::vector<RefreshHook>& hooks_;
+  std::vector<Note>& notes_;
+  const ProviderSettings& settings_;
   bool nvmlTried_ = false;
   std::shared_ptr<NvmlLibrary> nvml_;
 };
@@ -38,6 +51,11 @@ std::vector<Device> BuildDisplayAdapters(BuildContext& context);
 std::vector<Device> BuildStorage(BuildContext& context);
 
 // Adds a sensor when read is present.
-void AddSensor(Device& device, int sensorClass, std::string name, std::optional<SensorRead> read);
+void AddSensor(Device& device, int sensorClass, std::string name, std::optional<SensorRead> read,
+               std::string source = {});
+
+// Puts the sources the user pinned in Settings() first in their class, on the device that
+// shows them; a pinned source that is not found leaves the automatic choice, with a warning.
+void ApplySourcePins(BuildContext& context, std::vector<Device>& devices);
 
 }  // namespace quarnel::provider

@@ -48,7 +48,11 @@ struct NvmlGpuRef {
 void AddNvidiaSensors(BuildContext& context, Device& device, const std::string& slot,
                       const std::shared_ptr<SysfsFile>& status) {
   auto library = context.Nvml();
-  if (!library) return;
+  if (!library) {
+    context.AddNote(sdk::kClassDisplayAdapter, 0,
+                    "NVIDIA GPU " + slot + ": libnvidia-ml.so.1 (NVML) not found; no readings");
+    return;
+  }
   auto ref = std::make_shared<NvmlGpuRef>(NvmlGpuRef{library, slot});
   if (!IsRuntimeSuspended(*status)) {
     NvmlLibrary::Gpu* gpu = ref->Get();
@@ -58,11 +62,13 @@ void AddNvidiaSensors(BuildContext& context, Device& device, const std::string& 
   using Getter = std::optional<double> (NvmlLibrary::*)(NvmlLibrary::Gpu*) const;
   const auto add = [&](int sensorClass, const char* name, Getter getter) {
     AddSensor(device, sensorClass, name,
-              UnlessSuspended(status, [ref, getter]() -> std::optional<double> {
-                NvmlLibrary::Gpu* gpu = ref->Get();
-                if (gpu == nullptr) return std::nullopt;
-                return (ref->library.get()->*getter)(gpu);
-              }));
+              UnlessSuspended(status,
+                              [ref, getter]() -> std::optional<double> {
+                                NvmlLibrary::Gpu* gpu = ref->Get();
+                                if (gpu == nullptr) return std::nullopt;
+                                return (ref->library.get()->*getter)(gpu);
+                              }),
+              "NVML " + slot);
   };
   add(sdk::kSensorTemperature, "GPU", &NvmlLibrary::TemperatureCelsius);
   add(sdk::kSensorClock, "Graphics", &NvmlLibrary::GraphicsClockMhz);
@@ -85,30 +91,50 @@ void AddSysfsSensors(BuildContext& context, Device& device, const fs::path& pciD
   const auto file = [chip](const char* name) {
     return chip == nullptr ? fs::path() : chip->dir / name;
   };
+  // The channel of a kind with one of labels, else channel 1 (unlabelled on older kernels).
+  const auto channel = [chip](const char* kind, std::initializer_list<const char*> labels) {
+    std::optional<HwmonChannel> first;
+    for (const HwmonChannel& one : HwmonChannelList(*chip, kind)) {
+      for (const char* label : labels) {
+        if (one.label == label) return std::optional<HwmonChannel>(one);
+      }
+      if (one.channel == 1) first = one;
+    }
+    return first;
+  };
+  const auto add = [&](int sensorClass, const char* name, const std::optional<HwmonChannel>& one,
+                       double divisor) {
+    if (!one) return;
+    AddSensor(device, sensorClass, name, Guarded(status, ScaledFileRead(one->input, divisor)),
+              DescribeChannel(*chip, *one));
+  };
   if (chip != nullptr) {
-    AddSensor(device, sdk::kSensorTemperature, "GPU",
-              Guarded(status, ScaledFileRead(file("temp1_input"), 1000.0)));
-    AddSensor(device, sdk::kSensorFan, "Fan",
-              Guarded(status, ScaledFileRead(file("fan1_input"), 1.0)));
-    AddSensor(device, sdk::kSensorClock, "Graphics",
-              Guarded(status, ScaledFileRead(file("freq1_input"), 1e6)));
+    add(sdk::kSensorTemperature, "GPU", channel("temp", {"edge"}), 1000.0);
+    add(sdk::kSensorFan, "Fan", channel("fan", {}), 1.0);
+    add(sdk::kSensorClock, "Graphics", channel("freq", {"sclk"}), 1e6);
   }
   // Intel: i915's drm card file, or xe's per-tile one.
   for (const fs::path& card : ListFolder(pciDevice / "drm")) {
     if (card.filename().string().rfind("card", 0) != 0) continue;
     AddSensor(device, sdk::kSensorClock, "Graphics",
-              Guarded(status, ScaledFileRead(card / "gt_act_freq_mhz", 1.0)));
+              Guarded(status, ScaledFileRead(card / "gt_act_freq_mhz", 1.0)),
+              (card / "gt_act_freq_mhz").string());
     break;
   }
   AddSensor(device, sdk::kSensorClock, "Graphics",
-            Guarded(status, ScaledFileRead(pciDevice / "tile0/gt0/freq0/act_freq", 1.0)));
+            Guarded(status, ScaledFileRead(pciDevice / "tile0/gt0/freq0/act_freq", 1.0)),
+            (pciDevice / "tile0/gt0/freq0/act_freq").string());
   AddSensor(device, sdk::kSensorUtilisation, "GPU",
-            Guarded(status, ScaledFileRead(pciDevice / "gpu_busy_percent", 1.0)));
+            Guarded(status, ScaledFileRead(pciDevice / "gpu_busy_percent", 1.0)),
+            (pciDevice / "gpu_busy_percent").string());
   if (chip == nullptr) return;
-  auto power = ScaledFileRead(file("power1_average"), 1e6);
-  if (!power) power = ScaledFileRead(file("power1_input"), 1e6);
-  if (power) {
-    AddSensor(device, sdk::kSensorPower, "GPU", Guarded(status, std::move(power)));
+  for (const char* name : {"power1_average", "power1_input"}) {
+    auto power = ScaledFileRead(file(name), 1e6);
+    if (!power) continue;
+    const std::string label = HwmonLabel(*chip, "power", 1);
+    AddSensor(device, sdk::kSensorPower, "GPU", Guarded(status, std::move(power)),
+              chip->name + " " + (label.empty() ? "power1" : "\"" + label + "\"") + " " +
+                  file(name).string());
     return;
   }
   // Intel's discrete cards report an energy counter only.
@@ -126,30 +152,84 @@ void AddSysfsSensors(BuildContext& context, Device& device, const fs::path& pciD
     }
   });
   AddSensor(device, sdk::kSensorPower, "GPU",
-            UnlessSuspended(status, [rate] { return rate->Watts(); }));
+            UnlessSuspended(status, [rate] { return rate->Watts(); }),
+            chip->name + " energy1 " + file("energy1_input").string());
+}
+
+// An integrated GPU: Intel's on the root bus, or an AMD APU, whose hwmon alone reports the
+// northbridge voltage (vddnb). Its label is a fixed text, so reading it never wakes the GPU.
+bool IsIntegrated(const fs::path& pciDevice, const std::string& driver, const std::string& slot) {
+  if (driver == "i915" || driver == "xe") return slot.rfind("0000:00:", 0) == 0;
+  if (driver != "amdgpu") return false;
+  for (const HwmonChip& chip : ListHwmonChipsOf(pciDevice)) {
+    for (const HwmonChannel& channel : HwmonChannelList(chip, "in")) {
+      if (channel.label == "vddnb") return true;
+    }
+  }
+  return false;
 }
 
 }  // namespace
 
+// The loader shows the later adapter that has a reading, so the order is the choice: the
+// integrated GPUs first, the discrete ones after them (shown while awake; a suspended one
+// is not read, and the integrated one's readings stay), and a GPU the user pinned last,
+// alone with sensors.
 std::vector<Device> BuildDisplayAdapters(BuildContext& context) {
-  std::vector<Device> adapters;
+  struct Found {
+    Device device;
+    std::string slot;
+    bool integrated;
+  };
+  std::vector<Found> adapters;
+  const std::string& pinned = context.Settings().gpu;
+  bool pinnedFound = false;
+  for (const fs::path& entry : ListFolder(context.Root() / "sys/bus/pci/devices")) {
+    if (!IsDisplayController(entry)) continue;
+    const std::string slot = entry.filename().string();
+    pinnedFound |= slot == pinned;
+  }
+  if (!pinned.empty() && !pinnedFound) {
+    context.AddNote(sdk::kClassDisplayAdapter, 0,
+                    "GPU=" + pinned + ": no such display adapter; the automatic choice stays",
+                    true);
+  }
   for (const fs::path& entry : ListFolder(context.Root() / "sys/bus/pci/devices")) {
     if (!IsDisplayController(entry)) continue;
     const std::string slot = entry.filename().string();
     const std::string driver = DriverOf(entry);
-    auto status = std::make_shared<SysfsFile>(entry / "power/runtime_status");
     Device device;
     device.deviceClass = sdk::kClassDisplayAdapter;
     device.name = DatabaseName(context.Root(), slot);
-    if (driver == "nvidia") {
-      AddNvidiaSensors(context, device, slot, status);
-    } else if (!driver.empty()) {
-      AddSysfsSensors(context, device, entry, status);
+    if (pinnedFound && slot != pinned) {
+      context.AddNote(sdk::kClassDisplayAdapter, 0, "GPU " + slot + " not read: GPU=" + pinned);
+    } else {
+      auto status = std::make_shared<SysfsFile>(entry / "power/runtime_status");
+      if (IsRuntimeSuspended(*status)) {
+        context.AddNote(sdk::kClassDisplayAdapter, 0,
+                        "GPU " + slot + " is suspended; it is not read until it wakes");
+      }
+      if (driver == "nvidia") {
+        AddNvidiaSensors(context, device, slot, status);
+      } else if (!driver.empty()) {
+        AddSysfsSensors(context, device, entry, status);
+      } else {
+        context.AddNote(sdk::kClassDisplayAdapter, 0, "GPU " + slot + " has no driver bound");
+      }
     }
     if (device.name.empty()) device.name = driver.empty() ? slot : driver + " " + slot;
-    adapters.push_back(std::move(device));
+    const bool integrated = IsIntegrated(entry, driver, slot);
+    adapters.push_back({std::move(device), slot, integrated});
   }
-  return adapters;
+  std::stable_sort(adapters.begin(), adapters.end(), [&pinned](const Found& a, const Found& b) {
+    const auto rank = [&pinned](const Found& found) {
+      return found.slot == pinned ? 2 : found.integrated ? 0 : 1;
+    };
+    return rank(a) < rank(b);
+  });
+  std::vector<Device> devices;
+  for (Found& found : adapters) devices.push_back(std::move(found.device));
+  return devices;
 }
 
 }  // namespace quarnel::provider

@@ -78,6 +78,21 @@ fs::path HwmonInput(const HwmonChip& chip, const std::string& kind, int channel)
   return chip.dir / (kind + std::to_string(channel) + "_input");
 }
 
+std::vector<HwmonChannel> HwmonChannelList(const HwmonChip& chip, const std::string& kind) {
+  std::vector<HwmonChannel> channels;
+  for (const int channel : HwmonChannels(chip, kind)) {
+    channels.push_back({channel, HwmonLabel(chip, kind, channel), HwmonInput(chip, kind, channel)});
+  }
+  return channels;
+}
+
+std::string DescribeChannel(const HwmonChip& chip, const HwmonChannel& channel) {
+  const std::string stem = channel.input.filename().string();
+  const std::string label =
+      channel.label.empty() ? stem.substr(0, stem.find('_')) : "\"" + channel.label + "\"";
+  return chip.name + " " + label + " " + channel.input.string();
+}
+
 std::optional<fs::path> HwmonInputByLabel(const HwmonChip& chip, const std::string& kind,
                                           const std::string& label) {
   for (const int channel : HwmonChannels(chip, kind)) {

@@ -29,6 +29,16 @@ std::optional<std::filesystem::path> HwmonInputByLabel(const HwmonChip& chip,
                                                        const std::string& kind,
                                                        const std::string& label);
 
+struct HwmonChannel {
+  int channel = 0;
+  std::string label;  // empty when the channel has none
+  std::filesystem::path input;
+};
+// The channels of one kind with their labels, ascending.
+std::vector<HwmonChannel> HwmonChannelList(const HwmonChip& chip, const std::string& kind);
+// "chip "label" file" (or the file stem in place of a missing label), for --sensors.
+std::string DescribeChannel(const HwmonChip& chip, const HwmonChannel& channel);
+
 // Sorted entries of a folder; empty when it cannot be listed.
 std::vector<std::filesystem::path> ListFolder(const std::filesystem::path& dir);
 

@@ -5,7 +5,7 @@
 
 namespace quarnel::provider {
 
-Machine::Machine(const std::filesystem::path& root, Clock clock)
+Machine::Machine(const std::filesystem::path& root, Clock clock, const ProviderSettings& settings)
     : clock_(std::move(clock)), memory_(ReadMemoryInfo(root)) {
   if (!clock_) {
     clock_ = [] {
@@ -13,14 +13,16 @@ Machine::Machine(const std::filesystem::path& root, Clock clock)
           std::chrono::steady_clock::now().time_since_epoch());
     };
   }
-  BuildContext context(root, hooks_);
+  BuildContext context(root, hooks_, notes_, settings);
   std::vector<Device> found;
   found.push_back(BuildProcessor(context));
   found.push_back(BuildMainboard(context));
   for (Device& device : BuildDisplayAdapters(context)) found.push_back(std::move(device));
   for (Device& device : BuildStorage(context)) found.push_back(std::move(device));
+  ApplySourcePins(context, found);
+  // A device without sensors still names the processor, board or GPU in the inventory.
   for (Device& device : found) {
-    if (!device.sensors.empty()) devices_.push_back(std::move(device));
+    if (!device.sensors.empty() || !device.name.empty()) devices_.push_back(std::move(device));
   }
 }
 

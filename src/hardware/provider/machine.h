@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "memory_info.h"
+#include "provider_settings.h"
 #include "sensor.h"
 
 namespace quarnel::provider {
@@ -19,7 +20,9 @@ class Machine {
  public:
   using Clock = std::function<std::chrono::nanoseconds()>;
   // clock: a monotonic time source; the steady clock when empty (tests pass their own).
-  explicit Machine(const std::filesystem::path& root, Clock clock = {});
+  // settings: the user's choices (GPU, pinned sources); none by default.
+  explicit Machine(const std::filesystem::path& root, Clock clock = {},
+                   const ProviderSettings& settings = {});
 
   // Starts a new reading round: sensors read again when next asked, rates take a sample
   // when their window has passed.
@@ -35,6 +38,8 @@ class Machine {
   // The primary temperature of processor index (only 0 exists).
   std::optional<double> ProcessorTemperature(int processor);
   const MemoryInfo& Memory() const { return memory_; }
+  // Why values are missing and which fallbacks were taken, found while building.
+  const std::vector<Note>& Notes() const { return notes_; }
 
  private:
   Sensor* SensorAt(int device, int index, int sensorClass);
@@ -42,6 +47,7 @@ class Machine {
   Clock clock_;
   std::vector<RefreshHook> hooks_;
   std::vector<Device> devices_;
+  std::vector<Note> notes_;
   MemoryInfo memory_;
   std::uint64_t generation_ = 1;
 };

@@ -27,6 +27,45 @@ QuarnelSdkHandle CreateAtRoot(const char* root) {
   }
 }
 
+QuarnelSdkHandle CreateWithSettings(const char* root, const char* settings) {
+  try {
+    return new Machine((root != nullptr && *root != '\0') ? root : "/", {},
+                       ParseProviderSettings(settings != nullptr ? settings : ""));
+  } catch (...) {
+    return nullptr;
+  }
+}
+
+char* SensorSource(QuarnelSdkHandle handle, int device, int sensorClass) {
+  if (handle == nullptr) return nullptr;
+  try {
+    const Device* found = AsMachine(handle)->DeviceAt(device);
+    if (found == nullptr) return nullptr;
+    for (const Sensor& sensor : found->sensors) {
+      if (sensor.sensorClass == sensorClass) return CopyString(sensor.source);
+    }
+    return nullptr;
+  } catch (...) {
+    return nullptr;
+  }
+}
+
+char* Notes(QuarnelSdkHandle handle) {
+  if (handle == nullptr) return nullptr;
+  try {
+    std::string text;
+    for (const Note& note : AsMachine(handle)->Notes()) {
+      text += note.warning ? "warn\t" : "info\t";
+      text += std::to_string(note.deviceClass) + "\t" + std::to_string(note.sensorClass) + "\t";
+      for (char c : note.text) text += (c == '\n' || c == '\t') ? ' ' : c;
+      text += '\n';
+    }
+    return CopyString(text);
+  } catch (...) {
+    return nullptr;
+  }
+}
+
 QuarnelSdkHandle Create() { return CreateAtRoot(std::getenv(sdk::kSensorRootVariable)); }
 
 int Initialise(QuarnelSdkHandle handle, int /*flags*/, int* out1, int* out2) {
@@ -150,6 +189,9 @@ extern "C" __attribute__((visibility("default"))) void* QueryInterface(std::uint
     case kSdkDestroy: return Entry<SdkDestroyFn>(&Destroy);
     case kSdkReleaseString: return Entry<SdkReleaseStringFn>(&ReleaseString);
     case kSdkCreateAtRoot: return Entry<SdkCreateAtRootFn>(&CreateAtRoot);
+    case kSdkCreateWithSettings: return Entry<SdkCreateWithSettingsFn>(&CreateWithSettings);
+    case kSdkSensorSource: return Entry<SdkSensorSourceFn>(&SensorSource);
+    case kSdkNotes: return Entry<SdkNotesFn>(&Notes);
     default: return nullptr;
   }
 }

@@ -33,6 +33,15 @@ inline constexpr std::uint32_t kSdkDestroy = 0x834B0696u;
 // folder of the sysfs/procfs tree to read (tests point it at a fixture tree).
 inline constexpr std::uint32_t kSdkReleaseString = 0x51A7F001u;
 inline constexpr std::uint32_t kSdkCreateAtRoot = 0x51A7F002u;
+// A create that also takes the user's choices: "KEY=VALUE" lines of Setting.ini's
+// [QUARNEL LINUX] section (the GPU to show, a source per value). The choices are fixed for
+// the handle's life, as the devices are.
+inline constexpr std::uint32_t kSdkCreateWithSettings = 0x51A7F003u;
+// Where the first sensor of a class on a device reads from ("chip label file"), or null.
+inline constexpr std::uint32_t kSdkSensorSource = 0x51A7F004u;
+// Why values are missing and which fallbacks were taken, one line each:
+// "<level>\t<device class>\t<sensor class>\t<text>", level "warn" or "info".
+inline constexpr std::uint32_t kSdkNotes = 0x51A7F005u;
 
 // Entry point signatures, in id order above.
 using SdkCreateFn = QuarnelSdkHandle (*)();
@@ -55,6 +64,9 @@ using SdkCloseFn = void (*)(QuarnelSdkHandle);
 using SdkDestroyFn = void (*)(QuarnelSdkHandle);
 using SdkReleaseStringFn = void (*)(char*);
 using SdkCreateAtRootFn = QuarnelSdkHandle (*)(const char* root);
+using SdkCreateWithSettingsFn = QuarnelSdkHandle (*)(const char* root, const char* settings);
+using SdkSensorSourceFn = char* (*)(QuarnelSdkHandle, int device, int sensorClass);
+using SdkNotesFn = char* (*)(QuarnelSdkHandle);
 
 using SdkQueryInterfaceFn = void* (*)(std::uint32_t id);
 

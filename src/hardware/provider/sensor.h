@@ -18,6 +18,7 @@ struct Sensor {
   int sensorClass = 0;
   std::string name;
   SensorRead read;
+  std::string source;  // where it reads from: chip, label and file
   // The value read during the current refresh, so a sensor asked for twice between two
   // refreshes costs one read.
   std::uint64_t readGeneration = 0;
@@ -30,6 +31,15 @@ struct Device {
   int deviceClass = 0;
   std::string name;
   std::vector<Sensor> sensors;  // the first sensor of a class is its primary one
+};
+
+// Why a value is missing or which fallback was taken, for `quarneld --sensors` and the
+// debug log. A warning is something the user asked for and did not get.
+struct Note {
+  bool warning = false;
+  int deviceClass = 0;
+  int sensorClass = 0;
+  std::string text;
 };
 
 // Rate sources (utilisation, energy counters) sample at each refresh rather than on demand,

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <memory>
 #include <optional>
+#include <vector>
 
 #include "sensor.h"
 #include "sysfs_file.h"
@@ -13,6 +14,15 @@ namespace quarnel::provider {
 // A read of an integer file divided by divisor (1000 for m°C, 1e6 for µW, ...); nothing
 // when the file cannot be opened now.
 std::optional<SensorRead> ScaledFileRead(const std::filesystem::path& path, double divisor);
+
+// The highest of several integer files divided by divisor (the hottest core or package);
+// files that fail are left out, and nothing when all fail. Nothing when none opens now.
+std::optional<SensorRead> HottestFileRead(const std::vector<std::filesystem::path>& paths,
+                                          double divisor);
+
+// One read of an integer file divided by divisor, opened and closed: for choices made at
+// start-up ("is this fan spinning?").
+std::optional<double> ReadScaledOnce(const std::filesystem::path& path, double divisor);
 
 // True while a device sits in runtime suspend, where any read of its sensors would wake it.
 bool IsRuntimeSuspended(const SysfsFile& runtimeStatus);

@@ -9,7 +9,8 @@
 namespace quarnel::provider {
 
 SysfsFile::SysfsFile(const std::filesystem::path& path)
-    : fd_(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK)) {}
+    : fd_(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK)),
+      openError_(fd_ < 0 ? errno : 0) {}
 
 SysfsFile::~SysfsFile() {
   if (fd_ >= 0) ::close(fd_);

@@ -17,6 +17,8 @@ class SysfsFile {
   SysfsFile& operator=(const SysfsFile&) = delete;
 
   bool IsOpen() const { return fd_ >= 0; }
+  // errno of the failed open (EACCES for a root-only file), 0 when open.
+  int OpenError() const { return openError_; }
 
   // The file's text, at most maxBytes of it; nothing when the file could not be opened or
   // the read failed (EIO, ENODATA, EACCES, EISDIR, ...).
@@ -24,6 +26,7 @@ class SysfsFile {
 
  private:
   int fd_ = -1;
+  int openError_ = 0;
 };
 
 // Opens, reads and closes: for texts read once (names, models, udev records).

@@ -96,8 +96,9 @@ void CHDMonDlg::InitMonitor(SensorSource* sensors, const QString& skinFolder) {
   engine_->InitMonitor(sensors);
 }
 
-void CHDMonDlg::ApplyDisplaySettings(std::uint8_t unit, const TftConfig& config) {
-  engine_->ApplyDisplaySettings(unit, config);
+// The unit comes with the record and is not used: SetUnit sets it, as the window does.
+void CHDMonDlg::ApplyDisplaySettings(std::uint8_t /*unit*/, const TftConfig& config) {
+  engine_->ApplyDisplaySettings(config);
 }
 
 void CHDMonDlg::SetUnit(std::uint8_t unit) { engine_->SetUnit(unit); }

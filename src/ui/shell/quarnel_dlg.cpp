@@ -76,6 +76,7 @@ CCQuarnelDlg::CCQuarnelDlg(MainWindowOptions options)
 
   monitorPage_ = new CHDMonDlg(this, options_.monitor);
   SensorSource* sensors = options_.sensors != nullptr ? options_.sensors : &systemSensors_;
+  monitorPage_->engine().link().SetProbeAllPorts(settings_.probeAllPorts);
   monitorPage_->InitMonitor(sensors, skinFolder_);
   monitorPage_->ApplyDisplaySettings(settings_.temperatureUnit, settings_.tftConfig);
   monitorPage_->SetUnit(settings_.temperatureUnit);

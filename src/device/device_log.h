@@ -1,0 +1,16 @@
+// Where the device code says what happened to a display: opened, removed, a failed write.
+// The programs log to standard error (the journal for the service and the session); tests
+// collect the lines.
+#pragma once
+
+#include <functional>
+#include <string>
+
+namespace quarnel {
+
+using DeviceLog = std::function<void(const std::string& line)>;
+
+// "<program>: <line>" on standard error, one write per line.
+void LogToStandardError(const std::string& line);
+
+}  // namespace quarnel
