@@ -18,6 +18,8 @@
 
 #include "device/hid_device.h"
 #include "device/usb_notice_monitor.h"
+#include "hardware/debug_log.h"
+#include "hardware/sensor_settings.h"
 #include "hardware/system_info.h"
 #include "monitor/monitor_engine.h"
 #include "program_signals.h"
@@ -139,7 +141,8 @@ int Stream(const Args& args) {
                  ini.Path().c_str());
   }
 
-  CSystemInfo systemInfo;
+  EnableDebugLog(options.verbose);
+  CSystemInfo systemInfo(SystemInfoOptions{"/", ReadSensorSettings(ini.Path())});
   systemInfo.LoadInstalledSdk();
   if (!systemInfo.SdkLoaded()) {
     std::fputs("quarneld: sensor provider not found; values stay 0\n", stderr);

@@ -108,17 +108,27 @@ CCQuarnelDlg::CCQuarnelDlg(MainWindowOptions options)
     connect(&namedPortTimer_, &QTimer::timeout, this, [this] { ProbeNamedPorts(); });
     namedPortTimer_.start(5000);
   }
-  trayAvailable_ = options_.trayAvailable.value_or(QSystemTrayIcon::isSystemTrayAvailable());
+  if (options_.trayAvailable) {
+    trayAvailable_ = *options_.trayAvailable;
+  } else {
+    if (!options_.askForTray)
+      options_.askForTray = [] { return QSystemTrayIcon::isSystemTrayAvailable(); };
+    trayAvailable_ = options_.askForTray();
+    connect(&trayWatch_, &QTimer::timeout, this, [this] { CheckForTray(); });
+    trayWatch_.start(options_.trayWatchInterval);
+  }
   if (trayAvailable_) {
     HideToTray();
   } else {
     // Nothing could bring a window back from a tray that does not exist.
     RestoreWindow();
+    shownForLackOfTray_ = true;
   }
 }
 
 CCQuarnelDlg::~CCQuarnelDlg() {
   namedPortTimer_.stop();
+  trayWatch_.stop();
   delete noticeNotifier_;
   noticeNotifier_ = nullptr;
   delete monitorPage_;
