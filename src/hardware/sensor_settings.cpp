@@ -3,15 +3,18 @@
 #include "hardware/sensor_cycle.h"
 #include "hardware/text_file.h"
 #include "settings/app_settings.h"
+#include "settings/ini_encoding.h"
 #include "settings/ini_text.h"
 #include "text/bounded_file.h"
 
 namespace quarnel {
 
 std::string ReadSensorSettings(const std::filesystem::path& iniPath) {
-  const text::FileText file = text::ReadBoundedFile(iniPath, kMaxSystemFileBytes);
+  text::FileText file = text::ReadBoundedFile(iniPath, kMaxSystemFileBytes);
   if (!file.ok()) return {};
-  const std::string* text = &file.text;
+  // Read as the settings are: a file saved by Windows as UTF-16 holds the same keys.
+  const IniText decoded = DecodeIniBytes(std::move(file.text));
+  const std::string* text = &decoded.text;
   std::string settings;
   const auto add = [&](const char* key) {
     const auto value = FindIniValue(*text, kLinuxSection, key);
