@@ -408,6 +408,14 @@ def foreign_ports_untouched(machine):
     os.set_blocking(adapter.holder, False)
     assert os.read(adapter.holder, 64) == b"unread input\n", "the holder's input was touched"
 
+    # Named by the user, a foreign port is probed; not answering, it gets its settings back.
+    listing = subprocess.run([machine.quarneld, "--list-ports", "--port", "/dev/ttyUSB1"],
+                             capture_output=True, text=True, timeout=TIMEOUT,
+                             env=program_environment(machine.root)).stdout
+    assert "/dev/ttyUSB1 silent" in listing, listing
+    wait_for("the probe on the named port", lambda: late.byte_count() == len(PROBE))
+    assert late.termios() == late_before, "a probed port kept the probe's settings"
+
 
 def two_displays(machine):
     """Two displays stream at once; unplugging one leaves the other streaming."""
