@@ -1,0 +1,26 @@
+#include "hardware/sensor_settings.h"
+
+#include "hardware/sensor_cycle.h"
+#include "hardware/text_file.h"
+#include "settings/app_settings.h"
+#include "settings/ini_text.h"
+#include "text/bounded_file.h"
+
+namespace quarnel {
+
+std::string ReadSensorSettings(const std::filesystem::path& iniPath) {
+  const text::FileText file = text::ReadBoundedFile(iniPath, kMaxSystemFileBytes);
+  if (!file.ok()) return {};
+  const std::string* text = &file.text;
+  std::string settings;
+  const auto add = [&](const char* key) {
+    const auto value = FindIniValue(*text, kLinuxSection, key);
+    if (!value || value->empty() || value->find('\n') != std::string::npos) return;
+    settings += std::string(key) + "=" + *value + "\n";
+  };
+  add("GPU");
+  for (const SensorField& field : kSensorFields) add(field.sourceKey);
+  return settings;
+}
+
+}  // namespace quarnel
