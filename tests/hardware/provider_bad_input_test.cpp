@@ -1,5 +1,7 @@
 // Whatever sysfs and procfs hold, a reading the provider cannot make is absent: never a
 // made-up 0, never a crash.
+#include <sys/stat.h>
+
 #include <string>
 #include <vector>
 
@@ -121,6 +123,26 @@ TEST(ProviderBadInputTest, CpufreqFailingFallsBackToCpuinfo) {
   const auto mhz = PrimaryReading(machine, sdk::kClassProcessor, sdk::kSensorClock);
   ASSERT_TRUE(mhz.has_value());
   EXPECT_NEAR(*mhz, 4650.312, 1e-9);
+}
+
+// A FIFO where a sysfs file belongs is refused, never waited on: a read of a FIFO without a
+// writer would block the worker for good.
+TEST(ProviderBadInputTest, FifoInPlaceOfASysfsFileIsRefused) {
+  FixtureCopy copy("amd-desktop");
+  const std::string hwmon = "sys/devices/pci0000:00/0000:00:18.3/hwmon/hwmon1/";
+  for (const std::string& file : {hwmon + "temp1_input", hwmon + "temp3_label",
+                                  std::string("sys/devices/platform/nct6775.656/hwmon/hwmon3/name"),
+                                  std::string("sys/devices/virtual/dmi/id/board_vendor")}) {
+    copy.Remove(file);
+    ASSERT_EQ(::mkfifo((copy.Root() / file).c_str(), 0600), 0) << file;
+  }
+  provider::Machine machine(copy.Root());
+  machine.Refresh();
+  EXPECT_EQ(PrimaryReading(machine, sdk::kClassProcessor, sdk::kSensorTemperature), std::nullopt);
+  EXPECT_EQ(PrimaryReading(machine, sdk::kClassMainboard, sdk::kSensorFan), std::nullopt);
+  ASSERT_EQ(machine.DeviceAt(1)->deviceClass, sdk::kClassMainboard);
+  EXPECT_EQ(machine.DeviceAt(1)->name, "ROG STRIX B550-F GAMING");
+  EXPECT_TRUE(PrimaryReading(machine, sdk::kClassDisplayAdapter, sdk::kSensorTemperature));
 }
 
 TEST(ProviderBadInputTest, BoardPlaceholdersAreDropped) {
