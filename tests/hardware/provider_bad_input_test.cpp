@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "provider_fixture_copy.h"
@@ -143,6 +144,31 @@ TEST(ProviderBadInputTest, FifoInPlaceOfASysfsFileIsRefused) {
   ASSERT_EQ(machine.DeviceAt(1)->deviceClass, sdk::kClassMainboard);
   EXPECT_EQ(machine.DeviceAt(1)->name, "ROG STRIX B550-F GAMING");
   EXPECT_TRUE(PrimaryReading(machine, sdk::kClassDisplayAdapter, sdk::kSensorTemperature));
+}
+
+// The inventory names a board without a fan chip and a GPU whose vendor library is missing,
+// from DMI and the udev hardware database.
+TEST(ProviderBadInputTest, DevicesWithoutSensorsKeepTheirNames) {
+  FixtureCopy copy("intel-laptop");
+  for (const auto& link : std::filesystem::directory_iterator(copy.Root() / "sys/class/hwmon")) {
+    std::error_code error;
+    const auto target = std::filesystem::canonical(link.path(), error);
+    if (!error && provider::ReadTextOnce(target / "name") == "thinkpad\n") {
+      std::filesystem::remove(link.path());
+    }
+  }
+  ::setenv("QUARNEL_NVML_LIBRARY", "/nonexistent/libnvidia-ml.so.1", 1);
+  provider::Machine machine(copy.Root());
+  ::unsetenv("QUARNEL_NVML_LIBRARY");
+  std::vector<std::pair<int, std::string>> unsensed;
+  for (int device = 0; device < machine.DeviceCount(); ++device) {
+    if (machine.SensorCount(device, sdk::kSensorAll) == 0) {
+      unsensed.emplace_back(machine.DeviceAt(device)->deviceClass, machine.DeviceAt(device)->name);
+    }
+  }
+  EXPECT_EQ(unsensed, (std::vector<std::pair<int, std::string>>{
+                          {sdk::kClassMainboard, "LENOVO 21AHCTO1WW"},
+                          {sdk::kClassDisplayAdapter, "GA107M [GeForce RTX 2050]"}}));
 }
 
 TEST(ProviderBadInputTest, BoardPlaceholdersAreDropped) {
