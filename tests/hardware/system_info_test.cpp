@@ -129,9 +129,7 @@ std::string CaseName(const ::testing::TestParamInfo<Case>& param) {
   return name;
 }
 
-const std::vector<SensorClass> kCycle = {SensorClass::Utilisation, SensorClass::Clock,
-                                         SensorClass::Fan, SensorClass::Power,
-                                         SensorClass::Temperature};
+const std::vector<SensorClass> kCycle(std::begin(kSensorCycle), std::end(kSensorCycle));
 
 struct ReadCase {
   const char* label;
