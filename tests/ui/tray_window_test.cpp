@@ -219,6 +219,32 @@ TEST_F(TrayWindowTest, WithoutATrayTheWindowStartsShownAndHideMinimises) {
   EXPECT_TRUE(window.windowState().testFlag(Qt::WindowMinimized));
 }
 
+// Started with the session before the panel's tray exists: the window shows, and hides to
+// the tray once one comes, unless the user asked for the window meanwhile. A tray that goes
+// brings a hidden window back.
+TEST_F(TrayWindowTest, ALateTrayTakesTheWindowThatWasShownForLackOfIt) {
+  for (const bool activatedMeanwhile : {false, true}) {
+    SCOPED_TRACE(activatedMeanwhile);
+    bool tray = false;
+    MainWindowOptions options = Options();
+    options.trayAvailable.reset();
+    options.askForTray = [&tray] { return tray; };
+    options.trayWatchInterval = std::chrono::milliseconds(10);
+    CCQuarnelDlg window(options);
+    EXPECT_TRUE(window.isVisible());
+    EXPECT_FALSE(window.TrayIconShown());
+    if (activatedMeanwhile) window.Activate();
+
+    tray = true;
+    QTRY_VERIFY(window.TrayIconShown());
+    EXPECT_EQ(window.isVisible(), activatedMeanwhile);
+
+    window.HideToTray();
+    tray = false;
+    QTRY_VERIFY(window.isVisible());
+  }
+}
+
 TEST_F(TrayWindowTest, RenderedPagesAreTheShapedWindow) {
   auto window = MakeWindow();
   const QImage image = RenderWindow(*window);

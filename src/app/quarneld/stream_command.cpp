@@ -134,7 +134,9 @@ int Stream(const Args& args) {
 
   IniFile ini;
   const LoadResult loaded = LoadSettings(ini, SettingsFilePath(options.configDir));
-  if (loaded.firstStart && !loaded.defaultsWritten) {
+  if (!loaded.problem.empty()) {
+    std::fprintf(stderr, "quarneld: %s\n", loaded.problem.c_str());
+  } else if (loaded.firstStart && !loaded.defaultsWritten) {
     std::fprintf(stderr, "quarneld: cannot write %s; going on with the defaults\n",
                  ini.Path().c_str());
   }

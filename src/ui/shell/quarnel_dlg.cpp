@@ -7,6 +7,7 @@
 #include <QPointer>
 #include <QSocketNotifier>
 #include <QWindow>
+#include <cstdio>
 
 #include "backgrounds.h"
 #include "device/usb_notice_monitor.h"
@@ -69,7 +70,9 @@ CCQuarnelDlg::CCQuarnelDlg(MainWindowOptions options)
   SetUpButtons();
 
   if (options_.interactive) {
-    settings_ = LoadSettings(ini_, settingsPath_, RegisterAutoStart).settings;
+    const LoadResult loaded = LoadSettings(ini_, settingsPath_, RegisterAutoStart);
+    if (!loaded.problem.empty()) std::fprintf(stderr, "quarnel: %s\n", loaded.problem.c_str());
+    settings_ = loaded.settings;
   } else {
     // Rendering reads the user's settings but never creates a file or an autostart entry.
     std::error_code error;
@@ -109,17 +112,27 @@ CCQuarnelDlg::CCQuarnelDlg(MainWindowOptions options)
     connect(&namedPortTimer_, &QTimer::timeout, this, [this] { ProbeNamedPorts(); });
     namedPortTimer_.start(5000);
   }
-  trayAvailable_ = options_.trayAvailable.value_or(QSystemTrayIcon::isSystemTrayAvailable());
+  if (options_.trayAvailable) {
+    trayAvailable_ = *options_.trayAvailable;
+  } else {
+    if (!options_.askForTray)
+      options_.askForTray = [] { return QSystemTrayIcon::isSystemTrayAvailable(); };
+    trayAvailable_ = options_.askForTray();
+    connect(&trayWatch_, &QTimer::timeout, this, [this] { CheckForTray(); });
+    trayWatch_.start(options_.trayWatchInterval);
+  }
   if (trayAvailable_) {
     HideToTray();
   } else {
     // Nothing could bring a window back from a tray that does not exist.
     RestoreWindow();
+    shownForLackOfTray_ = true;
   }
 }
 
 CCQuarnelDlg::~CCQuarnelDlg() {
   namedPortTimer_.stop();
+  trayWatch_.stop();
   delete noticeNotifier_;
   noticeNotifier_ = nullptr;
   delete monitorPage_;

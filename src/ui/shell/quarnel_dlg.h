@@ -12,8 +12,10 @@
 #include <QTimer>
 #include <QWidget>
 #include <array>
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -42,8 +44,13 @@ struct MainWindowOptions {
   QString skinFolder;
   bool loadSdk = true;
   bool collectInventory = true;
-  // Nothing: ask the desktop whether it hosts a tray.
+  // Nothing: ask the desktop whether it hosts a tray, at start and then every
+  // trayWatchInterval for the whole session, since a panel may bring its tray up late.
   std::optional<bool> trayAvailable;
+  // How the desktop is asked; QSystemTrayIcon::isSystemTrayAvailable when empty (tests
+  // script a tray that comes and goes).
+  std::function<bool()> askForTray;
+  std::chrono::milliseconds trayWatchInterval{2000};
   bool watchDevices = true;
   // False for a window that is only rendered: never shown, no tray icon, no device
   // watching, and the settings file is read but never created.
@@ -91,6 +98,9 @@ class CCQuarnelDlg : public SkinnedPage<> {
   void Activate();
   void OnTrayActivated(QSystemTrayIcon::ActivationReason reason);
   bool TrayIconShown() const;
+  // One look at whether a tray exists now: an icon for a tray that came, the window back
+  // for one that went.
+  void CheckForTray();
 
   // The settings button's popup, and where it hangs: 82 x 101 below the button's lower-left
   // corner, in screen coordinates.
@@ -136,6 +146,9 @@ class CCQuarnelDlg : public SkinnedPage<> {
   Page currentPage_ = Page::kMonitor;
 
   bool trayAvailable_ = false;
+  // The window is up only because there was no tray to hide to.
+  bool shownForLackOfTray_ = false;
+  QTimer trayWatch_;
   bool singleClickActivates_ = false;
   QSystemTrayIcon* trayIcon_ = nullptr;
   QMenu* trayMenu_ = nullptr;

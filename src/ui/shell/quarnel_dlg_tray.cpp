@@ -63,6 +63,26 @@ void CCQuarnelDlg::HideToTray() {
   hide();
 }
 
+void CCQuarnelDlg::CheckForTray() {
+  if (!options_.askForTray) return;
+  const bool available = options_.askForTray();
+  if (available == trayAvailable_) return;
+  trayAvailable_ = available;
+  if (available) {
+    // Started with the session before the panel's tray existed: go where the user expects.
+    CreateTrayIcon();
+    trayIcon_->show();
+    if (shownForLackOfTray_ && isVisible()) HideToTray();
+    shownForLackOfTray_ = false;
+    return;
+  }
+  // The tray went (the panel crashed or was replaced): a hidden window would be lost.
+  if (!isVisible() || isMinimized()) {
+    RestoreWindow();
+    shownForLackOfTray_ = true;
+  }
+}
+
 void CCQuarnelDlg::RemoveTrayIcon() {
   if (trayIcon_ != nullptr) trayIcon_->hide();
 }
@@ -80,6 +100,8 @@ void CCQuarnelDlg::RestoreWindow() {
 }
 
 void CCQuarnelDlg::Activate() {
+  // Asked for: a tray that appears later does not take the window away again.
+  shownForLackOfTray_ = false;
   RestoreWindow();
   raise();
   activateWindow();
