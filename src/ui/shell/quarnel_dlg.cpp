@@ -11,6 +11,7 @@
 
 #include "backgrounds.h"
 #include "device/usb_notice_monitor.h"
+#include "hardware/sensor_settings.h"
 #include "settings/autostart.h"
 #include "settings/config_location.h"
 #include "settings/settings_store.h"
@@ -58,8 +59,11 @@ CCQuarnelDlg::CCQuarnelDlg(MainWindowOptions options)
   }
 
   skinFolder_ = options_.skinFolder.isEmpty() ? SkinFolder() : options_.skinFolder;
-  if (options_.loadSdk) systemInfo_.LoadInstalledSdk();
   settingsPath_ = SettingsFilePath(options_.configDir);
+  if (options_.loadSdk) {
+    systemInfo_.SetProviderSettings(ReadSensorSettings(settingsPath_));
+    systemInfo_.LoadInstalledSdk();
+  }
   if (options_.interactive && options_.watchDevices) WatchDevices();
   if (options_.collectInventory) systemInfo_.CollectInventory();
 
