@@ -163,9 +163,33 @@ TEST_F(TrayWindowTest, InformationRowsShowTheInventory) {
     EXPECT_EQ(info->value(5)->Text(), c.sound);
     EXPECT_EQ(info->value(0)->Text(), QString::fromStdString(c.inventory.processorName));
   }
-  // A long name is cut at the label's edge, not shortened.
-  EXPECT_EQ(info->value(0)->geometry(), QRect(160, 30, 400, 25));
-  EXPECT_EQ(info->value(7)->geometry(), QRect(160, 380, 400, 25));
+  // The rows reach the panel's right rim, the last one above its bottom edge.
+  EXPECT_EQ(info->value(0)->geometry(), QRect(160, 26, 530, 25));
+  EXPECT_EQ(info->value(7)->geometry(), QRect(160, 362, 530, 25));
+  EXPECT_LT(info->value(7)->geometry().bottom() + 20, 412);
+}
+
+// A name too long for its row ends in "…" and is whole in the tooltip; one that fits is
+// drawn as it is, without a tooltip.
+TEST_F(TrayWindowTest, ALongNameIsShortenedWithItsWholeTextAsTooltip) {
+  auto window = MakeWindow();
+  CHDInfoDlg* info = window->infoPage();
+  HardwareInventory inventory;
+  inventory.mainboardName =
+      "ASUSTeK COMPUTER INC. ROG STRIX B550-F GAMING (WI-FI) II Rev 1.xx "
+      "with a very long board description";
+  inventory.processorName = "AMD Ryzen 7 5800X";
+  info->SetInventory(inventory);
+  const QString whole = QString::fromStdString(inventory.mainboardName);
+  EXPECT_EQ(info->value(1)->Text(), whole);
+  EXPECT_EQ(info->value(1)->toolTip(), whole);
+  const QString drawn = info->value(1)->DrawnText();
+  EXPECT_TRUE(drawn.endsWith(QChar(0x2026))) << drawn.toStdString();
+  EXPECT_TRUE(whole.startsWith(drawn.chopped(1)));
+  // The row is used, not given up early.
+  EXPECT_GT(drawn.size(), whole.size() / 3);
+  EXPECT_EQ(info->value(0)->DrawnText(), QStringLiteral("AMD Ryzen 7 5800X"));
+  EXPECT_TRUE(info->value(0)->toolTip().isEmpty());
 }
 
 TEST_F(TrayWindowTest, ChangeSettingWritesOneKeyAndApplies) {

@@ -50,9 +50,11 @@ inline constexpr int kInfoRows = 8;
 inline constexpr int kInfoCaptionX = 25;
 inline constexpr int kInfoCaptionWidth = 120;
 inline constexpr int kInfoValueX = 160;
-inline constexpr int kInfoValueWidth = 400;
+// Values reach to the panel's right rim; rows are spaced so the last one stays clear of
+// the panel's bottom edge.
+inline constexpr int kInfoValueWidth = 530;
 inline constexpr int kInfoRowHeight = 25;
-constexpr int InfoRowTop(int row) { return 30 + 50 * row; }
+constexpr int InfoRowTop(int row) { return 26 + 48 * row; }
 
 // Display configuration page. The switches of the CPU and the GPU group share four rows.
 inline constexpr std::array<int, 4> kSwitchRows{105, 152, 201, 250};
