@@ -38,7 +38,7 @@ TEST_F(TrayWindowTest, StartsHiddenInTheTrayWithTheMonitorPageSelected) {
   auto window = MakeWindow();
   EXPECT_FALSE(window->isVisible());
   EXPECT_TRUE(window->TrayIconShown());
-  EXPECT_EQ(window->trayIcon()->toolTip(), QStringLiteral("TORVEN KAI"));
+  EXPECT_EQ(window->trayIcon()->toolTip(), QStringLiteral("TORVEN KAI\nno display"));
   ExpectSelected(*window, Page::kMonitor);
   EXPECT_EQ(window->size(), QSize(1049, 600));
   EXPECT_EQ(window->monitorPage()->geometry(), QRect(238, 96, 719, 419));
@@ -97,6 +97,9 @@ TEST_F(TrayWindowTest, ReconnectRescansTheSerialPorts) {
   CCQuarnelDlg window(options);
   MonitorEngine& engine = window.monitorPage()->engine();
   EXPECT_TRUE(engine.LinkPresent());  // the start-up scan found it
+  const QString onPort = QStringLiteral("display on ") + QString::fromStdString(display.path());
+  EXPECT_EQ(window.ConnectionText(), onPort);
+  EXPECT_EQ(window.connectionMark()->Text(), onPort);
 
   const struct {
     std::vector<std::uint8_t> answer;
@@ -107,6 +110,10 @@ TEST_F(TrayWindowTest, ReconnectRescansTheSerialPorts) {
     CButtonEx* reconnect = window.button(ButtonId::kReconnect);
     QTest::mouseClick(reconnect, Qt::LeftButton, {}, reconnect->rect().center());
     EXPECT_EQ(engine.LinkPresent(), step.present);
+    // Reconnect no longer only flashes: the mark and the tray say where the values go.
+    const QString said = step.present ? onPort : QStringLiteral("no display");
+    EXPECT_EQ(window.connectionMark()->Text(), said);
+    EXPECT_EQ(window.trayIcon()->toolTip(), QStringLiteral("TORVEN KAI\n") + said);
   }
 }
 

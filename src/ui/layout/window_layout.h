@@ -18,6 +18,8 @@ inline constexpr QRect kPage{238, 96, 719, 419};
 // Title buttons (reconnect, settings, hide, close), then page buttons (monitor, information,
 // display), in the main window.
 inline constexpr std::array<QPoint, 4> kTitleButtons{{{915, 20}, {945, 20}, {975, 20}, {1005, 20}}};
+// Where the values go (the display's connection), right-aligned left of the reconnect button.
+inline constexpr QRect kConnectionMark{605, 23, 300, 18};
 inline constexpr std::array<QPoint, 3> kPageButtons{{{35, 95}, {35, 185}, {35, 275}}};
 
 // Settings popup, hanging below the settings button: Fahrenheit, Celsius, start, version.
