@@ -1,6 +1,8 @@
 #include <QFile>
 #include <QTest>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <thread>
 
 #include "pty_display.h"
@@ -220,6 +222,29 @@ TEST_F(TrayWindowTest, ChangeSettingWritesOneKeyAndApplies) {
   window->ChangeSetting(7, 0);
   EXPECT_EQ(window->settings().temperatureUnit, 0);
   EXPECT_EQ(window->settings().autoStart, 1);
+}
+
+// A settings file that says autostart is on (as quarneld writes it) without the entry:
+// the window's start writes the entry, with the settings folder it was given.
+TEST_F(TrayWindowTest, StartWritesAMissingAutostartEntryWithTheSettingsFolder) {
+  const std::filesystem::path entry =
+      std::filesystem::path(home_.path().toStdString()) / "autostart" / "Quarnel.desktop";
+  MakeWindow().reset();  // the first start writes the file and the entry
+  ASSERT_TRUE(std::filesystem::remove(entry));
+
+  auto window = MakeWindow();
+  ASSERT_TRUE(std::filesystem::exists(entry));
+  std::ifstream in(entry);
+  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_NE(text.find(" --config-dir \"" + Options().configDir.string() + "\"\n"),
+            std::string::npos)
+      << text;
+
+  // Off stays off: no entry appears.
+  window->ChangeSetting(1, 0);
+  window.reset();
+  window = MakeWindow();
+  EXPECT_FALSE(std::filesystem::exists(entry));
 }
 
 TEST_F(TrayWindowTest, TrayDoubleClickRestoresAndActivationKeepsTheIcon) {

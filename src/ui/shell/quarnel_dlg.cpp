@@ -34,10 +34,6 @@ QPoint ButtonPlace(std::size_t index) {
   return index < titles ? places::kTitleButtons[index] : places::kPageButtons[index - titles];
 }
 
-void RegisterAutoStart(std::uint8_t value) {
-  SetAutoStart(value, TrayExecutableBeside(RunningExecutablePath()));
-}
-
 }  // namespace
 
 CCQuarnelDlg::CCQuarnelDlg(MainWindowOptions options)
@@ -67,7 +63,11 @@ CCQuarnelDlg::CCQuarnelDlg(MainWindowOptions options)
   SetUpButtons();
 
   if (options_.interactive) {
-    settings_ = LoadSettings(ini_, settingsPath_, RegisterAutoStart).settings;
+    settings_ = LoadSettings(ini_, settingsPath_, [this](std::uint8_t value) {
+                  RegisterAutoStart(value);
+                }).settings;
+    // A file first written by quarneld says autostart is on but never made the entry.
+    if (settings_.autoStart == 1 && !AutostartEntryExists()) RegisterAutoStart(1);
   } else {
     // Rendering reads the user's settings but never creates a file or an autostart entry.
     std::error_code error;
@@ -215,6 +215,11 @@ void CCQuarnelDlg::ChangeSetting(int which, std::uint8_t value) {
     WriteSettingByte(ini_, kKeyAutoStart, value);
     RegisterAutoStart(value);
   }
+}
+
+void CCQuarnelDlg::RegisterAutoStart(std::uint8_t value) {
+  SetAutoStart(value, TrayExecutableBeside(RunningExecutablePath()), AutostartFolder(),
+               options_.configDir);
 }
 
 void CCQuarnelDlg::Reconnect() {

@@ -135,6 +135,7 @@ class CCQuarnelDlg : public SkinnedPage<> {
   void ReadDeviceNotices();
   void ProbeNamedPorts();
   void CreateTrayIcon();
+  void RegisterAutoStart(std::uint8_t value);
   void ShowConnection(const QString& text);
   QString TrayToolTip() const;
 
