@@ -217,6 +217,11 @@ TEST(QuarneldSignals, EndRequestWinsOverAStormOfHangUps) {
 // Without a signal descriptor nothing but SIGKILL could stop the stream: the program says so
 // and fails, so a service manager restarts it, instead of streaming on unstoppable.
 TEST(QuarneldSignals, NoSignalDescriptorIsAFailureWithAMessage) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+  // The sanitizer runtimes open descriptors of their own (their checks of dynamic types fail
+  // without them), so the program cannot reach its own failure under this limit.
+  GTEST_SKIP() << "needs a build without sanitizers";
+#endif
   TempFolder folder;
   // Standard input, output and error, and one more for the loader: the first descriptor the
   // program keeps (the sensors' files) leaves none for the signals.

@@ -12,8 +12,10 @@
 #include <QTimer>
 #include <QWidget>
 #include <array>
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -31,6 +33,7 @@ class QSocketNotifier;
 namespace quarnel {
 
 class CButtonEx;
+class CStaticEx;
 class CHDInfoDlg;
 class CTftDlg;
 class UsbNoticeMonitor;
@@ -42,8 +45,13 @@ struct MainWindowOptions {
   QString skinFolder;
   bool loadSdk = true;
   bool collectInventory = true;
-  // Nothing: ask the desktop whether it hosts a tray.
+  // Nothing: ask the desktop whether it hosts a tray, at start and then every
+  // trayWatchInterval for the whole session, since a panel may bring its tray up late.
   std::optional<bool> trayAvailable;
+  // How the desktop is asked; QSystemTrayIcon::isSystemTrayAvailable when empty (tests
+  // script a tray that comes and goes).
+  std::function<bool()> askForTray;
+  std::chrono::milliseconds trayWatchInterval{2000};
   bool watchDevices = true;
   // False for a window that is only rendered: never shown, no tray icon, no device
   // watching, and the settings file is read but never created.
@@ -91,11 +99,18 @@ class CCQuarnelDlg : public SkinnedPage<> {
   void Activate();
   void OnTrayActivated(QSystemTrayIcon::ActivationReason reason);
   bool TrayIconShown() const;
+  // One look at whether a tray exists now: an icon for a tray that came, the window back
+  // for one that went.
+  void CheckForTray();
 
   // The settings button's popup, and where it hangs: 82 x 101 below the button's lower-left
   // corner, in screen coordinates.
   void OpenSettingsPopup();
   QRect SettingsPopupRect() const;
+
+  // The display's connection as the mark beside reconnect and the tray tooltip say it.
+  QString ConnectionText() const { return connection_; }
+  CStaticEx* connectionMark() const { return connectionMark_; }
 
   CButtonEx* button(ButtonId id) const { return buttons_.at(static_cast<std::size_t>(id)); }
   CHDMonDlg* monitorPage() const { return monitorPage_; }
@@ -120,6 +135,9 @@ class CCQuarnelDlg : public SkinnedPage<> {
   void ReadDeviceNotices();
   void ProbeNamedPorts();
   void CreateTrayIcon();
+  void RegisterAutoStart(std::uint8_t value);
+  void ShowConnection(const QString& text);
+  QString TrayToolTip() const;
 
   MainWindowOptions options_;
   QRegion shape_;
@@ -130,12 +148,17 @@ class CCQuarnelDlg : public SkinnedPage<> {
   CSystemInfo systemInfo_;
   SystemInfoSensors systemSensors_{systemInfo_};
   std::array<CButtonEx*, 7> buttons_{};
+  CStaticEx* connectionMark_ = nullptr;
+  QString connection_;
   CHDMonDlg* monitorPage_ = nullptr;
   CHDInfoDlg* infoPage_ = nullptr;
   CTftDlg* displayPage_ = nullptr;
   Page currentPage_ = Page::kMonitor;
 
   bool trayAvailable_ = false;
+  // The window is up only because there was no tray to hide to.
+  bool shownForLackOfTray_ = false;
+  QTimer trayWatch_;
   bool singleClickActivates_ = false;
   QSystemTrayIcon* trayIcon_ = nullptr;
   QMenu* trayMenu_ = nullptr;

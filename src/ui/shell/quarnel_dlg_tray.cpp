@@ -40,7 +40,7 @@ void CCQuarnelDlg::CreateTrayIcon() {
   if (trayIcon_ != nullptr) return;
   singleClickActivates_ = HostReportsOnlySingleClicks();
   trayIcon_ = new QSystemTrayIcon(QIcon(ProgramIconPath(false)), this);
-  trayIcon_->setToolTip(QStringLiteral("TORVEN KAI"));
+  trayIcon_->setToolTip(TrayToolTip());
   // For hosts that only open menus.
   trayMenu_ = new QMenu(this);
   connect(trayMenu_->addAction(QCoreApplication::translate("CCQuarnelDlg", "显示")),
@@ -65,6 +65,26 @@ void CCQuarnelDlg::HideToTray() {
   hide();
 }
 
+void CCQuarnelDlg::CheckForTray() {
+  if (!options_.askForTray) return;
+  const bool available = options_.askForTray();
+  if (available == trayAvailable_) return;
+  trayAvailable_ = available;
+  if (available) {
+    // Started with the session before the panel's tray existed: go where the user expects.
+    CreateTrayIcon();
+    trayIcon_->show();
+    if (shownForLackOfTray_ && isVisible()) HideToTray();
+    shownForLackOfTray_ = false;
+    return;
+  }
+  // The tray went (the panel crashed or was replaced): a hidden window would be lost.
+  if (!isVisible() || isMinimized()) {
+    RestoreWindow();
+    shownForLackOfTray_ = true;
+  }
+}
+
 void CCQuarnelDlg::RemoveTrayIcon() {
   if (trayIcon_ != nullptr) trayIcon_->hide();
 }
@@ -82,6 +102,8 @@ void CCQuarnelDlg::RestoreWindow() {
 }
 
 void CCQuarnelDlg::Activate() {
+  // Asked for: a tray that appears later does not take the window away again.
+  shownForLackOfTray_ = false;
   RestoreWindow();
   raise();
   activateWindow();
@@ -108,6 +130,7 @@ void CCQuarnelDlg::ReadDeviceNotices() {
     // Notices before the monitor page exists find no link to act on.
     if (monitorPage_ != nullptr) monitorPage_->engine().HandleNotice(notice);
   }
+  if (monitorPage_ != nullptr) monitorPage_->RefreshConnection();
 }
 
 }  // namespace quarnel
