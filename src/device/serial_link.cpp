@@ -64,7 +64,7 @@ CSerialLink::~CSerialLink() {
   CloseAll();
 }
 
-void CSerialLink::CountHeld() {
+void CSerialLink::UpdateHeldCount() {
   held_.store(static_cast<std::size_t>(std::count_if(
       ports_.begin(), ports_.end(), [](const auto& port) { return port != nullptr; })));
 }
@@ -72,12 +72,12 @@ void CSerialLink::CountHeld() {
 void CSerialLink::CloseAll() {
   for (auto& port : ports_) port.reset();
   entries_.clear();
-  CountHeld();
+  UpdateHeldCount();
 }
 
 void CSerialLink::ClosePort(std::size_t slot, const char* why) {
   ports_[slot].reset();
-  CountHeld();
+  UpdateHeldCount();
   options_.log(std::string("serial display ") + why + ": " +
                PortText(entries_[slot].path, entries_[slot].usbDevpath) + "; port closed");
 }
@@ -190,7 +190,7 @@ std::size_t CSerialLink::ProbeSlots(const std::vector<std::size_t>& slots) {
     result.firstByte = answer[0];
     ports_[slot].reset();
   }
-  CountHeld();
+  UpdateHeldCount();
   return answered;
 }
 

@@ -89,9 +89,16 @@ std::optional<std::vector<SerialPortInfo>> EnumerateSerialPorts(const fs::path& 
 }
 
 std::string TtyNameOfPort(const std::string& portPath) {
-  std::error_code error;
-  const fs::path resolved = fs::canonical(portPath, error);
-  return (error ? fs::path(portPath) : resolved).filename().string();
+  // Link by link, as Resolve does: no realpath().
+  constexpr int kMaxLinks = 40;
+  fs::path path = portPath;
+  for (int hop = 0; hop < kMaxLinks; ++hop) {
+    std::error_code error;
+    const fs::path target = fs::read_symlink(path, error);
+    if (error) break;
+    path = target.is_absolute() ? target : (path.parent_path() / target).lexically_normal();
+  }
+  return path.filename().string();
 }
 
 }  // namespace quarnel

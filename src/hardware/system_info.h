@@ -54,6 +54,11 @@ class CSystemInfo {
   // QueryInterface export, leaves every operation absent.
   void LoadSdk(const std::string& folder, const std::string& fileName);
 
+  // The user's choices for the provider (see ReadSensorSettings); used by the next LoadSdk.
+  void SetProviderSettings(std::string settings) {
+    options_.providerSettings = std::move(settings);
+  }
+
   // LoadSdk from the executable's folder, then from the install's library folder.
   void LoadInstalledSdk();
 

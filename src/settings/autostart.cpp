@@ -83,9 +83,17 @@ std::optional<std::string> QuoteDesktopExec(std::string_view path) {
   return escaped;
 }
 
-std::optional<std::string> AutostartEntryText(const std::filesystem::path& trayExecutable) {
-  const auto exec = QuoteDesktopExec(trayExecutable.native());
+std::optional<std::string> AutostartEntryText(const std::filesystem::path& trayExecutable,
+                                              const std::filesystem::path& configDir) {
+  auto exec = QuoteDesktopExec(trayExecutable.native());
   if (!exec) return std::nullopt;
+  if (!configDir.empty()) {
+    std::error_code ec;
+    const std::filesystem::path absolute = std::filesystem::absolute(configDir, ec);
+    const auto folder = ec ? std::nullopt : QuoteDesktopExec(absolute.lexically_normal().native());
+    if (!folder) return std::nullopt;
+    *exec += " --config-dir " + *folder;
+  }
   return "[Desktop Entry]\n"
          "Type=Application\n"
          "Name=Quarnel\n"
@@ -97,11 +105,17 @@ std::optional<std::string> AutostartEntryText(const std::filesystem::path& trayE
          "X-GNOME-Autostart-enabled=true\n";
 }
 
+bool AutostartEntryExists(const std::filesystem::path& autostartFolder) {
+  std::error_code ec;
+  return std::filesystem::exists(autostartFolder / std::string(kAutostartFileName), ec);
+}
+
 bool SetAutoStart(std::uint8_t value, const std::filesystem::path& trayExecutable,
-                  const std::filesystem::path& autostartFolder) {
+                  const std::filesystem::path& autostartFolder,
+                  const std::filesystem::path& configDir) {
   const std::filesystem::path entry = autostartFolder / std::string(kAutostartFileName);
   if (value == 1) {
-    const auto text = AutostartEntryText(trayExecutable);
+    const auto text = AutostartEntryText(trayExecutable, configDir);
     return text && ReplaceFileAtomically(entry, *text).written;
   }
   if (value == 0) {

@@ -26,12 +26,19 @@ std::filesystem::path TrayExecutableBeside(const std::filesystem::path& runningE
 // other than tab and newline.
 std::optional<std::string> QuoteDesktopExec(std::string_view path);
 
-// The whole autostart entry that starts `trayExecutable`, or nothing as above.
-std::optional<std::string> AutostartEntryText(const std::filesystem::path& trayExecutable);
+// The whole autostart entry that starts `trayExecutable`, with `--config-dir configDir`
+// when a folder is given (made absolute: the session starts it elsewhere), or nothing as
+// above.
+std::optional<std::string> AutostartEntryText(const std::filesystem::path& trayExecutable,
+                                              const std::filesystem::path& configDir = {});
 
 // 1 writes the entry atomically (replacing an older one), 0 deletes it, any other value
 // changes nothing. True when the entry is now as asked (or the value asked for nothing).
 bool SetAutoStart(std::uint8_t value, const std::filesystem::path& trayExecutable,
-                  const std::filesystem::path& autostartFolder = AutostartFolder());
+                  const std::filesystem::path& autostartFolder = AutostartFolder(),
+                  const std::filesystem::path& configDir = {});
+
+// Whether the autostart entry exists in `autostartFolder`.
+bool AutostartEntryExists(const std::filesystem::path& autostartFolder = AutostartFolder());
 
 }  // namespace quarnel

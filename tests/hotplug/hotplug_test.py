@@ -159,6 +159,16 @@ class Port:
             os.close(self.holder)
 
 
+def program_environment(testbed_root):
+    """The testbed's folder (umockdev sets it with setenv(), which os.environ does not see).
+    And an AddressSanitizer build of the program insists on its runtime coming first among
+    the loaded libraries; under umockdev the preload library does, and works all the same."""
+    env = dict(os.environ, UMOCKDEV_DIR=testbed_root)
+    options = env.get("ASAN_OPTIONS", "")
+    env["ASAN_OPTIONS"] = (options + ":" if options else "") + "verify_asan_link_order=0"
+    return env
+
+
 class Machine:
     """The emulated USB bus and the program under test."""
 
@@ -246,7 +256,8 @@ class Machine:
         self.process = subprocess.Popen(
             [self.quarneld, "--config-dir", self.config, "--interval-ms", str(INTERVAL_MS),
              "--verbose", *args],
-            stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True)
+            stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True,
+            env=program_environment(self.root))
         threading.Thread(target=self._read_log, daemon=True).start()
 
     def _read_log(self):
@@ -386,7 +397,7 @@ def foreign_ports_untouched(machine):
     streams(display, len(display.value_frames()) + 2)
 
     listing = subprocess.run([machine.quarneld, "--list-ports"], capture_output=True, text=True,
-                             timeout=TIMEOUT).stdout
+                             timeout=TIMEOUT, env=program_environment(machine.root)).stdout
     print(listing, flush=True)
     assert "/dev/ttyUSB0 not probed: not the display: 0403:6001" in listing, listing
     assert "/dev/ttyUSB1 not probed: not the display: 1a86:7523" in listing, listing
@@ -396,6 +407,14 @@ def foreign_ports_untouched(machine):
         assert port.termios() == settings, f"{port.path} lost its settings"
     os.set_blocking(adapter.holder, False)
     assert os.read(adapter.holder, 64) == b"unread input\n", "the holder's input was touched"
+
+    # Named by the user, a foreign port is probed; not answering, it gets its settings back.
+    listing = subprocess.run([machine.quarneld, "--list-ports", "--port", "/dev/ttyUSB1"],
+                             capture_output=True, text=True, timeout=TIMEOUT,
+                             env=program_environment(machine.root)).stdout
+    assert "/dev/ttyUSB1 silent" in listing, listing
+    wait_for("the probe on the named port", lambda: late.byte_count() == len(PROBE))
+    assert late.termios() == late_before, "a probed port kept the probe's settings"
 
 
 def two_displays(machine):

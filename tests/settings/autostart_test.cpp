@@ -116,6 +116,17 @@ TEST_F(SetAutoStartTest, OneWritesAndReplacesZeroDeletesOthersChangeNothing) {
   EXPECT_FALSE(EntryExists());
 }
 
+// A settings folder given on the command line is where the session's start must look too.
+TEST_F(SetAutoStartTest, AGivenSettingsFolderIsCarriedAsAnAbsoluteArgument) {
+  const std::filesystem::path autostart = folder_.path() / "autostart";
+  ASSERT_TRUE(SetAutoStart(1, "/usr/bin/quarnel", autostart, "/home/a user/cfg"));
+  EXPECT_NE(Entry().find("\nExec=\"/usr/bin/quarnel\" --config-dir \"/home/a user/cfg\"\n"),
+            std::string::npos);
+  ASSERT_TRUE(SetAutoStart(1, "/usr/bin/quarnel", autostart, "rel/../cfg"));
+  const std::string absolute = (std::filesystem::current_path() / "cfg").string();
+  EXPECT_NE(Entry().find("--config-dir \"" + absolute + "\"\n"), std::string::npos) << Entry();
+}
+
 TEST_F(SetAutoStartTest, UnrepresentablePathWritesNothing) {
   EXPECT_FALSE(Set(1, "/tmp/\xFF/quarnel"));
   EXPECT_FALSE(EntryExists());

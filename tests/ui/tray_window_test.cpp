@@ -1,6 +1,8 @@
 #include <QFile>
 #include <QTest>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <thread>
 
 #include "pty_display.h"
@@ -38,7 +40,7 @@ TEST_F(TrayWindowTest, StartsHiddenInTheTrayWithTheMonitorPageSelected) {
   auto window = MakeWindow();
   EXPECT_FALSE(window->isVisible());
   EXPECT_TRUE(window->TrayIconShown());
-  EXPECT_EQ(window->trayIcon()->toolTip(), QStringLiteral("TORVEN KAI"));
+  EXPECT_EQ(window->trayIcon()->toolTip(), QStringLiteral("TORVEN KAI\nno display"));
   ExpectSelected(*window, Page::kMonitor);
   EXPECT_EQ(window->size(), QSize(1049, 600));
   EXPECT_EQ(window->monitorPage()->geometry(), QRect(238, 96, 719, 419));
@@ -97,6 +99,9 @@ TEST_F(TrayWindowTest, ReconnectRescansTheSerialPorts) {
   CCQuarnelDlg window(options);
   MonitorEngine& engine = window.monitorPage()->engine();
   EXPECT_TRUE(engine.LinkPresent());  // the start-up scan found it
+  const QString onPort = QStringLiteral("display on ") + QString::fromStdString(display.path());
+  EXPECT_EQ(window.ConnectionText(), onPort);
+  EXPECT_EQ(window.connectionMark()->Text(), onPort);
 
   const struct {
     std::vector<std::uint8_t> answer;
@@ -107,6 +112,10 @@ TEST_F(TrayWindowTest, ReconnectRescansTheSerialPorts) {
     CButtonEx* reconnect = window.button(ButtonId::kReconnect);
     QTest::mouseClick(reconnect, Qt::LeftButton, {}, reconnect->rect().center());
     EXPECT_EQ(engine.LinkPresent(), step.present);
+    // Reconnect no longer only flashes: the mark and the tray say where the values go.
+    const QString said = step.present ? onPort : QStringLiteral("no display");
+    EXPECT_EQ(window.connectionMark()->Text(), said);
+    EXPECT_EQ(window.trayIcon()->toolTip(), QStringLiteral("TORVEN KAI\n") + said);
   }
 }
 
@@ -163,9 +172,33 @@ TEST_F(TrayWindowTest, InformationRowsShowTheInventory) {
     EXPECT_EQ(info->value(5)->Text(), c.sound);
     EXPECT_EQ(info->value(0)->Text(), QString::fromStdString(c.inventory.processorName));
   }
-  // A long name is cut at the label's edge, not shortened.
-  EXPECT_EQ(info->value(0)->geometry(), QRect(160, 30, 400, 25));
-  EXPECT_EQ(info->value(7)->geometry(), QRect(160, 380, 400, 25));
+  // The rows reach the panel's right rim, the last one above its bottom edge.
+  EXPECT_EQ(info->value(0)->geometry(), QRect(160, 26, 530, 25));
+  EXPECT_EQ(info->value(7)->geometry(), QRect(160, 362, 530, 25));
+  EXPECT_LT(info->value(7)->geometry().bottom() + 20, 412);
+}
+
+// A name too long for its row ends in "…" and is whole in the tooltip; one that fits is
+// drawn as it is, without a tooltip.
+TEST_F(TrayWindowTest, ALongNameIsShortenedWithItsWholeTextAsTooltip) {
+  auto window = MakeWindow();
+  CHDInfoDlg* info = window->infoPage();
+  HardwareInventory inventory;
+  inventory.mainboardName =
+      "ASUSTeK COMPUTER INC. ROG STRIX B550-F GAMING (WI-FI) II Rev 1.xx "
+      "with a very long board description";
+  inventory.processorName = "AMD Ryzen 7 5800X";
+  info->SetInventory(inventory);
+  const QString whole = QString::fromStdString(inventory.mainboardName);
+  EXPECT_EQ(info->value(1)->Text(), whole);
+  EXPECT_EQ(info->value(1)->toolTip(), whole);
+  const QString drawn = info->value(1)->DrawnText();
+  EXPECT_TRUE(drawn.endsWith(QChar(0x2026))) << drawn.toStdString();
+  EXPECT_TRUE(whole.startsWith(drawn.chopped(1)));
+  // The row is used, not given up early.
+  EXPECT_GT(drawn.size(), whole.size() / 3);
+  EXPECT_EQ(info->value(0)->DrawnText(), QStringLiteral("AMD Ryzen 7 5800X"));
+  EXPECT_TRUE(info->value(0)->toolTip().isEmpty());
 }
 
 TEST_F(TrayWindowTest, ChangeSettingWritesOneKeyAndApplies) {
@@ -189,6 +222,29 @@ TEST_F(TrayWindowTest, ChangeSettingWritesOneKeyAndApplies) {
   window->ChangeSetting(7, 0);
   EXPECT_EQ(window->settings().temperatureUnit, 0);
   EXPECT_EQ(window->settings().autoStart, 1);
+}
+
+// A settings file that says autostart is on (as quarneld writes it) without the entry:
+// the window's start writes the entry, with the settings folder it was given.
+TEST_F(TrayWindowTest, StartWritesAMissingAutostartEntryWithTheSettingsFolder) {
+  const std::filesystem::path entry =
+      std::filesystem::path(home_.path().toStdString()) / "autostart" / "Quarnel.desktop";
+  MakeWindow().reset();  // the first start writes the file and the entry
+  ASSERT_TRUE(std::filesystem::remove(entry));
+
+  auto window = MakeWindow();
+  ASSERT_TRUE(std::filesystem::exists(entry));
+  std::ifstream in(entry);
+  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_NE(text.find(" --config-dir \"" + Options().configDir.string() + "\"\n"),
+            std::string::npos)
+      << text;
+
+  // Off stays off: no entry appears.
+  window->ChangeSetting(1, 0);
+  window.reset();
+  window = MakeWindow();
+  EXPECT_FALSE(std::filesystem::exists(entry));
 }
 
 TEST_F(TrayWindowTest, TrayDoubleClickRestoresAndActivationKeepsTheIcon) {

@@ -72,8 +72,10 @@ struct Gathered {
   std::optional<TemperatureChoice> Choice(const std::string& hottestName) const {
     if (inputs.empty()) return std::nullopt;
     if (inputs.size() == 1) return TemperatureChoice{label, inputs, described.front()};
-    std::string source = "hottest of";
-    for (const std::string& one : described) source += (source.back() == 'f' ? " " : "; ") + one;
+    std::string source = "hottest of ";
+    for (std::size_t i = 0; i < described.size(); ++i) {
+      source += (i == 0 ? "" : "; ") + described[i];
+    }
     return TemperatureChoice{hottestName, inputs, source};
   }
 };

@@ -22,8 +22,31 @@ void CStaticEx::SetFont(const QString& family, double points) {
   points_ = points;
 }
 
+void CStaticEx::SetElide(bool elide) {
+  elide_ = elide;
+  // The tooltip needs the pointer; a label without one lets it through to its parent.
+  setAttribute(Qt::WA_TransparentForMouseEvents, !elide);
+  UpdateToolTip();
+}
+
+QFont CStaticEx::CurrentFont() const {
+  return FontForPoints(font_->family(), points_, false, *this);
+}
+
+QString CStaticEx::DrawnText() const {
+  if (!elide_ || !font_ || TextAlign == 2) return text_;
+  const double room = static_cast<double>(layoutWidth) - originX - 2.0 * TextPadding(points_);
+  return QFontMetricsF(CurrentFont()).elidedText(text_, Qt::ElideRight, room);
+}
+
+void CStaticEx::UpdateToolTip() {
+  const bool shortened = elide_ && DrawnText() != text_;
+  setToolTip(shortened ? text_ : QString());
+}
+
 void CStaticEx::SetText(const QString& text) {
   text_ = text;
+  UpdateToolTip();
   if (text_ == shownText_ || !isVisible()) {
     return;
   }
@@ -35,7 +58,7 @@ void CStaticEx::paintEvent(QPaintEvent*) {
   if (!font_ || !brush_ || text_.isEmpty()) {
     return;
   }
-  const QFont font = FontForPoints(font_->family(), points_, false, *this);
+  const QFont font = CurrentFont();
   const QFontMetricsF metrics(font);
   const double padding = TextPadding(points_);
   if (TextAlign == 2) {
@@ -48,7 +71,7 @@ void CStaticEx::paintEvent(QPaintEvent*) {
   painter.setFont(font);
   painter.setPen(QPen(*brush_, 1.0));
   // A single drawText at a baseline point never wraps; the widget's own clip cuts the rest.
-  painter.drawText(QPointF(originX + padding, originY + metrics.ascent()), text_);
+  painter.drawText(QPointF(originX + padding, originY + metrics.ascent()), DrawnText());
 }
 
 }  // namespace quarnel

@@ -25,6 +25,12 @@ class CStaticEx : public QWidget {
 
   bool HasFont() const { return font_.has_value(); }
 
+  // With elide set, a text wider than the label ends in "…" where the label ends, and the
+  // whole text is the label's tooltip.
+  void SetElide(bool elide);
+  // The text as the label draws it.
+  QString DrawnText() const;
+
   // Where the text's line box starts, in label pixels; TextAlign 2 recomputes originX at
   // each paint so the text ends at the right edge.
   float originX = 0.0f;
@@ -37,6 +43,10 @@ class CStaticEx : public QWidget {
   void paintEvent(QPaintEvent* event) override;
 
  private:
+  QFont CurrentFont() const;
+  void UpdateToolTip();
+
+  bool elide_ = false;
   std::optional<QFont> font_;
   double points_ = 0.0;
   std::optional<QBrush> brush_;

@@ -18,6 +18,8 @@ inline constexpr QRect kPage{238, 96, 719, 419};
 // Title buttons (reconnect, settings, hide, close), then page buttons (monitor, information,
 // display), in the main window.
 inline constexpr std::array<QPoint, 4> kTitleButtons{{{915, 20}, {945, 20}, {975, 20}, {1005, 20}}};
+// Where the values go (the display's connection), right-aligned left of the reconnect button.
+inline constexpr QRect kConnectionMark{605, 23, 300, 18};
 inline constexpr std::array<QPoint, 3> kPageButtons{{{35, 95}, {35, 185}, {35, 275}}};
 
 // Settings popup, hanging below the settings button: Fahrenheit, Celsius, start, version.
@@ -50,9 +52,11 @@ inline constexpr int kInfoRows = 8;
 inline constexpr int kInfoCaptionX = 25;
 inline constexpr int kInfoCaptionWidth = 120;
 inline constexpr int kInfoValueX = 160;
-inline constexpr int kInfoValueWidth = 400;
+// Values reach to the panel's right rim; rows are spaced so the last one stays clear of
+// the panel's bottom edge.
+inline constexpr int kInfoValueWidth = 530;
 inline constexpr int kInfoRowHeight = 25;
-constexpr int InfoRowTop(int row) { return 30 + 50 * row; }
+constexpr int InfoRowTop(int row) { return 26 + 48 * row; }
 
 // Display configuration page. The switches of the CPU and the GPU group share four rows.
 inline constexpr std::array<int, 4> kSwitchRows{105, 152, 201, 250};

@@ -25,10 +25,11 @@ void SetUpLabel(CStaticEx& label, int x, int y, int width) {
   label.setGeometry(x, y, width, places::kInfoRowHeight);
   label.layoutWidth = width;
   label.layoutHeight = places::kInfoRowHeight;
-  // Drawn from the label's origin; what passes the right edge is cut, never shortened.
+  // Drawn from the label's origin; a text too long for the row ends in "…".
   label.TextAlign = 0;
   label.originX = 0.0f;
   label.originY = 0.0f;
+  label.SetElide(true);
 }
 
 }  // namespace

@@ -43,6 +43,12 @@ void QueuedMonitorView::SetGauge(bool gpu, std::int32_t celsius, std::uint8_t un
       Qt::QueuedConnection);
 }
 
+void QueuedMonitorView::CycleDone(const CycleReport&) {
+  CHDMonDlg* page = &page_;
+  QMetaObject::invokeMethod(
+      page, [page] { page->RefreshConnection(); }, Qt::QueuedConnection);
+}
+
 CHDMonDlg::CHDMonDlg(QWidget* parent, MonitorPageOptions options)
     : SkinnedPage(parent, kBackgroundId), view_(*this) {
   resize(places::kPage.size());
@@ -102,6 +108,22 @@ void CHDMonDlg::ApplyDisplaySettings(std::uint8_t /*unit*/, const TftConfig& con
 }
 
 void CHDMonDlg::SetUnit(std::uint8_t unit) { engine_->SetUnit(unit); }
+
+QString CHDMonDlg::ConnectionText() {
+  const std::vector<HeldPort> ports = engine_->link().HeldPorts();
+  if (!ports.empty()) {
+    return QStringLiteral("display on ") + QString::fromStdString(ports.front().path);
+  }
+  if (engine_->hid().HasDevice()) return QStringLiteral("HID display");
+  return QStringLiteral("no display");
+}
+
+void CHDMonDlg::RefreshConnection() {
+  QString text = ConnectionText();
+  if (text == connection_) return;
+  connection_ = std::move(text);
+  if (onConnection) onConnection(connection_);
+}
 
 void CHDMonDlg::StartWorker() {
   if (sensors_ != nullptr) engine_->Start();

@@ -45,6 +45,7 @@ class QueuedMonitorView : public MonitorView {
   void SetBar(MonitorRow row, std::int32_t value) override;
   void SetLabel(MonitorRow row, const std::string& text) override;
   void SetGauge(bool gpu, std::int32_t celsius, std::uint8_t unit) override;
+  void CycleDone(const CycleReport& report) override;
 
  private:
   CHDMonDlg& page_;
@@ -69,6 +70,14 @@ class CHDMonDlg : public SkinnedPage<> {
   CStaticEx* label(int row) const { return labels_.at(static_cast<std::size_t>(row)); }
   CStaticProgress* gauge(bool gpu) const { return gpu ? gpuGauge_ : cpuGauge_; }
 
+  // Where the values go: "display on <port>" for a serial display (the first one held),
+  // "HID display", or "no display".
+  QString ConnectionText();
+  // Looks at the links again (after a cycle, a rescan or a device notice) and tells
+  // `onConnection` when the text changed.
+  void RefreshConnection();
+  std::function<void(const QString&)> onConnection;
+
   // UI thread only: what the queued view delivers.
   void ShowBar(int row, int value);
   void ShowLabel(int row, const QString& text);
@@ -85,6 +94,7 @@ class CHDMonDlg : public SkinnedPage<> {
   std::array<CStaticEx*, kRowCount> labels_{};
   CStaticProgress* cpuGauge_ = nullptr;
   CStaticProgress* gpuGauge_ = nullptr;
+  QString connection_;
 };
 
 }  // namespace quarnel

@@ -11,11 +11,14 @@
 
 #include "backgrounds.h"
 #include "device/usb_notice_monitor.h"
+#include "hardware/sensor_settings.h"
 #include "settings/autostart.h"
 #include "settings/config_location.h"
 #include "settings/settings_store.h"
 #include "ui/controls/button_ex.h"
 #include "ui/controls/skin.h"
+#include "ui/controls/skin_font.h"
+#include "ui/controls/static_ex.h"
 #include "ui/pages/hd_info_dlg.h"
 #include "ui/pages/tft_dlg.h"
 
@@ -31,10 +34,6 @@ constexpr std::array<const char*, 7> kButtonNames{"ReCom",  "Set",     "Min", "C
 QPoint ButtonPlace(std::size_t index) {
   const std::size_t titles = places::kTitleButtons.size();
   return index < titles ? places::kTitleButtons[index] : places::kPageButtons[index - titles];
-}
-
-void RegisterAutoStart(std::uint8_t value) {
-  SetAutoStart(value, TrayExecutableBeside(RunningExecutablePath()));
 }
 
 }  // namespace
@@ -58,17 +57,23 @@ CCQuarnelDlg::CCQuarnelDlg(MainWindowOptions options)
   }
 
   skinFolder_ = options_.skinFolder.isEmpty() ? SkinFolder() : options_.skinFolder;
-  if (options_.loadSdk) systemInfo_.LoadInstalledSdk();
   settingsPath_ = SettingsFilePath(options_.configDir);
+  if (options_.loadSdk) {
+    systemInfo_.SetProviderSettings(ReadSensorSettings(settingsPath_));
+    systemInfo_.LoadInstalledSdk();
+  }
   if (options_.interactive && options_.watchDevices) WatchDevices();
   if (options_.collectInventory) systemInfo_.CollectInventory();
 
   SetUpButtons();
 
   if (options_.interactive) {
-    const LoadResult loaded = LoadSettings(ini_, settingsPath_, RegisterAutoStart);
+    const LoadResult loaded =
+        LoadSettings(ini_, settingsPath_, [this](std::uint8_t value) { RegisterAutoStart(value); });
     if (!loaded.problem.empty()) std::fprintf(stderr, "quarnel: %s\n", loaded.problem.c_str());
     settings_ = loaded.settings;
+    // A file first written by quarneld says autostart is on but never made the entry.
+    if (settings_.autoStart == 1 && !AutostartEntryExists()) RegisterAutoStart(1);
   } else {
     // Rendering reads the user's settings but never creates a file or an autostart entry.
     std::error_code error;
@@ -84,6 +89,8 @@ CCQuarnelDlg::CCQuarnelDlg(MainWindowOptions options)
   monitorPage_->ApplyDisplaySettings(settings_.temperatureUnit, settings_.tftConfig);
   monitorPage_->SetUnit(settings_.temperatureUnit);
   monitorPage_->setGeometry(places::kPage);
+  monitorPage_->onConnection = [this](const QString& text) { ShowConnection(text); };
+  monitorPage_->RefreshConnection();
   monitorPage_->show();
 
   infoPage_ = new CHDInfoDlg(this);
@@ -141,6 +148,12 @@ CCQuarnelDlg::~CCQuarnelDlg() {
 
 void CCQuarnelDlg::SetUpButtons() {
   for (std::size_t i = 0; i < buttons_.size(); ++i) buttons_[i] = new CButtonEx(this);
+  connectionMark_ = new CStaticEx(this);
+  connectionMark_->SetBrush(QBrush(QColor(160, 169, 189)));
+  connectionMark_->SetFont(QString::fromUtf16(kSkinFontFamily), 9.0);
+  connectionMark_->setGeometry(places::kConnectionMark);
+  connectionMark_->layoutWidth = places::kConnectionMark.width();
+  connectionMark_->layoutHeight = places::kConnectionMark.height();
   const auto load = [this](ButtonId id) {
     CButtonEx* b = button(id);
     const auto index = static_cast<std::size_t>(id);
@@ -210,12 +223,33 @@ void CCQuarnelDlg::ChangeSetting(int which, std::uint8_t value) {
   }
 }
 
+void CCQuarnelDlg::RegisterAutoStart(std::uint8_t value) {
+  SetAutoStart(value, TrayExecutableBeside(RunningExecutablePath()), AutostartFolder(),
+               options_.configDir);
+}
+
 void CCQuarnelDlg::Reconnect() {
-  if (monitorPage_ != nullptr) monitorPage_->engine().Rescan();
+  if (monitorPage_ == nullptr) return;
+  monitorPage_->engine().Rescan();
+  monitorPage_->RefreshConnection();
 }
 
 void CCQuarnelDlg::ProbeNamedPorts() {
-  if (monitorPage_ != nullptr) monitorPage_->engine().ProbeNamedPorts();
+  if (monitorPage_ == nullptr) return;
+  monitorPage_->engine().ProbeNamedPorts();
+  monitorPage_->RefreshConnection();
+}
+
+void CCQuarnelDlg::ShowConnection(const QString& text) {
+  connection_ = text;
+  connectionMark_->SetText(text);
+  connectionMark_->update();
+  if (trayIcon_ != nullptr) trayIcon_->setToolTip(TrayToolTip());
+}
+
+QString CCQuarnelDlg::TrayToolTip() const {
+  return connection_.isEmpty() ? QStringLiteral("TORVEN KAI")
+                               : QStringLiteral("TORVEN KAI\n") + connection_;
 }
 
 void CCQuarnelDlg::mousePressEvent(QMouseEvent* event) {

@@ -33,6 +33,7 @@ class QSocketNotifier;
 namespace quarnel {
 
 class CButtonEx;
+class CStaticEx;
 class CHDInfoDlg;
 class CTftDlg;
 class UsbNoticeMonitor;
@@ -107,6 +108,10 @@ class CCQuarnelDlg : public SkinnedPage<> {
   void OpenSettingsPopup();
   QRect SettingsPopupRect() const;
 
+  // The display's connection as the mark beside reconnect and the tray tooltip say it.
+  QString ConnectionText() const { return connection_; }
+  CStaticEx* connectionMark() const { return connectionMark_; }
+
   CButtonEx* button(ButtonId id) const { return buttons_.at(static_cast<std::size_t>(id)); }
   CHDMonDlg* monitorPage() const { return monitorPage_; }
   CHDInfoDlg* infoPage() const { return infoPage_; }
@@ -130,6 +135,9 @@ class CCQuarnelDlg : public SkinnedPage<> {
   void ReadDeviceNotices();
   void ProbeNamedPorts();
   void CreateTrayIcon();
+  void RegisterAutoStart(std::uint8_t value);
+  void ShowConnection(const QString& text);
+  QString TrayToolTip() const;
 
   MainWindowOptions options_;
   QRegion shape_;
@@ -140,6 +148,8 @@ class CCQuarnelDlg : public SkinnedPage<> {
   CSystemInfo systemInfo_;
   SystemInfoSensors systemSensors_{systemInfo_};
   std::array<CButtonEx*, 7> buttons_{};
+  CStaticEx* connectionMark_ = nullptr;
+  QString connection_;
   CHDMonDlg* monitorPage_ = nullptr;
   CHDInfoDlg* infoPage_ = nullptr;
   CTftDlg* displayPage_ = nullptr;

@@ -39,7 +39,7 @@ void CCQuarnelDlg::CreateTrayIcon() {
   if (trayIcon_ != nullptr) return;
   singleClickActivates_ = HostReportsOnlySingleClicks();
   trayIcon_ = new QSystemTrayIcon(QIcon(ProgramIconPath(false)), this);
-  trayIcon_->setToolTip(QStringLiteral("TORVEN KAI"));
+  trayIcon_->setToolTip(TrayToolTip());
   // For hosts that only open menus.
   trayMenu_ = new QMenu(this);
   connect(trayMenu_->addAction(QStringLiteral("Show")), &QAction::triggered, this, [this] {
@@ -128,6 +128,7 @@ void CCQuarnelDlg::ReadDeviceNotices() {
     // Notices before the monitor page exists find no link to act on.
     if (monitorPage_ != nullptr) monitorPage_->engine().HandleNotice(notice);
   }
+  if (monitorPage_ != nullptr) monitorPage_->RefreshConnection();
 }
 
 }  // namespace quarnel
