@@ -139,12 +139,18 @@ class Daemon {
   std::optional<int> status_;
 };
 
+// True once the program itself runs with hang-ups blocked: not the forked test before its
+// exec, nor a sanitizer runtime that blocks every signal for a moment (its mask also holds
+// SIGUSR1, which the program leaves alone).
 bool HangUpBlocked(const std::string& statusFile) {
   std::ifstream in(statusFile);
   std::string line;
+  bool program = false;
   while (std::getline(in, line)) {
-    if (line.starts_with("SigBlk:")) {
-      return (std::stoull(line.substr(7), nullptr, 16) & (1ull << (SIGHUP - 1))) != 0;
+    if (line.starts_with("Name:")) program = line.find("quarneld") != std::string::npos;
+    if (line.starts_with("SigBlk:") && program) {
+      const unsigned long long mask = std::stoull(line.substr(7), nullptr, 16);
+      return (mask & (1ull << (SIGHUP - 1))) != 0 && (mask & (1ull << (SIGUSR1 - 1))) == 0;
     }
   }
   return false;
