@@ -14,6 +14,7 @@
 #include "ui/controls/static_ex.h"
 #include "ui/controls/static_progress.h"
 #include "ui/pages/hd_info_dlg.h"
+#include "ui/pages/tft_dlg.h"
 
 namespace quarnel::test {
 namespace {
@@ -90,6 +91,28 @@ TEST_F(TrayWindowTest, EnterAndEscapeDoNothing) {
       ExpectSelected(*window, Page::kInformation);
     }
   }
+}
+
+// Keyboard use: Tab goes down the page buttons into the page shown; Space and Enter press
+// the focused button, and nothing ends.
+TEST_F(TrayWindowTest, TabMovesThroughTheButtonsAndSpaceOrEnterPressesThem) {
+  auto window = MakeWindow();
+  window->Activate();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+  window->button(ButtonId::kMonitorPage)->setFocus(Qt::TabFocusReason);
+  const auto press = [](Qt::Key key) { QTest::keyClick(QApplication::focusWidget(), key); };
+
+  press(Qt::Key_Tab);
+  EXPECT_EQ(QApplication::focusWidget(), window->button(ButtonId::kInfoPage));
+  press(Qt::Key_Space);
+  ExpectSelected(*window, Page::kInformation);
+  press(Qt::Key_Tab);
+  EXPECT_EQ(QApplication::focusWidget(), window->button(ButtonId::kDisplayPage));
+  press(Qt::Key_Return);
+  ExpectSelected(*window, Page::kDisplay);
+  press(Qt::Key_Tab);
+  EXPECT_EQ(QApplication::focusWidget(), window->displayPage()->firstButton());
+  EXPECT_TRUE(window->isVisible());
 }
 
 TEST_F(TrayWindowTest, ReconnectRescansTheSerialPorts) {

@@ -7,6 +7,7 @@
 #include <QPointer>
 #include <QSocketNotifier>
 #include <QWindow>
+#include <utility>
 
 #include "backgrounds.h"
 #include "device/usb_notice_monitor.h"
@@ -101,6 +102,18 @@ CCQuarnelDlg::CCQuarnelDlg(MainWindowOptions options)
   displayPage_->ApplySettings(skinFolder_, settingsPath_, settings_.temperatureUnit,
                               settings_.tftConfig);
   displayPage_->setGeometry(places::kPage);
+  // Tab goes down the page buttons, through the page shown (the display page keeps its own
+  // order), then along the title buttons.
+  const std::pair<QWidget*, QWidget*> links[] = {
+      {button(ButtonId::kMonitorPage), button(ButtonId::kInfoPage)},
+      {button(ButtonId::kInfoPage), button(ButtonId::kDisplayPage)},
+      {button(ButtonId::kDisplayPage), displayPage_->firstButton()},
+      {displayPage_->lastButton(), button(ButtonId::kReconnect)},
+      {button(ButtonId::kReconnect), button(ButtonId::kSettings)},
+      {button(ButtonId::kSettings), button(ButtonId::kHide)},
+      {button(ButtonId::kHide), button(ButtonId::kClose)},
+  };
+  for (const auto& [from, to] : links) setTabOrder(from, to);
   displayPage_->hide();
 
   if (!options_.interactive) return;
