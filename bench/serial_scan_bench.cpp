@@ -1,5 +1,6 @@
 // How long one Scan takes over N silent ports. Probing them all at once keeps it near the
-// single 100 ms wait instead of 100 ms per port.
+// single 100 ms wait instead of 100 ms per port. And how long it takes on a machine whose
+// serial ports are all other devices: none is opened, so there is no wait at all.
 #include <fcntl.h>
 #include <termios.h>
 #include <unistd.h>
@@ -7,6 +8,8 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -63,6 +66,33 @@ BENCHMARK(BM_ScanSilentPorts)
     ->Arg(16)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(10);
+
+// N USB serial adapters (and their ttys) in a sysfs tree of the kernel's layout.
+void BM_ScanForeignPorts(benchmark::State& state) {
+  namespace fs = std::filesystem;
+  const fs::path root =
+      fs::temp_directory_path() / ("quarnel-scan-bench-" + std::to_string(::getpid()));
+  fs::remove_all(root);
+  for (int i = 0; i < state.range(0); ++i) {
+    const std::string usb = "usb1/1-" + std::to_string(i + 1);
+    const std::string tty = "ttyUSB" + std::to_string(i);
+    const fs::path device = root / "devices" / usb / (usb.substr(5) + ":1.0") / tty;
+    fs::create_directories(device);
+    std::ofstream(root / "devices" / usb / "idVendor") << "0403\n";
+    std::ofstream(root / "devices" / usb / "idProduct") << "6001\n";
+    fs::create_directories(root / "class" / "tty" / tty);
+    fs::create_directory_symlink(
+        fs::path("../../..") / "devices" / usb / (usb.substr(5) + ":1.0") / tty,
+        root / "class" / "tty" / tty / "device");
+  }
+  quarnel::SerialLinkOptions options;
+  options.sysfsRoot = root;
+  options.devRoot = root / "dev";  // never opened: none of them is the display
+  quarnel::CSerialLink link(std::move(options));
+  for (auto _ : state) benchmark::DoNotOptimize(link.Scan());
+  fs::remove_all(root);
+}
+BENCHMARK(BM_ScanForeignPorts)->Arg(4)->Arg(32)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

@@ -8,6 +8,7 @@ QUARNEL_PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   qt6-base-dev qt6-base-dev-tools qt6-svg-dev libqt6svg6 qt6-qpa-plugins libgl-dev
   libhidapi-dev libudev-dev
+  umockdev gir1.2-umockdev-1.0 python3-gi
   fonts-noto-cjk fontconfig
   xvfb xauth x11-utils imagemagick trayer
   desktop-file-utils udev systemd

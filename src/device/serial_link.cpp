@@ -1,5 +1,7 @@
 #include "device/serial_link.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <set>
@@ -16,11 +18,12 @@ namespace fs = std::filesystem;
 namespace {
 
 // The same port reached through two names (an enumerated tty and a --port, a symlink) must
-// be probed once: the second open would only find it locked by ourselves.
+// be probed once: the second open would only find it locked by ourselves. The node itself
+// tells (stat follows every link), without resolving any path.
 std::string IdentityOf(const std::string& path) {
-  std::error_code error;
-  const fs::path resolved = fs::canonical(path, error);
-  return error ? path : resolved.string();
+  struct stat node {};
+  if (::stat(path.c_str(), &node) != 0) return path;
+  return std::to_string(node.st_dev) + ":" + std::to_string(node.st_ino);
 }
 
 // A devpath names a device and everything below it: /devices/usb1/1-1 holds
@@ -61,7 +64,7 @@ CSerialLink::~CSerialLink() {
   CloseAll();
 }
 
-void CSerialLink::CountHeld() {
+void CSerialLink::UpdateHeldCount() {
   held_.store(static_cast<std::size_t>(std::count_if(
       ports_.begin(), ports_.end(), [](const auto& port) { return port != nullptr; })));
 }
@@ -69,12 +72,12 @@ void CSerialLink::CountHeld() {
 void CSerialLink::CloseAll() {
   for (auto& port : ports_) port.reset();
   entries_.clear();
-  CountHeld();
+  UpdateHeldCount();
 }
 
 void CSerialLink::ClosePort(std::size_t slot, const char* why) {
   ports_[slot].reset();
-  CountHeld();
+  UpdateHeldCount();
   options_.log(std::string("serial display ") + why + ": " +
                PortText(entries_[slot].path, entries_[slot].usbDevpath) + "; port closed");
 }
@@ -187,7 +190,7 @@ std::size_t CSerialLink::ProbeSlots(const std::vector<std::size_t>& slots) {
     result.firstByte = answer[0];
     ports_[slot].reset();
   }
-  CountHeld();
+  UpdateHeldCount();
   return answered;
 }
 

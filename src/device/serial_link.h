@@ -121,7 +121,7 @@ class CSerialLink {
   void CloseAll();
   void ClosePort(std::size_t slot, const char* why);
   bool WriteSlot(std::size_t slot, const DisplayFrame& frame);
-  void CountHeld();
+  void UpdateHeldCount();
 
   mutable std::mutex mutex_;
   SerialLinkOptions options_;

@@ -28,28 +28,39 @@ bool IsEmptyUartSlot(const fs::path& ttyDir) { return Attribute(ttyDir / "type")
 // How far above a tty's device its USB device may sit: interface, usb-serial port.
 constexpr int kUsbSearchDepth = 4;
 
+// Where a sysfs entry (relative to the sysfs root) really is: a link is read and joined
+// by hand. Device folders of sysfs are never links themselves, so one step is enough, and
+// nothing here calls realpath(), which some test environments (umockdev) do not support on
+// every path. Nothing when the link leads outside the tree.
+std::optional<fs::path> Resolve(const fs::path& sysfsRoot, const fs::path& entry) {
+  std::error_code error;
+  const fs::path target = fs::read_symlink(sysfsRoot / entry, error);
+  fs::path resolved = error ? entry : (entry.parent_path() / target).lexically_normal();
+  if (!error && target.is_absolute()) return std::nullopt;
+  if (resolved.empty() || *resolved.begin() == "..") return std::nullopt;
+  return resolved;
+}
+
 }  // namespace
 
 SerialPortInfo UsbDeviceOfTty(const fs::path& sysfsRoot, const std::string& ttyName) {
   SerialPortInfo info;
-  if (ttyName.empty() || ttyName == "." || ttyName == "..") return info;
-  // "device/.." is resolved by the kernel after following the link, so this walks the real
-  // device tree without resolving any path ourselves.
-  fs::path dir = sysfsRoot / "class" / "tty" / ttyName / "device";
-  for (int level = 0; level < kUsbSearchDepth; ++level, dir /= "..") {
-    const auto vendor = Attribute(dir / "idVendor");
-    const auto product = Attribute(dir / "idProduct");
-    if (!vendor || !product) continue;
-    info.usbId = UsbIdText(*vendor, *product);
-    std::error_code deviceError;
-    std::error_code rootError;
-    const fs::path device = fs::canonical(dir, deviceError);
-    const fs::path root = fs::canonical(sysfsRoot, rootError);
-    if (!deviceError && !rootError) {
-      const fs::path relative = device.lexically_relative(root);
-      if (!relative.empty() && *relative.begin() != "..") info.usbDevpath = "/" + relative.string();
-    }
+  if (ttyName.empty() || ttyName == "." || ttyName == ".." ||
+      ttyName.find('/') != std::string::npos) {
     return info;
+  }
+  const auto tty = Resolve(sysfsRoot, fs::path("class") / "tty" / ttyName);
+  if (!tty) return info;
+  auto device = Resolve(sysfsRoot, *tty / "device");
+  for (int level = 0; device && !device->empty() && level < kUsbSearchDepth; ++level) {
+    const auto vendor = Attribute(sysfsRoot / *device / "idVendor");
+    const auto product = Attribute(sysfsRoot / *device / "idProduct");
+    if (vendor && product) {
+      info.usbId = UsbIdText(*vendor, *product);
+      info.usbDevpath = "/" + device->generic_string();
+      return info;
+    }
+    device = device->parent_path();
   }
   return info;
 }
@@ -78,9 +89,16 @@ std::optional<std::vector<SerialPortInfo>> EnumerateSerialPorts(const fs::path& 
 }
 
 std::string TtyNameOfPort(const std::string& portPath) {
-  std::error_code error;
-  const fs::path resolved = fs::canonical(portPath, error);
-  return (error ? fs::path(portPath) : resolved).filename().string();
+  // Link by link, as Resolve does: no realpath().
+  constexpr int kMaxLinks = 40;
+  fs::path path = portPath;
+  for (int hop = 0; hop < kMaxLinks; ++hop) {
+    std::error_code error;
+    const fs::path target = fs::read_symlink(path, error);
+    if (error) break;
+    path = target.is_absolute() ? target : (path.parent_path() / target).lexically_normal();
+  }
+  return path.filename().string();
 }
 
 }  // namespace quarnel

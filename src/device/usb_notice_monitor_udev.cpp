@@ -18,6 +18,10 @@ std::optional<UsbEvent> EventFrom(udev_device* device) {
   UsbEvent event;
   event.action = Text(udev_device_get_action(device));
   event.subsystem = Text(udev_device_get_subsystem(device));
+  if (event.subsystem == "usb" && Text(udev_device_get_devtype(device)) != "usb_device") {
+    return std::nullopt;
+  }
+  if (event.subsystem != "usb" && event.subsystem != "tty") return std::nullopt;
   udev_device* usb = device;
   if (event.subsystem == "tty") {
     usb = udev_device_get_parent_with_subsystem_devtype(device, "usb", "usb_device");
@@ -77,10 +81,12 @@ std::unique_ptr<UsbNoticeMonitor> MakeUdevNoticeMonitor() {
   udev* context = udev_new();
   if (context == nullptr) return nullptr;
   udev_monitor* monitor = udev_monitor_new_from_netlink(context, "udev");
-  if (monitor == nullptr ||
-      udev_monitor_filter_add_match_subsystem_devtype(monitor, "usb", "usb_device") < 0 ||
-      udev_monitor_filter_add_match_subsystem_devtype(monitor, "tty", nullptr) < 0 ||
-      udev_monitor_enable_receiving(monitor) < 0 || udev_monitor_get_fd(monitor) < 0) {
+  // Events are sorted here (EventFrom) rather than by libudev's socket filter: the filter
+  // matches hashes in each message's header, which the USB emulation our hot-plug tests run
+  // under (umockdev) does not fill in so that they match, and a machine sees few enough
+  // device events that reading the others costs nothing.
+  if (monitor == nullptr || udev_monitor_enable_receiving(monitor) < 0 ||
+      udev_monitor_get_fd(monitor) < 0) {
     if (monitor != nullptr) udev_monitor_unref(monitor);
     udev_unref(context);
     return nullptr;

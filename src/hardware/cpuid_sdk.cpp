@@ -33,7 +33,10 @@ CPUIDSDK::CPUIDSDK(SdkQueryInterfaceFn queryInterface)
       memoryModuleName(Fetch<SdkMemoryModuleNameFn>(queryInterface, kSdkMemoryModuleName)),
       close(Fetch<SdkCloseFn>(queryInterface, kSdkClose)),
       destroy(Fetch<SdkDestroyFn>(queryInterface, kSdkDestroy)),
-      releaseString(Fetch<SdkReleaseStringFn>(queryInterface, kSdkReleaseString)) {}
+      releaseString(Fetch<SdkReleaseStringFn>(queryInterface, kSdkReleaseString)),
+      createWithSettings(Fetch<SdkCreateWithSettingsFn>(queryInterface, kSdkCreateWithSettings)),
+      sensorSource(Fetch<SdkSensorSourceFn>(queryInterface, kSdkSensorSource)),
+      notes(Fetch<SdkNotesFn>(queryInterface, kSdkNotes)) {}
 
 std::string CPUIDSDK::TakeString(char* text) const {
   if (text == nullptr) return {};

@@ -40,6 +40,10 @@ struct CPUIDSDK {
   SdkCloseFn close = nullptr;
   SdkDestroyFn destroy = nullptr;
   SdkReleaseStringFn releaseString = nullptr;
+  // Our own: the user's choices at create, and where values come from and why not.
+  SdkCreateWithSettingsFn createWithSettings = nullptr;
+  SdkSensorSourceFn sensorSource = nullptr;
+  SdkNotesFn notes = nullptr;
 };
 
 }  // namespace quarnel

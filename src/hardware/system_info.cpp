@@ -2,10 +2,14 @@
 
 #include <dlfcn.h>
 
+#include <algorithm>
+
 #include <cstdio>
+#include <cstdlib>
 #include <utility>
 
 #include "hardware/cpuid_sdk.h"
+#include "hardware/debug_log.h"
 #include "hardware/network_adapter_reader.h"
 #include "hardware/os_release_reader.h"
 #include "hardware/provider_location.h"
@@ -16,23 +20,28 @@ namespace {
 
 constexpr int kInitialiseFlags = 0x7FFFFFFF;
 
-// The snapshot field fed by a (device class, sensor class) pair, null for any other pair.
-float* SnapshotField(SensorSnapshot& snapshot, int deviceClass, SensorClass sensorClass) {
-  const bool processor = deviceClass == static_cast<int>(DeviceClass::Processor);
-  const bool gpu = deviceClass == static_cast<int>(DeviceClass::DisplayAdapter);
-  const bool mainboard = deviceClass == static_cast<int>(DeviceClass::Mainboard);
-  switch (sensorClass) {
-    case SensorClass::Temperature:
-      return processor ? &snapshot.cpuTemperature : gpu ? &snapshot.gpuTemperature : nullptr;
-    case SensorClass::Fan: return mainboard ? &snapshot.cpuFan : gpu ? &snapshot.gpuFan : nullptr;
-    case SensorClass::Clock:
-      return processor ? &snapshot.cpuClock : gpu ? &snapshot.gpuClock : nullptr;
-    case SensorClass::Utilisation:
-      return processor ? &snapshot.cpuLoad : gpu ? &snapshot.gpuLoad : nullptr;
-    case SensorClass::Power:
-      return processor ? &snapshot.cpuPower : gpu ? &snapshot.gpuPower : nullptr;
+// "<level>\t<device class>\t<sensor class>\t<text>" lines.
+std::vector<ProviderNote> ParseNotes(const std::string& text) {
+  std::vector<ProviderNote> notes;
+  std::size_t start = 0;
+  while (start < text.size()) {
+    std::size_t end = text.find('\n', start);
+    if (end == std::string::npos) end = text.size();
+    const std::string line = text.substr(start, end - start);
+    start = end + 1;
+    const std::size_t a = line.find('\t');
+    const std::size_t b = a == std::string::npos ? a : line.find('\t', a + 1);
+    const std::size_t c = b == std::string::npos ? b : line.find('\t', b + 1);
+    if (c == std::string::npos) continue;
+    ProviderNote note;
+    note.warning = line.compare(0, a, "warn") == 0;
+    const int deviceClass = std::atoi(line.substr(a + 1, b - a - 1).c_str());
+    const int sensorClass = std::atoi(line.substr(b + 1, c - b - 1).c_str());
+    note.field = FindSensorField(deviceClass, sensorClass);
+    note.text = line.substr(c + 1);
+    notes.push_back(std::move(note));
   }
-  return nullptr;
+  return notes;
 }
 
 }  // namespace
@@ -83,8 +92,13 @@ void CSystemInfo::LoadSdk(const std::string& folder, const std::string& fileName
   library_ = library;
   sdk_ = std::make_unique<CPUIDSDK>(queryInterface);
 
-  // A tree other than "/" goes to the provider too, so sensors and inventory agree.
-  if (options_.root != "/" && !options_.root.empty() && sdk_->createAtRoot != nullptr) {
+  // A tree other than "/" goes to the provider too, so sensors and inventory agree; "/"
+  // leaves the provider its own default (the root variable of its environment).
+  const bool otherRoot = options_.root != "/" && !options_.root.empty();
+  if (sdk_->createWithSettings != nullptr) {
+    sdk_->instance = sdk_->createWithSettings(otherRoot ? options_.root.c_str() : nullptr,
+                                              options_.providerSettings.c_str());
+  } else if (otherRoot && sdk_->createAtRoot != nullptr) {
     sdk_->instance = sdk_->createAtRoot(options_.root.c_str());
   } else if (sdk_->create != nullptr) {
     sdk_->instance = sdk_->create();
@@ -99,6 +113,48 @@ void CSystemInfo::LoadSdk(const std::string& folder, const std::string& fileName
     sdk_->postInitQuery(sdk_->instance, &out);
   }
   if (sdk_->refresh != nullptr) sdk_->refresh(sdk_->instance);
+  TakeNotes();
+}
+
+void CSystemInfo::TakeNotes() {
+  if (sdk_->notes == nullptr) return;
+  notes_ = ParseNotes(sdk_->TakeString(sdk_->notes(sdk_->instance)));
+  for (const ProviderNote& note : notes_) {
+    const std::string line = std::string("sensors: ") +
+                             (note.field != nullptr ? note.field->label : "devices") + ": " +
+                             note.text;
+    if (note.warning) {
+      WarningLog(line);
+    } else {
+      DebugLog(line);
+    }
+  }
+}
+
+bool CSystemInfo::StoredFrom(const SensorField& field) const {
+  const auto index = static_cast<std::size_t>(&field - kSensorFields);
+  return index < std::size(kSensorFields) && fieldDevice_[index] >= 0;
+}
+
+std::string CSystemInfo::ValueSource(const SensorField& field) const {
+  const auto index = static_cast<std::size_t>(&field - kSensorFields);
+  if (sdk_ == nullptr || sdk_->sensorSource == nullptr || index >= std::size(kSensorFields)) {
+    return {};
+  }
+  const int sensorClass = static_cast<int>(field.sensorClass);
+  const auto sourceOf = [&](int device) {
+    return sdk_->TakeString(sdk_->sensorSource(sdk_->instance, device, sensorClass));
+  };
+  if (fieldDevice_[index] >= 0) return sourceOf(fieldDevice_[index]);
+  // No reading stored yet: the sensor that would have given it, if any.
+  for (int device = static_cast<int>(deviceClasses_.size()) - 1; device >= 0; --device) {
+    if (deviceClasses_[static_cast<std::size_t>(device)] != static_cast<int>(field.deviceClass)) {
+      continue;
+    }
+    std::string source = sourceOf(device);
+    if (!source.empty()) return source + " (no reading yet)";
+  }
+  return {};
 }
 
 void CSystemInfo::LoadInstalledSdk() {
@@ -114,7 +170,12 @@ void CSystemInfo::ReadSensors(SensorClass sensorClass) {
   CPUIDSDK& sdk = *sdk_;
   if (sdk.refresh != nullptr) sdk.refresh(sdk.instance);
   const int wantedClass = static_cast<int>(sensorClass);
-  for (int device = 0; device < deviceCount_; ++device) {
+  const int devices = std::min(deviceCount_, static_cast<int>(deviceClasses_.size()));
+  for (int device = 0; device < devices; ++device) {
+    // The class first: a device that feeds no field of this class is never read.
+    const SensorField* field =
+        FindSensorField(deviceClasses_[static_cast<std::size_t>(device)], wantedClass);
+    if (field == nullptr) continue;
     if (sdk.sensorCount == nullptr || sdk.sensorCount(sdk.instance, device, wantedClass) <= 0) {
       continue;
     }
@@ -130,12 +191,10 @@ void CSystemInfo::ReadSensors(SensorClass sensorClass) {
     // Released even after a failed reading, in case the provider set it anyway.
     sdk.Release(name);
     if (ok == 0) continue;
-    if (sdk.deviceClass == nullptr) continue;
-    const int deviceClass = sdk.deviceClass(sdk.instance, device);
-    float* field = SnapshotField(snapshot_, deviceClass, sensorClass);
-    if (field == nullptr) continue;
-    *field = value;
-    if (field == &snapshot_.cpuTemperature && value == 0.0f) {
+    float& stored = snapshot_.*field->value;
+    stored = value;
+    fieldDevice_[field - kSensorFields] = device;
+    if (&stored == &snapshot_.cpuTemperature && value == 0.0f) {
       snapshot_.cpuTemperature =
           sdk.processorTemperature != nullptr ? sdk.processorTemperature(sdk.instance, 0) : -1.0f;
     }
@@ -157,11 +216,17 @@ void CSystemInfo::CollectDevices() {
   }
   CPUIDSDK& sdk = *sdk_;
   deviceCount_ = sdk.deviceCount(sdk.instance);
+  deviceClasses_.clear();
   for (int device = 0; device < deviceCount_; ++device) {
-    if (sdk.sensorCount == nullptr || sdk.sensorCount(sdk.instance, device, sdk::kSensorAll) <= 0) {
+    const int deviceClass = sdk.deviceClass != nullptr ? sdk.deviceClass(sdk.instance, device) : -1;
+    deviceClasses_.push_back(deviceClass);
+    // A drive counts only with a sensor; the processor, board and GPU are named even
+    // without one (a board without a fan chip, a GPU without its vendor's library).
+    const int sensors =
+        sdk.sensorCount != nullptr ? sdk.sensorCount(sdk.instance, device, sdk::kSensorAll) : -1;
+    if (sensors < 0 || (sensors == 0 && deviceClass == static_cast<int>(DeviceClass::Storage))) {
       continue;
     }
-    const int deviceClass = sdk.deviceClass != nullptr ? sdk.deviceClass(sdk.instance, device) : -1;
     std::string name =
         sdk.deviceName != nullptr ? sdk.TakeString(sdk.deviceName(sdk.instance, device)) : "";
     switch (deviceClass) {

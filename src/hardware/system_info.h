@@ -3,9 +3,12 @@
 
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "hardware/hardware_inventory.h"
 #include "hardware/sensor_classes.h"
+#include "hardware/sensor_cycle.h"
 #include "hardware/sensor_snapshot.h"
 
 namespace quarnel {
@@ -13,9 +16,21 @@ namespace quarnel {
 struct CPUIDSDK;
 
 struct SystemInfoOptions {
+  SystemInfoOptions(std::string rootFolder = "/", std::string settings = {})
+      : root(std::move(rootFolder)), providerSettings(std::move(settings)) {}
+
   // Root of the file-system tree the inventory readers and the provider read ("/" on a
   // real machine, a fixture tree in tests).
-  std::string root = "/";
+  std::string root;
+  // The user's choices for the provider ("KEY=VALUE" lines, see ReadSensorSettings).
+  std::string providerSettings;
+};
+
+// A provider's word on a value it could not find or a fallback it took.
+struct ProviderNote {
+  bool warning = false;
+  const SensorField* field = nullptr;  // null: about a device or the provider as a whole
+  std::string text;
 };
 
 // Threads: LoadSdk and CollectInventory run once, in that order, on the thread that owns
@@ -39,13 +54,28 @@ class CSystemInfo {
   // QueryInterface export, leaves every operation absent.
   void LoadSdk(const std::string& folder, const std::string& fileName);
 
+  // The user's choices for the provider (see ReadSensorSettings); used by the next LoadSdk.
+  void SetProviderSettings(std::string settings) {
+    options_.providerSettings = std::move(settings);
+  }
+
   // LoadSdk from the executable's folder, then from the install's library folder.
   void LoadInstalledSdk();
 
   bool SdkLoaded() const;
 
-  // Refreshes the provider and updates the snapshot fields of one sensor class.
+  // Refreshes the provider and updates the snapshot fields of one sensor class. Only the
+  // devices whose class feeds one of those fields are read: a drive's temperature would be
+  // thrown away, and reading it can keep the drive from spinning down.
   void ReadSensors(SensorClass sensorClass);
+
+  // Where the field's last stored value was read ("chip "label" file"), empty when no
+  // reading was stored or the provider does not say.
+  std::string ValueSource(const SensorField& field) const;
+  // True once a reading was stored in the field.
+  bool StoredFrom(const SensorField& field) const;
+  // The provider's notes, as it gave them at load.
+  const std::vector<ProviderNote>& ProviderNotes() const { return notes_; }
 
   // Gathers the inventory and sets deviceCount (-1 without a device-count operation).
   void CollectInventory();
@@ -57,6 +87,7 @@ class CSystemInfo {
  private:
   void CollectDevices();
   void CollectMemory();
+  void TakeNotes();
 
   SystemInfoOptions options_;
   void* library_ = nullptr;
@@ -64,6 +95,9 @@ class CSystemInfo {
   int deviceCount_ = 0;
   HardwareInventory inventory_;
   SensorSnapshot snapshot_;
+  std::vector<int> deviceClasses_;  // per device, fixed by CollectInventory
+  int fieldDevice_[std::size(kSensorFields)] = {-1, -1, -1, -1, -1, -1, -1, -1, -1, -1};
+  std::vector<ProviderNote> notes_;
 };
 
 // The memory text from its three provider answers: moduleName, then " %d GB" when sizeMb is

@@ -4,6 +4,7 @@
 #include <string>
 #include <utility>
 
+#include "hardware/sensor_cycle.h"
 #include "monitor/sensor_value.h"
 
 namespace quarnel {
@@ -17,6 +18,18 @@ std::string Format(const char* format, double value) {
 }
 
 std::string LoadText(float load) { return std::to_string(TruncateReading(load)) + " %"; }
+
+// The bar of a sensor class other than temperature (those go to the gauges).
+MonitorRow RowOf(SensorClass sensorClass, bool gpu) {
+  switch (sensorClass) {
+    case SensorClass::Utilisation: return gpu ? MonitorRow::kGpuLoad : MonitorRow::kCpuLoad;
+    case SensorClass::Clock: return gpu ? MonitorRow::kGpuClock : MonitorRow::kCpuClock;
+    case SensorClass::Fan: return gpu ? MonitorRow::kGpuFan : MonitorRow::kCpuFan;
+    case SensorClass::Power:
+    case SensorClass::Temperature: break;
+  }
+  return gpu ? MonitorRow::kGpuPower : MonitorRow::kCpuPower;
+}
 
 }  // namespace
 
@@ -118,35 +131,32 @@ void MonitorEngine::ShowRow(MonitorRow row, float value, const std::string& text
   view_.SetLabel(row, text);
 }
 
+void MonitorEngine::ShowField(const SensorField& field, float value, std::uint8_t unit) {
+  const bool gpu = field.deviceClass == DeviceClass::DisplayAdapter;
+  if (field.sensorClass == SensorClass::Temperature) {
+    view_.SetGauge(gpu, TruncateReading(value), unit);
+    return;
+  }
+  const MonitorRow row = RowOf(field.sensorClass, gpu);
+  ShowRow(row, value,
+          field.sensorClass == SensorClass::Utilisation
+              ? LoadText(value)
+              : Format((std::string("%.f ") + field.unit).c_str(), value));
+}
+
 void MonitorEngine::RunCycle() {
   SensorSource* sensors = sensors_.load();
   if (sensors == nullptr) return;
   const DisplayState state = CopyState();
 
-  sensors->ReadSensors(SensorClass::Utilisation);
-  SensorSnapshot s = sensors->snapshot();
-  ShowRow(MonitorRow::kCpuLoad, s.cpuLoad, LoadText(s.cpuLoad));
-  ShowRow(MonitorRow::kGpuLoad, s.gpuLoad, LoadText(s.gpuLoad));
-
-  sensors->ReadSensors(SensorClass::Clock);
-  s = sensors->snapshot();
-  ShowRow(MonitorRow::kCpuClock, s.cpuClock, Format("%.f MHz", s.cpuClock));
-  ShowRow(MonitorRow::kGpuClock, s.gpuClock, Format("%.f MHz", s.gpuClock));
-
-  sensors->ReadSensors(SensorClass::Fan);
-  s = sensors->snapshot();
-  ShowRow(MonitorRow::kCpuFan, s.cpuFan, Format("%.f RPM", s.cpuFan));
-  ShowRow(MonitorRow::kGpuFan, s.gpuFan, Format("%.f RPM", s.gpuFan));
-
-  sensors->ReadSensors(SensorClass::Power);
-  s = sensors->snapshot();
-  ShowRow(MonitorRow::kCpuPower, s.cpuPower, Format("%.f W", s.cpuPower));
-  ShowRow(MonitorRow::kGpuPower, s.gpuPower, Format("%.f W", s.gpuPower));
-
-  sensors->ReadSensors(SensorClass::Temperature);
-  s = sensors->snapshot();
-  view_.SetGauge(false, TruncateReading(s.cpuTemperature), state.unit);
-  view_.SetGauge(true, TruncateReading(s.gpuTemperature), state.unit);
+  SensorSnapshot s;
+  for (const SensorClass sensorClass : kSensorCycle) {
+    sensors->ReadSensors(sensorClass);
+    s = sensors->snapshot();
+    for (const SensorField& field : kSensorFields) {
+      if (field.sensorClass == sensorClass) ShowField(field, s.*field.value, state.unit);
+    }
+  }
 
   CycleReport report{s, {}};
   if (LinkPresent()) {

@@ -1,9 +1,9 @@
-// Whole-file replacements that never leave a partial file behind.
+// Whole-file replacements that never leave a partial file behind and never change whose a
+// file is.
 #pragma once
 
 #include <cstddef>
 #include <filesystem>
-#include <optional>
 #include <string>
 #include <string_view>
 
@@ -12,13 +12,32 @@ namespace quarnel {
 // Far above any settings or desktop file a person writes; anything larger is refused.
 inline constexpr std::size_t kMaxReadBytes = 16u << 20;
 
-// Replaces `path` with `contents`: a temporary file in the same folder is written, synced and
-// renamed over the target, then the folder is synced, so a reader (or the next start after a
-// crash or power loss) sees either the old file or the new one, whole. Missing folders are
-// created. A symbolic link is followed so the link itself survives. A new file gets
-// `newFileMode` (less the umask); an existing file keeps its mode. False when anything failed;
-// the old file is then untouched.
-bool ReplaceFileAtomically(const std::filesystem::path& path, std::string_view contents,
-                           std::filesystem::perms newFileMode = std::filesystem::perms(0644));
+struct ReplaceResult {
+  bool written = false;
+  std::string problem;  // why not, for the user, naming the file; empty when written
+};
+
+// The file a write to `path` lands on: `path` itself, or the end of its chain of symbolic
+// links (a dotfile manager's link into a repository). Empty with `problem` set when the chain
+// loops or is too long.
+std::filesystem::path ResolveWriteTarget(const std::filesystem::path& path, std::string& problem);
+
+// Replaces `path` with `contents`: a temporary file in the target's folder is written, synced
+// and renamed over the target, then the folder is synced, so a reader (or the next start
+// after a crash or power loss) sees either the old file or the new one, whole.
+//
+// A symbolic link stays: its target is replaced, in the target's folder. Missing folders are
+// created for `path` itself, never through a link (a dangling link into a folder that does
+// not exist is refused). An existing target keeps its mode, owner and group; when this
+// process cannot give the new file the same owner and group (the file is someone else's),
+// nothing is changed and the write is refused. A target that is not a regular file is
+// refused too. A new file gets `newFileMode` less the umask.
+ReplaceResult ReplaceFileAtomically(
+    const std::filesystem::path& path, std::string_view contents,
+    std::filesystem::perms newFileMode = std::filesystem::perms(0644));
+
+// Removes the temporary files (".NAME.PID.N.tmp") that writers of `path`'s target left when
+// they were killed mid-write: only this user's, and only of processes that no longer exist.
+void RemoveStaleTemporaryFiles(const std::filesystem::path& path);
 
 }  // namespace quarnel

@@ -116,7 +116,7 @@ bool SetAutoStart(std::uint8_t value, const std::filesystem::path& trayExecutabl
   const std::filesystem::path entry = autostartFolder / std::string(kAutostartFileName);
   if (value == 1) {
     const auto text = AutostartEntryText(trayExecutable, configDir);
-    return text && ReplaceFileAtomically(entry, *text);
+    return text && ReplaceFileAtomically(entry, *text).written;
   }
   if (value == 0) {
     std::error_code ec;

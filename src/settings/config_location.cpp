@@ -34,6 +34,13 @@ std::filesystem::path ConfigHome() {
   return HomeFolder() / ".config";
 }
 
+std::filesystem::path CacheHome() {
+  if (const char* xdg = std::getenv("XDG_CACHE_HOME"); xdg != nullptr && xdg[0] == '/') {
+    return xdg;
+  }
+  return HomeFolder() / ".cache";
+}
+
 std::filesystem::path SettingsFolder(const std::filesystem::path& overrideFolder) {
   if (!overrideFolder.empty()) return overrideFolder;
   return ConfigHome() / "quarnel";

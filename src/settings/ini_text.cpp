@@ -1,20 +1,18 @@
 #include "settings/ini_text.h"
 
+#include <algorithm>
 #include <cstddef>
-#include <vector>
+
+#include "text/lines.h"
+#include "text/trim.h"
 
 namespace quarnel {
 namespace {
 
-constexpr std::string_view kBlanks = " \t\r\v\f";
-constexpr std::string_view kUtf8Bom = "\xEF\xBB\xBF";
+using text::Line;
+using text::Trim;
 
-std::string_view Trim(std::string_view text) {
-  const auto first = text.find_first_not_of(kBlanks);
-  if (first == std::string_view::npos) return {};
-  const auto last = text.find_last_not_of(kBlanks);
-  return text.substr(first, last - first + 1);
-}
+constexpr std::string_view kUtf8Bom = "\xEF\xBB\xBF";
 
 char AsciiLower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 
@@ -59,118 +57,154 @@ std::string_view Unquote(std::string_view value) {
   return value;
 }
 
-// Lines split on '\n' only, so a '\r' stays part of its line and is written back as it was.
-struct Lines {
-  std::vector<std::string> text;
-  bool endsWithNewline = false;
-  bool crlf = false;
-};
-
-Lines SplitLines(std::string_view text) {
-  Lines lines;
-  std::size_t start = 0;
-  while (start < text.size()) {
-    const auto end = text.find('\n', start);
-    if (end == std::string_view::npos) {
-      lines.text.emplace_back(text.substr(start));
-      break;
-    }
-    lines.text.emplace_back(text.substr(start, end - start));
-    start = end + 1;
+// Calls visit(offset of the line, its parsed content, the line) for each line until visit
+// returns false. Nothing is copied: a file of millions of lines costs one pass and no memory.
+template <typename Visit>
+void ForEachParsedLine(std::string_view text, Visit&& visit) {
+  std::string_view rest = text;
+  Line line;
+  bool first = true;
+  while (text::NextLine(rest, line)) {
+    std::string_view content = line.content;
+    if (first && content.starts_with(kUtf8Bom)) content.remove_prefix(kUtf8Bom.size());
+    first = false;
+    const auto offset = static_cast<std::size_t>(line.content.data() - text.data());
+    if (!visit(offset, ParseLine(content), line)) return;
   }
-  lines.endsWithNewline = !text.empty() && text.back() == '\n';
-  lines.crlf = !lines.text.empty() && !lines.text.front().empty() &&
-               lines.text.front().back() == '\r' && text.find('\n') != std::string_view::npos;
-  return lines;
-}
-
-std::string_view ContentOf(const Lines& lines, std::size_t index) {
-  std::string_view line = lines.text[index];
-  if (index == 0 && line.starts_with(kUtf8Bom)) line.remove_prefix(kUtf8Bom.size());
-  return line;
-}
-
-// Index of the first header naming `section`, or npos.
-std::size_t FindSection(const Lines& lines, std::string_view section) {
-  for (std::size_t i = 0; i < lines.text.size(); ++i) {
-    const ParsedLine parsed = ParseLine(ContentOf(lines, i));
-    if (parsed.kind == LineKind::kHeader && SameName(parsed.name, section)) return i;
-  }
-  return std::string_view::npos;
 }
 
 }  // namespace
 
+std::vector<std::optional<std::string>> FindIniValues(std::string_view text,
+                                                      std::string_view section,
+                                                      std::span<const std::string_view> keys) {
+  std::vector<std::optional<std::string>> values(keys.size());
+  std::size_t missing = keys.size();
+  bool inside = false;
+  ForEachParsedLine(text, [&](std::size_t, const ParsedLine& parsed, const Line&) {
+    if (!inside) {
+      inside = parsed.kind == LineKind::kHeader && SameName(parsed.name, section);
+      return true;
+    }
+    if (parsed.kind == LineKind::kHeader) return false;
+    if (parsed.kind != LineKind::kKey) return true;
+    for (std::size_t i = 0; i < keys.size(); ++i) {
+      if (!values[i] && SameName(parsed.name, keys[i])) {
+        values[i] = std::string(Unquote(parsed.value));
+        --missing;
+      }
+    }
+    return missing > 0;
+  });
+  return values;
+}
+
 std::optional<std::string> FindIniValue(std::string_view text, std::string_view section,
                                         std::string_view key) {
-  const Lines lines = SplitLines(text);
-  const std::size_t header = FindSection(lines, section);
-  if (header == std::string_view::npos) return std::nullopt;
-  for (std::size_t i = header + 1; i < lines.text.size(); ++i) {
-    const ParsedLine parsed = ParseLine(ContentOf(lines, i));
-    if (parsed.kind == LineKind::kHeader) break;
-    if (parsed.kind == LineKind::kKey && SameName(parsed.name, key)) {
-      return std::string(Unquote(parsed.value));
-    }
-  }
-  return std::nullopt;
+  return std::move(FindIniValues(text, section, std::span(&key, 1)).front());
 }
 
 std::string SetIniValues(std::string_view text, std::string_view section,
                          std::span<const IniEntry> entries) {
-  Lines lines = SplitLines(text);
-  const std::string eol = lines.crlf ? "\r" : "";
-  auto keyLine = [&](std::string_view key, std::string_view value) {
-    std::string line(key);
-    line += '=';
-    line += value;
-    line += eol;
-    return line;
+  // One slot per distinct key; a key named twice takes the later value.
+  struct Slot {
+    IniEntry entry;
+    std::size_t begin = std::string_view::npos;  // the existing line, when there is one
+    std::size_t contentEnd = 0;
+    std::string_view spelling;
   };
-
-  std::size_t header = FindSection(lines, section);
-  if (header == std::string_view::npos) {
-    if (!lines.text.empty() && !lines.endsWithNewline) lines.text.back() += eol;
-    std::string headerLine = "[";
-    headerLine += section;
-    headerLine += ']';
-    headerLine += eol;
-    lines.text.push_back(std::move(headerLine));
-    header = lines.text.size() - 1;
-    lines.endsWithNewline = true;
+  std::vector<Slot> slots;
+  for (const IniEntry& entry : entries) {
+    const auto same = std::find_if(slots.begin(), slots.end(), [&](const Slot& slot) {
+      return SameName(slot.entry.key, entry.key);
+    });
+    if (same != slots.end()) {
+      same->entry.value = entry.value;
+    } else {
+      Slot slot;
+      slot.entry = entry;
+      slots.push_back(slot);
+    }
   }
 
-  for (const IniEntry& entry : entries) {
-    std::size_t lastContent = header;
-    std::size_t found = std::string_view::npos;
-    for (std::size_t i = header + 1; i < lines.text.size(); ++i) {
-      const ParsedLine parsed = ParseLine(ContentOf(lines, i));
-      if (parsed.kind == LineKind::kHeader) break;
-      if (parsed.kind != LineKind::kBlank) lastContent = i;
-      if (parsed.kind == LineKind::kKey && SameName(parsed.name, entry.key)) {
-        found = i;
-        break;
+  // New lines end as the file's first line does, so a Windows or old Mac file stays one.
+  std::string_view eol = "\n";
+  bool first = true;
+  bool sectionFound = false;
+  bool inside = false;
+  std::size_t insertAt = 0;     // just past the section's last line with content
+  bool insertNeedsEnd = false;  // that line is the text's last and has no line end
+  ForEachParsedLine(text, [&](std::size_t offset, const ParsedLine& parsed, const Line& line) {
+    if (first && !line.end.empty()) eol = line.end;
+    first = false;
+    const std::size_t end = offset + line.content.size() + line.end.size();
+    if (!inside) {
+      if (parsed.kind == LineKind::kHeader && SameName(parsed.name, section)) {
+        sectionFound = inside = true;
+        insertAt = end;
+        insertNeedsEnd = line.end.empty();
+      }
+      return true;
+    }
+    if (parsed.kind == LineKind::kHeader) return false;
+    if (parsed.kind == LineKind::kBlank) return true;
+    insertAt = end;
+    insertNeedsEnd = line.end.empty();
+    if (parsed.kind != LineKind::kKey) return true;
+    for (Slot& slot : slots) {
+      if (slot.begin == std::string_view::npos && SameName(parsed.name, slot.entry.key)) {
+        slot.begin = offset;
+        slot.contentEnd = offset + line.content.size();
+        slot.spelling = parsed.name;
       }
     }
-    if (found != std::string_view::npos) {
-      const bool hadCr = !lines.text[found].empty() && lines.text[found].back() == '\r';
-      const std::string spelling(ParseLine(ContentOf(lines, found)).name);
-      lines.text[found] = spelling + "=" + std::string(entry.value) + (hadCr ? "\r" : "");
-      continue;
-    }
-    if (lastContent == lines.text.size() - 1 && !lines.endsWithNewline) {
-      lines.text.back() += eol;
-      lines.endsWithNewline = true;
-    }
-    lines.text.insert(lines.text.begin() + static_cast<std::ptrdiff_t>(lastContent + 1),
-                      keyLine(entry.key, entry.value));
+    return true;
+  });
+
+  std::size_t added = 0;
+  for (const Slot& slot : slots) added += slot.entry.key.size() + slot.entry.value.size() + 3;
+  std::string out;
+  out.reserve(text.size() + section.size() + added + 8);
+  auto appendNewLine = [&](const Slot& slot) {
+    out += slot.entry.key;
+    out += '=';
+    out += slot.entry.value;
+    out += eol;
+  };
+
+  if (!sectionFound) {
+    out += text;
+    if (!text.empty() && text.back() != '\n' && text.back() != '\r') out += eol;
+    out += '[';
+    out += section;
+    out += ']';
+    out += eol;
+    for (const Slot& slot : slots) appendNewLine(slot);
+    return out;
   }
 
-  std::string out;
-  for (std::size_t i = 0; i < lines.text.size(); ++i) {
-    out += lines.text[i];
-    if (i + 1 < lines.text.size() || lines.endsWithNewline) out += '\n';
+  // Existing keys keep their line, their spelling and their line end; the line's leading
+  // blanks and the old value go.
+  std::vector<const Slot*> replaced;
+  for (const Slot& slot : slots) {
+    if (slot.begin != std::string_view::npos) replaced.push_back(&slot);
   }
+  std::sort(replaced.begin(), replaced.end(),
+            [](const Slot* a, const Slot* b) { return a->begin < b->begin; });
+  std::size_t copied = 0;
+  for (const Slot* slot : replaced) {
+    out += text.substr(copied, slot->begin - copied);
+    out += slot->spelling;
+    out += '=';
+    out += slot->entry.value;
+    copied = slot->contentEnd;
+  }
+  out += text.substr(copied, insertAt - copied);
+  if (replaced.size() < slots.size() && insertNeedsEnd) out += eol;
+  for (const Slot& slot : slots) {
+    if (slot.begin == std::string_view::npos) appendNewLine(slot);
+  }
+  out += text.substr(insertAt);
   return out;
 }
 

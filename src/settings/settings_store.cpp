@@ -1,9 +1,12 @@
 #include "settings/settings_store.h"
 
 #include <array>
+#include <cerrno>
 #include <cstdint>
-#include <system_error>
+#include <cstdio>
 #include <utility>
+
+#include "settings/atomic_file.h"
 
 namespace quarnel {
 namespace {
@@ -45,22 +48,30 @@ std::uint8_t ParseSettingByte(std::string_view text) {
   return static_cast<std::uint8_t>(value);
 }
 
-std::uint8_t ReadSettingByte(const IniFile& ini, std::string_view key) {
-  return ParseSettingByte(ini.ReadValue(kSettingsSection, key));
-}
-
 bool WriteSettingByte(const IniFile& ini, std::string_view key, std::uint8_t value) {
-  return ini.WriteValue(kSettingsSection, key, std::to_string(value));
+  std::string problem;
+  if (ini.WriteValue(kSettingsSection, key, std::to_string(value), &problem)) return true;
+  std::fprintf(stderr, "%s: settings not saved: %s\n", program_invocation_short_name,
+               problem.c_str());
+  return false;
 }
 
 LoadResult LoadSettings(IniFile& ini, const std::filesystem::path& path,
                         const std::function<void(std::uint8_t)>& registerAutoStart) {
-  std::error_code ec;
-  const bool exists = std::filesystem::exists(path, ec);
   ini.SetPath(path);
+  RemoveStaleTemporaryFiles(path);
   LoadResult result;
 
-  if (!exists) {
+  std::array<std::string_view, 14> keys{kKeyTemperature, kKeyAutoStart};
+  for (std::size_t i = 0; i < kTftKeys.size(); ++i) keys[i + 2] = kTftKeys[i].first;
+  const IniValues read = ini.ReadValues(kSettingsSection, keys);
+  if (!read.problem.empty()) {
+    result.settings = kDefaultSettings;
+    result.problem = read.problem + "; going on with the defaults and leaving the file as it is";
+    return result;
+  }
+
+  if (read.fileMissing) {
     result.firstStart = true;
     result.settings = kDefaultSettings;
     std::array<std::string, 14> texts;
@@ -73,15 +84,16 @@ LoadResult LoadSettings(IniFile& ini, const std::filesystem::path& path,
       texts[i + 2] = std::to_string(kDefaultSettings.tftConfig.*kTftKeys[i].second);
       entries[i + 2] = {kTftKeys[i].first, texts[i + 2]};
     }
-    result.defaultsWritten = ini.WriteValues(kSettingsSection, entries);
+    result.defaultsWritten = ini.WriteValues(kSettingsSection, entries, &result.problem);
     if (registerAutoStart) registerAutoStart(1);
     return result;
   }
 
-  result.settings.temperatureUnit = ReadSettingByte(ini, kKeyTemperature);
-  result.settings.autoStart = ReadSettingByte(ini, kKeyAutoStart);
-  for (const auto& [key, field] : kTftKeys) {
-    result.settings.tftConfig.*field = ReadSettingByte(ini, key);
+  auto byte = [&](std::size_t i) { return ParseSettingByte(read.values[i].value_or("")); };
+  result.settings.temperatureUnit = byte(0);
+  result.settings.autoStart = byte(1);
+  for (std::size_t i = 0; i < kTftKeys.size(); ++i) {
+    result.settings.tftConfig.*kTftKeys[i].second = byte(i + 2);
   }
   result.settings.probeAllPorts =
       ParseSettingByte(ini.ReadValue(kLinuxSection, kKeyProbeAllPorts)) != 0;

@@ -16,22 +16,26 @@ namespace quarnel {
 // 8 bits are kept: "-1" gives 255, "256" gives 0, "2x" gives 2.
 std::uint8_t ParseSettingByte(std::string_view text);
 
-// The byte under `key` in the settings section; 0 when the key is missing.
-std::uint8_t ReadSettingByte(const IniFile& ini, std::string_view key);
-
 // A change by the user: the byte as "%d" under `key`. False when the file could not be
-// written; the caller goes on with the value in memory.
+// written (the reason goes to standard error, after the program's name); the caller goes on
+// with the value in memory.
 bool WriteSettingByte(const IniFile& ini, std::string_view key, std::uint8_t value);
 
 struct LoadResult {
   AppSettings settings;
   bool firstStart = false;       // there was no file: defaults were used
   bool defaultsWritten = false;  // first start only: the new file is on disk
+  // Why the file was not used or not written, naming it: the settings are then the defaults
+  // in memory, and an existing file is left as it is. Empty when all went well.
+  std::string problem;
 };
 
-// Points `ini` at `path` and reads the fourteen keys. Without a file, all defaults go into
-// the new file in one atomic write and `registerAutoStart` (when given) is called with 1;
-// with a file nothing is written and a missing key reads as 0.
+// Points `ini` at `path`, removes temporary files that killed writers left beside it, and
+// reads the fourteen keys in one read of the file. Without a file, all defaults go into the
+// new file in one atomic write and `registerAutoStart` (when given) is called with 1; with a
+// file nothing is written and a missing key reads as 0. A file that is there but cannot be
+// used (a FIFO, device or folder in its place, too large, unreadable) gives the defaults in
+// memory and a `problem`, and is never overwritten.
 LoadResult LoadSettings(IniFile& ini, const std::filesystem::path& path,
                         const std::function<void(std::uint8_t)>& registerAutoStart = {});
 

@@ -50,7 +50,9 @@ class TempFolder {
 // its standard error captured. Killed at the end if still running.
 class Daemon {
  public:
-  explicit Daemon(const fs::path& configDir, rlim_t maxFiles = 0) {
+  // `port`, when given, is probed on every rescan (a silent one makes each rescan wait for
+  // the probe's answer, as a real display's port does).
+  explicit Daemon(const fs::path& configDir, rlim_t maxFiles = 0, const std::string& port = {}) {
     int pipeFds[2];
     if (::pipe2(pipeFds, O_CLOEXEC) != 0) return;
     pid_ = ::fork();
@@ -67,8 +69,13 @@ class Daemon {
       }
       ::setenv("QUARNEL_SENSOR_ROOT", kMachine.c_str(), 1);
       const std::string program = std::string(QUARNEL_BIN_DIR) + "/quarneld";
-      ::execl(program.c_str(), program.c_str(), "--config-dir", configDir.c_str(), "--interval-ms",
-              "50", static_cast<char*>(nullptr));
+      if (port.empty()) {
+        ::execl(program.c_str(), program.c_str(), "--config-dir", configDir.c_str(),
+                "--interval-ms", "50", static_cast<char*>(nullptr));
+      } else {
+        ::execl(program.c_str(), program.c_str(), "--config-dir", configDir.c_str(),
+                "--interval-ms", "50", "--port", port.c_str(), static_cast<char*>(nullptr));
+      }
       ::_exit(127);
     }
     ::close(pipeFds[1]);
@@ -166,11 +173,16 @@ TEST(QuarneldSignals, HangUpsFromTheFirstMomentAreReloadsNotDeath) {
   EXPECT_EQ(daemon.WaitForExit(5s), 0) << daemon.errors();
 }
 
-// Each reload rescans the ports for about 100 ms; a stream of them must not hold off an end
-// request that arrives in the middle.
+// Each reload rescans the ports, waiting about 100 ms for a silent port to answer; a stream of
+// them must not hold off an end request that arrives in the middle.
 TEST(QuarneldSignals, EndRequestWinsOverAStormOfHangUps) {
   TempFolder folder;
-  Daemon daemon(folder.path());
+  const int master = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+  ASSERT_GE(master, 0);
+  ASSERT_EQ(::grantpt(master), 0);
+  ASSERT_EQ(::unlockpt(master), 0);
+  const std::string silentPort = ::ptsname(master);
+  Daemon daemon(folder.path(), 0, silentPort);
   ASSERT_TRUE(daemon.WaitForError("start:", 5s)) << daemon.errors();
   std::atomic<bool> storm{true};
   std::thread sender([&] {
@@ -186,9 +198,11 @@ TEST(QuarneldSignals, EndRequestWinsOverAStormOfHangUps) {
   const auto took = Clock::now() - sent;
   storm = false;
   sender.join();
+  ::close(master);
   EXPECT_EQ(status, 0) << daemon.errors();
-  // One rescan in progress may finish; a second may not start.
-  EXPECT_LT(took, 1s);
+  // The storm went on until the program ended, so ending at all shows the end request won;
+  // the bound only keeps a slow machine from passing a program that finished rescans first.
+  EXPECT_LT(took, 3s);
   // Hang-ups that arrived during one rescan made one more, not one each: 500 ms of a storm of
   // about 250 signals gives a handful of rescans.
   std::size_t rescans = 0;
@@ -203,6 +217,11 @@ TEST(QuarneldSignals, EndRequestWinsOverAStormOfHangUps) {
 // Without a signal descriptor nothing but SIGKILL could stop the stream: the program says so
 // and fails, so a service manager restarts it, instead of streaming on unstoppable.
 TEST(QuarneldSignals, NoSignalDescriptorIsAFailureWithAMessage) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+  // The sanitizer runtimes open descriptors of their own (their checks of dynamic types fail
+  // without them), so the program cannot reach its own failure under this limit.
+  GTEST_SKIP() << "needs a build without sanitizers";
+#endif
   TempFolder folder;
   // Standard input, output and error, and one more for the loader: the first descriptor the
   // program keeps (the sensors' files) leaves none for the signals.

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <string>
@@ -197,7 +198,10 @@ const char* const kNumberKeys[] = {"cpuTemperature", "gpuTemperature", "cpuFan",
                                    "cpuPower",       "gpuPower",       "deviceCount"};
 const char* const kStringKeys[] = {"processorName",      "mainboardName",      "memoryText",
                                    "displayAdapterName", "networkAdapterName", "osVersionText"};
-const char* const kListKeys[] = {"diskNames", "soundDeviceNames"};
+const char* const kListKeys[] = {"diskNames", "soundDeviceNames", "notes"};
+const char* const kValueKeys[] = {"cpuTemperature", "gpuTemperature", "cpuFan",  "gpuFan",
+                                  "cpuClock",       "gpuClock",       "cpuLoad", "gpuLoad",
+                                  "cpuPower",       "gpuPower"};
 
 double Number(const JsonObject& object, const std::string& key) {
   const auto it = object.find(key);
@@ -224,8 +228,25 @@ std::vector<std::string> Texts(const JsonObject& object, const std::string& key)
   return texts;
 }
 
+// sources: for each value, where it came from and the provider's notes on it.
+const JsonObject* Source(const JsonObject& object, const std::string& key) {
+  const auto sources = object.find("sources");
+  const auto* all =
+      sources != object.end() ? std::get_if<JsonObject>(&sources->second.data) : nullptr;
+  if (all == nullptr) return nullptr;
+  const auto one = all->find(key);
+  return one != all->end() ? std::get_if<JsonObject>(&one->second.data) : nullptr;
+}
+
 void ExpectExactKeys(const JsonObject& object) {
   std::size_t expected = 0;
+  for (const char* key : kValueKeys) {
+    const JsonObject* source = Source(object, key);
+    ASSERT_NE(source, nullptr) << key;
+    EXPECT_NE(Text(*source, "from"), "<missing>") << key;
+    EXPECT_NE(Texts(*source, "notes"), std::vector<std::string>{"<missing>"}) << key;
+  }
+  expected += 1;  // sources
   for (const char* key : kNumberKeys)
     expected += object.count(key) == 1 && Number(object, key) != -12345.0;
   for (const char* key : kStringKeys)
@@ -233,7 +254,7 @@ void ExpectExactKeys(const JsonObject& object) {
   for (const char* key : kListKeys)
     expected +=
         object.count(key) == 1 && Texts(object, key) != std::vector<std::string>{"<missing>"};
-  EXPECT_EQ(expected, std::size(kNumberKeys) + std::size(kStringKeys) + std::size(kListKeys));
+  EXPECT_EQ(expected, 1 + std::size(kNumberKeys) + std::size(kStringKeys) + std::size(kListKeys));
   EXPECT_EQ(object.size(), expected);
 }
 
@@ -258,6 +279,9 @@ TEST_F(SensorsCommandTest, WithoutAProviderPrintsZerosAndTheInventoryItCan) {
     EXPECT_EQ(Text(object, key), "") << key;
   }
   EXPECT_TRUE(Texts(object, "diskNames").empty());
+  for (const char* key : kValueKeys) {
+    EXPECT_EQ(Text(*Source(object, key), "from"), "none found (no sensor provider)") << key;
+  }
   ExpectSystemTexts(object);
 }
 
@@ -300,6 +324,39 @@ TEST_F(SensorsCommandTest, RealProviderOnTheAmdDesktopFixture) {
   ASSERT_FALSE(modelName.empty());
   EXPECT_EQ(Text(object, "processorName"), modelName);
   ExpectSystemTexts(object);
+  // Where each value comes from, and why one is missing.
+  const std::string hwmon = root + "/sys/devices/pci0000:00/0000:00:18.3/hwmon/hwmon1/";
+  EXPECT_EQ(Text(*Source(object, "cpuTemperature"), "from"),
+            "k10temp \"Tctl\" " + hwmon + "temp1_input");
+  EXPECT_EQ(Texts(*Source(object, "cpuTemperature"), "notes"),
+            std::vector<std::string>{"no Tdie; Tctl is shown (it may carry a fan-curve offset)"});
+  EXPECT_EQ(Text(*Source(object, "cpuPower"), "from"), "none found");
+  EXPECT_EQ(Texts(*Source(object, "cpuPower"), "notes"),
+            std::vector<std::string>{"no RAPL package-0 powercap zone"});
+}
+
+// The user's pick in Setting.ini's [QUARNEL LINUX] section replaces the automatic one; a
+// pick that names nothing leaves it, with one warning.
+TEST_F(SensorsCommandTest, SourcePinnedInTheSettingsFile) {
+  const fs::path provider = fs::path(QUARNEL_BIN_DIR) / "libquarnelsensors.so";
+  if (!fs::exists(provider)) GTEST_SKIP() << "the sensor provider is not built";
+  fs::copy_file(provider, folder_ / "libquarnelsensors.so");
+  const std::string root = std::string(QUARNEL_SOURCE_DIR) + "/tests/fixtures/machines/amd-desktop";
+  std::ofstream(folder_ / "Setting.ini") << "[QUARNEL]\nTEMP=1\n[QUARNEL LINUX]\n"
+                                            "CPU_TEMP_SOURCE=k10temp/Tccd1\n"
+                                            "CPU_FAN_SOURCE=nct6798/fan9\n";
+  setenv("QUARNEL_SENSOR_ROOT", root.c_str(), 1);
+  const std::string out =
+      Run("--sensors --config-dir " + folder_.string() + " 2>" + (folder_ / "err").string(), root);
+  EXPECT_NE(out.find("CPU temperature:  +43.0 °C\n  from: k10temp \"Tccd1\" "), std::string::npos)
+      << out;
+  EXPECT_NE(out.find("CPU fan:          1205 RPM\n  from: nct6798 fan2 "), std::string::npos)
+      << out;
+  std::ifstream err(folder_ / "err");
+  const std::string warnings((std::istreambuf_iterator<char>(err)), {});
+  EXPECT_EQ(warnings,
+            "quarnel: sensors: CPU fan: CPU_FAN_SOURCE=nct6798/fan9: no such source; the automatic "
+            "choice stays\n");
 }
 
 TEST_F(SensorsCommandTest, TableShowsValuesWithUnitsAndTheInventory) {
@@ -310,7 +367,8 @@ TEST_F(SensorsCommandTest, TableShowsValuesWithUnitsAndTheInventory) {
         "CPU fan:          900 RPM\n", "GPU clock:        1800 MHz\n", "CPU load:         12.5 %\n",
         "CPU power:        65.12 W\n", "Memory:           Kingston\xEF\xBF\xBD 16 GB DDR4\n",
         "Disk:             Samsung SSD 980 PRO 1TB\n",
-        "Operating system: Debian GNU/Linux 12 (bookworm)\n"}) {
+        "Operating system: Debian GNU/Linux 12 (bookworm)\n",
+        "CPU power:        65.12 W\n  from: the provider does not say\n"}) {
     EXPECT_NE(out.find(line), std::string::npos) << line << "\nin:\n" << out;
   }
 }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <QApplication>
 #include <QDeadlineTimer>
@@ -172,11 +173,39 @@ TEST(TrayInstanceFolder, OnlyAPrivateFolderIsUsed) {
   // A runtime folder others may enter is passed over for a private one of our own.
   chmod(open.c_str(), 0755);
   qputenv("XDG_RUNTIME_DIR", QByteArray::fromStdString(open.string()));
-  qputenv("TMPDIR", base.path().toUtf8());
+  qputenv("XDG_CACHE_HOME", base.path().toUtf8() + "/cache");
   const auto folder = InstanceFolder();
   ASSERT_TRUE(folder.has_value());
   EXPECT_NE(*folder, open);
   EXPECT_TRUE(IsPrivateFolder(*folder));
+  qunsetenv("XDG_CACHE_HOME");
+}
+
+// Without a runtime folder, the lock lives in the user's own cache folder, where nobody else
+// can make the folder first; never under a name in /tmp that anyone could take.
+TEST(TrayInstanceFolder, WithoutARuntimeFolderTheUsersCacheHoldsIt) {
+  QTemporaryDir base;
+  const std::filesystem::path cache = base.path().toStdString() + "/cache";
+  qunsetenv("XDG_RUNTIME_DIR");
+  qputenv("XDG_CACHE_HOME", QByteArray::fromStdString(cache.string()));
+  const auto folder = InstanceFolder();
+  ASSERT_TRUE(folder.has_value());
+  EXPECT_EQ(folder->parent_path(), cache);
+  EXPECT_TRUE(folder->filename().string().starts_with("quarnel-"));
+  EXPECT_TRUE(IsPrivateFolder(*folder));
+
+  // What stands in its place and is not private to this user is refused, not used.
+  std::filesystem::remove(*folder);
+  std::filesystem::create_symlink(base.path().toStdString(), *folder);
+  EXPECT_FALSE(InstanceFolder().has_value());
+  std::filesystem::remove(*folder);
+  std::filesystem::create_directory(*folder);
+  chmod(folder->c_str(), 0700);
+  if (geteuid() == 0) {
+    ASSERT_EQ(chown(folder->c_str(), 12345, 12345), 0);
+    EXPECT_FALSE(InstanceFolder().has_value());
+  }
+  qunsetenv("XDG_CACHE_HOME");
 }
 
 TEST(TrayCommandLine, ReadsPortsConfigAndRender) {

@@ -4,6 +4,7 @@
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -12,6 +13,7 @@
 #include <fstream>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "device/display_frame.h"
@@ -83,6 +85,24 @@ class Simulator {
     ::waitpid(pid_, &status, 0);
     pid_ = -1;
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
+
+  // Sends `signo` and returns the exit status, or nothing if it still runs after 5 s (then
+  // it is killed).
+  std::optional<int> EndWith(int signo) {
+    ::kill(pid_, signo);
+    for (int waited = 0; waited < 500; ++waited) {
+      int status = 0;
+      if (::waitpid(pid_, &status, WNOHANG) == pid_) {
+        pid_ = -1;
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    ::kill(pid_, SIGKILL);
+    ::waitpid(pid_, nullptr, 0);
+    pid_ = -1;
+    return std::nullopt;
   }
 
   bool started() const { return pid_ > 0; }
@@ -209,6 +229,30 @@ TEST_F(DisplaySimTest, SurvivesGarbageAndResynchronises) {
   EXPECT_EQ(sim.ReadLines(4),
             (std::vector<std::string>{"animation", "all off", "bad trailer", "all off"}));
   ::close(fd);
+}
+
+// Whoever reads the simulator's lines may stop reading; a service manager's SIGTERM must
+// still end it, even while it is blocked writing a line.
+TEST_F(DisplaySimTest, EndsOnSigtermWhileItsReaderStalls) {
+  const std::string link = (dir_ / "display").string();
+  Simulator sim({"--link", link, "--silent"});
+  ASSERT_TRUE(sim.started());
+  ASSERT_TRUE(sim.ReadLine().has_value());
+  const int port = ::open(link.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+  ASSERT_GE(port, 0);
+  termios raw{};
+  ::tcgetattr(port, &raw);
+  ::cfmakeraw(&raw);
+  ::tcsetattr(port, TCSANOW, &raw);
+  // Far more frames than the pipe to the test holds as lines: the simulator blocks writing.
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+  while (std::chrono::steady_clock::now() < until) {
+    if (::write(port, kProbeFrame.data(), kProbeFrame.size()) < 0) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+  }
+  EXPECT_EQ(sim.EndWith(SIGTERM), 0);
+  ::close(port);
 }
 
 }  // namespace

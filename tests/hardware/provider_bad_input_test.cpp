@@ -1,6 +1,9 @@
 // Whatever sysfs and procfs hold, a reading the provider cannot make is absent: never a
 // made-up 0, never a crash.
+#include <sys/stat.h>
+
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "provider_fixture_copy.h"
@@ -121,6 +124,51 @@ TEST(ProviderBadInputTest, CpufreqFailingFallsBackToCpuinfo) {
   const auto mhz = PrimaryReading(machine, sdk::kClassProcessor, sdk::kSensorClock);
   ASSERT_TRUE(mhz.has_value());
   EXPECT_NEAR(*mhz, 4650.312, 1e-9);
+}
+
+// A FIFO where a sysfs file belongs is refused, never waited on: a read of a FIFO without a
+// writer would block the worker for good.
+TEST(ProviderBadInputTest, FifoInPlaceOfASysfsFileIsRefused) {
+  FixtureCopy copy("amd-desktop");
+  const std::string hwmon = "sys/devices/pci0000:00/0000:00:18.3/hwmon/hwmon1/";
+  for (const std::string& file : {hwmon + "temp1_input", hwmon + "temp3_label",
+                                  std::string("sys/devices/platform/nct6775.656/hwmon/hwmon3/name"),
+                                  std::string("sys/devices/virtual/dmi/id/board_vendor")}) {
+    copy.Remove(file);
+    ASSERT_EQ(::mkfifo((copy.Root() / file).c_str(), 0600), 0) << file;
+  }
+  provider::Machine machine(copy.Root());
+  machine.Refresh();
+  EXPECT_EQ(PrimaryReading(machine, sdk::kClassProcessor, sdk::kSensorTemperature), std::nullopt);
+  EXPECT_EQ(PrimaryReading(machine, sdk::kClassMainboard, sdk::kSensorFan), std::nullopt);
+  ASSERT_EQ(machine.DeviceAt(1)->deviceClass, sdk::kClassMainboard);
+  EXPECT_EQ(machine.DeviceAt(1)->name, "ROG STRIX B550-F GAMING");
+  EXPECT_TRUE(PrimaryReading(machine, sdk::kClassDisplayAdapter, sdk::kSensorTemperature));
+}
+
+// The inventory names a board without a fan chip and a GPU whose vendor library is missing,
+// from DMI and the udev hardware database.
+TEST(ProviderBadInputTest, DevicesWithoutSensorsKeepTheirNames) {
+  FixtureCopy copy("intel-laptop");
+  for (const auto& link : std::filesystem::directory_iterator(copy.Root() / "sys/class/hwmon")) {
+    std::error_code error;
+    const auto target = std::filesystem::canonical(link.path(), error);
+    if (!error && provider::ReadTextOnce(target / "name") == "thinkpad\n") {
+      std::filesystem::remove(link.path());
+    }
+  }
+  ::setenv("QUARNEL_NVML_LIBRARY", "/nonexistent/libnvidia-ml.so.1", 1);
+  provider::Machine machine(copy.Root());
+  ::unsetenv("QUARNEL_NVML_LIBRARY");
+  std::vector<std::pair<int, std::string>> unsensed;
+  for (int device = 0; device < machine.DeviceCount(); ++device) {
+    if (machine.SensorCount(device, sdk::kSensorAll) == 0) {
+      unsensed.emplace_back(machine.DeviceAt(device)->deviceClass, machine.DeviceAt(device)->name);
+    }
+  }
+  EXPECT_EQ(unsensed, (std::vector<std::pair<int, std::string>>{
+                          {sdk::kClassMainboard, "LENOVO 21AHCTO1WW"},
+                          {sdk::kClassDisplayAdapter, "GA107M [GeForce RTX 2050]"}}));
 }
 
 TEST(ProviderBadInputTest, BoardPlaceholdersAreDropped) {

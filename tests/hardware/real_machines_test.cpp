@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "machine.h"
+#include "provider_settings.h"
 #include "sdk_abi.h"
 #include "sensors_dump.h"
 
@@ -129,6 +130,50 @@ INSTANTIATE_TEST_SUITE_P(Dumps, RealMachineTest, ::testing::ValuesIn(ExpectedRow
                              c = std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
                            return name;
                          });
+
+// A desktop with an APU (0000:14:00.0, 54.04 W) and a Radeon card (0000:03:00.0, 85 W):
+// the card is shown while awake, the APU while the card sleeps, and a pinned GPU always.
+struct GpuChoice {
+  const char* name;
+  const char* settings;
+  bool cardSuspended;
+  std::optional<double> gpuPower;
+  std::optional<double> gpuFan;
+  bool warned;
+};
+
+class GpuChoiceTest : public ::testing::TestWithParam<GpuChoice> {};
+
+TEST_P(GpuChoiceTest, ShowsTheRightGpu) {
+  const GpuChoice& row = GetParam();
+  std::ifstream in(kDumps / "desktop/075.txt");
+  std::stringstream text;
+  text << in.rdbuf();
+  ScratchRoot root;
+  WriteFixtureTree(ParseSensorsDump(text.str()), root.Path());
+  if (row.cardSuspended) {
+    std::ofstream(root.Path() / "sys/devices/pci0000:00/0000:03:00.0/power/runtime_status")
+        << "suspended\n";
+  }
+  provider::Machine machine(root.Path(), {}, provider::ParseProviderSettings(row.settings));
+  machine.Refresh();
+  ExpectValue("GPU power", Shown(machine, sdk::kClassDisplayAdapter, sdk::kSensorPower),
+              row.gpuPower);
+  ExpectValue("GPU fan", Shown(machine, sdk::kClassDisplayAdapter, sdk::kSensorFan), row.gpuFan);
+  bool warned = false;
+  for (const provider::Note& note : machine.Notes()) warned |= note.warning;
+  EXPECT_EQ(warned, row.warned);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Choices, GpuChoiceTest,
+    ::testing::Values(GpuChoice{"card_awake", "", false, 85.0, 796.0, false},
+                      GpuChoice{"card_asleep", "", true, 54.04, std::nullopt, false},
+                      GpuChoice{"apu_pinned", "GPU=0000:14:00.0\n", false, 54.04, std::nullopt,
+                                false},
+                      GpuChoice{"card_pinned", "GPU=0000:03:00.0\n", false, 85.0, 796.0, false},
+                      GpuChoice{"absent_pin", "GPU=0000:99:00.0\n", false, 85.0, 796.0, true}),
+    [](const ::testing::TestParamInfo<GpuChoice>& row) { return std::string(row.param.name); });
 
 TEST(RealMachineTableTest, CoversEveryDump) {
   std::size_t dumps = 0;

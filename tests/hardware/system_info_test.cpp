@@ -129,9 +129,7 @@ std::string CaseName(const ::testing::TestParamInfo<Case>& param) {
   return name;
 }
 
-const std::vector<SensorClass> kCycle = {SensorClass::Utilisation, SensorClass::Clock,
-                                         SensorClass::Fan, SensorClass::Power,
-                                         SensorClass::Temperature};
+const std::vector<SensorClass> kCycle(std::begin(kSensorCycle), std::end(kSensorCycle));
 
 struct ReadCase {
   const char* label;
@@ -434,6 +432,15 @@ std::vector<InventoryCase> InventoryCases() {
        "",
        "",
        "CMK32GX5M2B5600C36 32 GB DDR5",
+       {}},
+      {"board and GPU without sensors are named; a drive without one is not",
+       Script({Device(kCpu, "cpu", {Sensor(kTemp, 1.0f)}), Device(kBoard, "board, no fan chip", {}),
+               Device(kGpu, "GPU without its library", {}), Device(kDisk, "disk", {})}),
+       4,
+       "cpu",
+       "board, no fan chip",
+       "GPU without its library",
+       "",
        {}},
       {"memory operations absent",
        WithMemory(Script({}, {kSdkMemorySize, kSdkMemoryType, kSdkMemoryModuleName}), "DIMM", 4096,

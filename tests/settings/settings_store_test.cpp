@@ -1,12 +1,16 @@
 #include "settings/settings_store.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <ostream>
 
 #include <string>
 #include <vector>
 
+#include "settings/atomic_file.h"
 #include "temp_folder.h"
 
 namespace quarnel {
@@ -158,6 +162,99 @@ TEST_F(LoadSettingsTest, ChangeIsWrittenAsDecimalText) {
   EXPECT_EQ(result.settings.tftConfig.turn, 3);
   EXPECT_EQ(result.settings.tftConfig.speed, 255);
   EXPECT_EQ(result.settings.tftConfig.ctemp, 1);
+}
+
+// Whatever sits where Setting.ini belongs, the program starts at once with the defaults in
+// memory, says which file it refused and why, and never writes over it.
+TEST_F(LoadSettingsTest, FileThatCannotBeUsedGivesDefaultsAndIsLeftAlone) {
+  struct Case {
+    const char* label;
+    void (*make)(const std::filesystem::path&);
+    const char* reason;
+  };
+  const Case cases[] = {
+      {"FIFO", [](const std::filesystem::path& p) { ::mkfifo(p.c_str(), 0600); },
+       "not a regular file"},
+      {"folder", [](const std::filesystem::path& p) { std::filesystem::create_directory(p); },
+       "not a regular file"},
+      {"link to a device",
+       [](const std::filesystem::path& p) { std::filesystem::create_symlink("/dev/zero", p); },
+       "not a regular file"},
+      {"above the size cap",
+       [](const std::filesystem::path& p) {
+         WriteFile(p, "[QUARNEL SETTINGS]\nTEMPERATURE=0\n");
+         std::filesystem::resize_file(p, kMaxReadBytes + 1);
+       },
+       "too large"},
+  };
+  for (const Case& row : cases) {
+    SCOPED_TRACE(row.label);
+    std::filesystem::remove_all(path_.parent_path());
+    std::filesystem::create_directories(path_.parent_path());
+    row.make(path_);
+    const auto before = std::filesystem::symlink_status(path_).type();
+    const LoadResult result = Load();
+    EXPECT_FALSE(result.firstStart);
+    EXPECT_EQ(result.settings, kDefaultSettings);
+    EXPECT_EQ(result.problem, path_.string() + ": " + row.reason +
+                                  "; going on with the defaults and leaving the file as it is");
+    EXPECT_TRUE(autoStartCalls_.empty());
+    EXPECT_FALSE(WriteSettingByte(ini_, kKeyTftTurn, 2));
+    EXPECT_EQ(std::filesystem::symlink_status(path_).type(), before);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(path_.parent_path()), {}), 1);
+  }
+}
+
+// Notepad's "Unicode": UTF-16 LE with its byte-order mark and CR LF line ends. It reads as
+// the Windows profile functions read it, and a write keeps it UTF-16 LE, text and all.
+TEST_F(LoadSettingsTest, WindowsUnicodeFileReadsAndStaysUtf16) {
+  auto utf16 = [](std::u16string_view text) {
+    std::string bytes = "\xFF\xFE";
+    for (const char16_t unit : text) {
+      bytes += static_cast<char>(unit & 0xFF);
+      bytes += static_cast<char>(unit >> 8);
+    }
+    return bytes;
+  };
+  const std::u16string original =
+      u"; Gr\u00fc\u00dfe \U0001F600\r\n[QUARNEL SETTINGS]\r\nTEMPERATURE=0\r\nTFT_TURN=2\r\n";
+  std::filesystem::create_directories(path_.parent_path());
+  WriteFile(path_, utf16(original));
+  const LoadResult result = Load();
+  EXPECT_EQ(result.problem, "");
+  EXPECT_EQ(result.settings, (AppSettings{0, 0, TftConfig{.turn = 2}}));
+
+  ASSERT_TRUE(WriteSettingByte(ini_, kKeyTftTurn, 3));
+  ASSERT_TRUE(WriteSettingByte(ini_, kKeyTftOpen, 1));
+  EXPECT_EQ(ReadFile(path_),
+            utf16(u"; Gr\u00fc\u00dfe \U0001F600\r\n[QUARNEL SETTINGS]\r\nTEMPERATURE=0\r\n"
+                  u"TFT_TURN=3\r\nTFT_OPEN=1\r\n"));
+}
+
+// A writer killed between creating its temporary file and renaming it leaves the file behind;
+// the next start clears those of processes that are gone, and only those.
+TEST_F(LoadSettingsTest, TemporaryFilesOfDeadWritersAreRemovedAtStart) {
+  std::filesystem::create_directories(path_.parent_path());
+  const pid_t child = ::fork();
+  if (child == 0) ::_exit(0);
+  ASSERT_GT(child, 0);
+  ::waitpid(child, nullptr, 0);
+  const auto folder = path_.parent_path();
+  auto temp = [&](pid_t pid, const char* tail) {
+    return folder / (".Setting.ini." + std::to_string(pid) + tail);
+  };
+  for (const auto& name :
+       {temp(child, ".0.tmp"), temp(child, ".3.tmp"), temp(::getpid(), ".0.tmp"), temp(1, ".0.tmp"),
+        temp(child, ".x.tmp"), folder / ".Other.ini.1.0.tmp"}) {
+    WriteFile(name, "partial");
+  }
+  Load();
+  EXPECT_FALSE(std::filesystem::exists(temp(child, ".0.tmp")));
+  EXPECT_FALSE(std::filesystem::exists(temp(child, ".3.tmp")));
+  EXPECT_TRUE(std::filesystem::exists(temp(::getpid(), ".0.tmp")));
+  EXPECT_TRUE(std::filesystem::exists(temp(1, ".0.tmp")));
+  EXPECT_TRUE(std::filesystem::exists(temp(child, ".x.tmp")));
+  EXPECT_TRUE(std::filesystem::exists(folder / ".Other.ini.1.0.tmp"));
 }
 
 }  // namespace

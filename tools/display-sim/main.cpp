@@ -3,7 +3,6 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
-#include <stdio_ext.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -27,7 +26,20 @@ using quarnel::sim::PseudoTerminal;
 
 volatile sig_atomic_t gStop = 0;
 
-void OnStopSignal(int) { gStop = 1; }
+// The descriptors the simulator writes to (standard output, the log, the terminal). A stop
+// request points each at /dev/null: a write blocked on a reader that never reads returns,
+// interrupted, and no later write (the rest of a batch, the exit's flush) can block again.
+int gNullFd = -1;
+volatile sig_atomic_t gWrittenFds[3] = {STDOUT_FILENO, -1, -1};
+
+void OnStopSignal(int) {
+  const int savedErrno = errno;
+  gStop = 1;
+  for (const sig_atomic_t fd : gWrittenFds) {
+    if (fd >= 0 && gNullFd >= 0) ::dup2(gNullFd, fd);
+  }
+  errno = savedErrno;
+}
 
 struct Options {
   std::string link;
@@ -147,6 +159,8 @@ int Run(const Options& options) {
     if (logFd >= 0) ::close(logFd);
     return 1;
   }
+  gWrittenFds[1] = logFd;
+  gWrittenFds[2] = pty->master();
   std::printf("%s\n", pty->path().c_str());
 
   quarnel::DisplayFrameReader reader;
@@ -161,6 +175,7 @@ int Run(const Options& options) {
       break;
     }
     const ssize_t got = ::read(pty->master(), buffer.data(), buffer.size());
+    if (gStop) break;
     if (got < 0 && (errno == EINTR || errno == EAGAIN)) continue;
     if (got <= 0) {
       // Cannot happen while we hold the slave side; stop rather than spin if it does.
@@ -186,7 +201,6 @@ int Run(const Options& options) {
   if (!options.link.empty()) RemoveLink(options.link, pty->path());
   if (logFd >= 0) ::close(logFd);
   // Lines a reader stopped taking would block the exit's flush for good: they are dropped.
-  if (gStop) __fpurge(stdout);
   return status;
 }
 
@@ -207,6 +221,7 @@ int main(int argc, char** argv) {
   }
   // Lines must reach a pipe as they happen: tests and users read them live.
   std::setvbuf(stdout, nullptr, _IOLBF, 0);
+  gNullFd = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
   struct sigaction action {};
   action.sa_handler = OnStopSignal;
   sigemptyset(&action.sa_mask);

@@ -10,6 +10,7 @@
 #include <QLocalSocket>
 #include <QPointer>
 #include <QTimer>
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
@@ -17,6 +18,8 @@
 #include <memory>
 #include <string>
 #include <thread>
+
+#include "settings/config_location.h"
 
 namespace quarnel {
 namespace {
@@ -36,10 +39,19 @@ std::optional<std::filesystem::path> InstanceFolder() {
     const std::filesystem::path folder(runtime);
     if (folder.is_absolute() && IsPrivateFolder(folder)) return folder;
   }
-  const char* tmp = std::getenv("TMPDIR");
-  std::filesystem::path base = (tmp != nullptr && tmp[0] == '/') ? tmp : "/tmp";
-  const std::filesystem::path folder = base / ("quarnel-" + std::to_string(getuid()));
-  // An existing entry is only used when it passes the check: somebody else may have made it.
+  // Without a runtime folder (a session no login manager started), a folder in the user's own
+  // cache: a predictable name in the shared temporary folder could be taken first by anyone,
+  // and would keep this user's program from ever starting. The host name keeps two machines
+  // that share one home folder apart.
+  const std::filesystem::path cache = CacheHome();
+  std::error_code error;
+  std::filesystem::create_directories(cache, error);
+  char host[256] = {};
+  if (gethostname(host, sizeof host - 1) != 0) host[0] = '\0';
+  std::string name = std::string("quarnel-") + (host[0] != '\0' ? host : "local");
+  std::replace(name.begin(), name.end(), '/', '_');
+  const std::filesystem::path folder = cache / name;
+  // An existing entry is only used when it passes the check.
   if (mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) return std::nullopt;
   if (!IsPrivateFolder(folder)) return std::nullopt;
   return folder;

@@ -19,8 +19,9 @@ inline constexpr std::string_view kActivationMessage = "QUARNEL/1 ACTIVATE\n";
 inline constexpr std::size_t kMaxInstanceMessage = 64;
 
 // $XDG_RUNTIME_DIR when it is a folder of this user that nobody else may enter; else
-// <tmp>/quarnel-<uid>, created with mode 0700 and checked the same way (not a link, owned
-// by this user, no access for others). Nothing when neither is safe.
+// <cache>/quarnel-<host> in the user's own cache folder ($XDG_CACHE_HOME, else ~/.cache),
+// created with mode 0700 and checked the same way (not a link, owned by this user, no access
+// for others). Nothing when neither is safe.
 std::optional<std::filesystem::path> InstanceFolder();
 
 // Whether `folder` is a real folder owned by this user without access for group or others.

@@ -10,8 +10,9 @@ int PrintUsage(const Args& args);
 // --list-ports [--probe-all-ports] [--port PATH]...: probes the display's serial ports once
 // and prints what answered and which ports were left alone.
 int ListPorts(const Args& args);
-// --sensors [--json]: loads the sensor provider, samples twice 1 s apart and prints the ten
-// sensor values and the hardware inventory (as one JSON object with --json).
+// --sensors [--json] [--verbose] [--config-dir DIR]: loads the sensor provider with the
+// choices of Setting.ini, samples twice 1 s apart and prints the ten sensor values with
+// where each came from, and the hardware inventory (as one JSON object with --json).
 int Sensors(const Args& args);
 // [--config-dir DIR] [--port PATH]... [--probe-all-ports] [--interval-ms N] [--verbose]:
 // streams to the display

@@ -36,7 +36,8 @@ int PrintUsage(const Args& /*args*/) {
       "  --list-ports [--port PATH]...   probe the display's serial ports and list what\n"
       "                                  answered and what was left alone (takes\n"
       "                                  --probe-all-ports too)\n"
-      "  --sensors [--json]              print the sensor values and the hardware inventory\n"
+      "  --sensors [--json] [--verbose]  print the sensor values, where each comes from, and the\n"
+      "                                  hardware inventory (--config-dir DIR: its Setting.ini)\n"
       "  --help                          show this text");
   return 0;
 }

@@ -4,15 +4,20 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <string_view>
 #include <thread>
 #include <vector>
 
+#include "hardware/debug_log.h"
 #include "hardware/provider/sdk_abi.h"
+#include "hardware/sensor_cycle.h"
+#include "hardware/sensor_settings.h"
 #include "hardware/system_info.h"
 #include "hardware/utf8_text.h"
 #include "quarneld/commands.h"
+#include "settings/config_location.h"
 
 namespace quarnel::daemon {
 namespace {
@@ -20,30 +25,33 @@ namespace {
 // Rates (load, power from energy counters) need two samples some time apart.
 constexpr auto kSampleGap = std::chrono::seconds(1);
 
-constexpr SensorClass kCycle[] = {SensorClass::Utilisation, SensorClass::Clock, SensorClass::Fan,
-                                  SensorClass::Power, SensorClass::Temperature};
-
-struct Field {
-  const char* key;
-  const char* label;
-  const char* unit;
-  int decimals;
-  bool signedValue;  // temperatures print with a sign, as `sensors` prints them
-  float SensorSnapshot::*value;
+// Where a value came from, or "none found"; and what the provider said about it.
+struct ValueOrigin {
+  std::string from;
+  std::vector<std::string> notes;
 };
 
-constexpr Field kFields[] = {
-    {"cpuTemperature", "CPU temperature", "°C", 1, true, &SensorSnapshot::cpuTemperature},
-    {"gpuTemperature", "GPU temperature", "°C", 1, true, &SensorSnapshot::gpuTemperature},
-    {"cpuFan", "CPU fan", "RPM", 0, false, &SensorSnapshot::cpuFan},
-    {"gpuFan", "GPU fan", "RPM", 0, false, &SensorSnapshot::gpuFan},
-    {"cpuClock", "CPU clock", "MHz", 0, false, &SensorSnapshot::cpuClock},
-    {"gpuClock", "GPU clock", "MHz", 0, false, &SensorSnapshot::gpuClock},
-    {"cpuLoad", "CPU load", "%", 1, false, &SensorSnapshot::cpuLoad},
-    {"gpuLoad", "GPU load", "%", 1, false, &SensorSnapshot::gpuLoad},
-    {"cpuPower", "CPU power", "W", 2, false, &SensorSnapshot::cpuPower},
-    {"gpuPower", "GPU power", "W", 2, false, &SensorSnapshot::gpuPower},
-};
+ValueOrigin OriginOf(const CSystemInfo& info, const SensorField& field) {
+  ValueOrigin origin;
+  origin.from = info.ValueSource(field);
+  if (origin.from.empty()) {
+    origin.from = !info.SdkLoaded()        ? "none found (no sensor provider)"
+                  : info.StoredFrom(field) ? "the provider does not say"
+                                           : "none found";
+  }
+  for (const ProviderNote& note : info.ProviderNotes()) {
+    if (note.field == &field) origin.notes.push_back(note.text);
+  }
+  return origin;
+}
+
+std::vector<std::string> DeviceNotes(const CSystemInfo& info) {
+  std::vector<std::string> notes;
+  for (const ProviderNote& note : info.ProviderNotes()) {
+    if (note.field == nullptr) notes.push_back(note.text);
+  }
+  return notes;
+}
 
 void AppendJsonString(std::string& out, std::string_view text) {
   out += '"';
@@ -92,13 +100,27 @@ std::string Json(const CSystemInfo& info) {
   const SensorSnapshot& snapshot = info.snapshot();
   const HardwareInventory& inventory = info.inventory();
   std::string out = "{\n";
-  for (const Field& field : kFields) {
+  for (const SensorField& field : kSensorFields) {
     out += "  \"";
     out += field.key;
     out += "\": ";
     AppendJsonNumber(out, snapshot.*field.value);
     out += ",\n";
   }
+  out += "  \"sources\": {";
+  for (const SensorField& field : kSensorFields) {
+    const ValueOrigin origin = OriginOf(info, field);
+    out += &field == kSensorFields ? "\n    \"" : ",\n    \"";
+    out += field.key;
+    out += "\": {\"from\": ";
+    AppendJsonString(out, origin.from);
+    out += ", \"notes\": ";
+    AppendJsonStrings(out, origin.notes);
+    out += "}";
+  }
+  out += "\n  },\n  \"notes\": ";
+  AppendJsonStrings(out, DeviceNotes(info));
+  out += ",\n";
   out += "  \"deviceCount\": " + std::to_string(info.deviceCount()) + ",\n";
   const std::pair<const char*, const std::string*> texts[] = {
       {"processorName", &inventory.processorName},
@@ -130,13 +152,17 @@ std::string Table(const CSystemInfo& info) {
              ? "Adapter: sensor provider, devices: " + std::to_string(info.deviceCount()) + "\n"
              : std::string("Adapter: none (sensor provider not found)\n");
   char line[160];
-  for (const Field& field : kFields) {
+  for (const SensorField& field : kSensorFields) {
     const float value = info.snapshot().*field.value;
     std::snprintf(line, sizeof line, "%-17s %s%.*f %s\n", (std::string(field.label) + ":").c_str(),
                   field.signedValue && value >= 0.0f ? "+" : "", field.decimals,
                   static_cast<double>(value), field.unit);
     out += line;
+    const ValueOrigin origin = OriginOf(info, field);
+    out += "  from: " + ValidUtf8(origin.from) + "\n";
+    for (const std::string& note : origin.notes) out += "  why: " + ValidUtf8(note) + "\n";
   }
+  for (const std::string& note : DeviceNotes(info)) out += "note: " + ValidUtf8(note) + "\n";
   const HardwareInventory& inventory = info.inventory();
   const auto row = [&out](const char* label, const std::string& text) {
     std::string shown = ValidUtf8(text);
@@ -166,19 +192,31 @@ std::string Table(const CSystemInfo& info) {
 
 int Sensors(const Args& args) {
   bool json = false;
+  std::filesystem::path configDir;
+  const auto flag = [](bool& set) {
+    return [&set](std::string_view) {
+      set = true;
+      return std::optional<std::string>();
+    };
+  };
+  bool verbose = false;
   const Option known[] = {
       CommandFlag("--sensors"),
-      {"--json",
+      {"--json", {}, false, flag(json)},
+      {"--verbose", "-v", false, flag(verbose)},
+      {"--config-dir",
        {},
-       false,
-       [&](std::string_view) {
-         json = true;
+       true,
+       [&](std::string_view folder) {
+         configDir = folder;
          return std::optional<std::string>();
        }},
   };
   if (!ParseOptionsOrComplain(args, known)) return 2;
+  EnableDebugLog(verbose);
 
   SystemInfoOptions options;
+  options.providerSettings = ReadSensorSettings(SettingsFilePath(configDir));
   if (const char* root = std::getenv(sdk::kSensorRootVariable);
       root != nullptr && root[0] != '\0') {
     options.root = root;
@@ -186,9 +224,9 @@ int Sensors(const Args& args) {
   CSystemInfo info(options);
   info.LoadInstalledSdk();
   info.CollectInventory();
-  for (SensorClass sensorClass : kCycle) info.ReadSensors(sensorClass);
+  for (SensorClass sensorClass : kSensorCycle) info.ReadSensors(sensorClass);
   std::this_thread::sleep_for(kSampleGap);
-  for (SensorClass sensorClass : kCycle) info.ReadSensors(sensorClass);
+  for (SensorClass sensorClass : kSensorCycle) info.ReadSensors(sensorClass);
 
   const std::string out = json ? Json(info) : Table(info);
   std::fwrite(out.data(), 1, out.size(), stdout);

@@ -18,6 +18,8 @@
 
 #include "device/hid_device.h"
 #include "device/usb_notice_monitor.h"
+#include "hardware/debug_log.h"
+#include "hardware/sensor_settings.h"
 #include "hardware/system_info.h"
 #include "monitor/monitor_engine.h"
 #include "program_signals.h"
@@ -132,12 +134,15 @@ int Stream(const Args& args) {
 
   IniFile ini;
   const LoadResult loaded = LoadSettings(ini, SettingsFilePath(options.configDir));
-  if (loaded.firstStart && !loaded.defaultsWritten) {
+  if (!loaded.problem.empty()) {
+    std::fprintf(stderr, "quarneld: %s\n", loaded.problem.c_str());
+  } else if (loaded.firstStart && !loaded.defaultsWritten) {
     std::fprintf(stderr, "quarneld: cannot write %s; going on with the defaults\n",
                  ini.Path().c_str());
   }
 
-  CSystemInfo systemInfo;
+  EnableDebugLog(options.verbose);
+  CSystemInfo systemInfo(SystemInfoOptions{"/", ReadSensorSettings(ini.Path())});
   systemInfo.LoadInstalledSdk();
   if (!systemInfo.SdkLoaded()) {
     std::fputs("quarneld: sensor provider not found; values stay 0\n", stderr);

@@ -221,6 +221,9 @@ std::vector<Device> BuildDisplayAdapters(BuildContext& context) {
     const bool integrated = IsIntegrated(entry, driver, slot);
     adapters.push_back({std::move(device), slot, integrated});
   }
+  if (adapters.empty()) {
+    context.AddNote(sdk::kClassDisplayAdapter, 0, "no display controller on the PCI bus");
+  }
   std::stable_sort(adapters.begin(), adapters.end(), [&pinned](const Found& a, const Found& b) {
     const auto rank = [&pinned](const Found& found) {
       return found.slot == pinned ? 2 : found.integrated ? 0 : 1;

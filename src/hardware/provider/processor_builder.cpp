@@ -72,8 +72,10 @@ struct Gathered {
   std::optional<TemperatureChoice> Choice(const std::string& hottestName) const {
     if (inputs.empty()) return std::nullopt;
     if (inputs.size() == 1) return TemperatureChoice{label, inputs, described.front()};
-    std::string source = "hottest of";
-    for (const std::string& one : described) source += (source.back() == 'f' ? " " : "; ") + one;
+    std::string source = "hottest of ";
+    for (std::size_t i = 0; i < described.size(); ++i) {
+      source += (i == 0 ? "" : "; ") + described[i];
+    }
     return TemperatureChoice{hottestName, inputs, source};
   }
 };
@@ -212,7 +214,7 @@ void AddClock(BuildContext& context, Device& device) {
                     "no cpufreq policy; \"cpu MHz\" of /proc/cpuinfo is shown");
   }
   const std::string source =
-      policies.empty() ? "highest \"cpu MHz\" " + (context.Root() / "proc/cpuinfo").string()
+      policies.empty() ? "highest \"cpu MHz\" of " + (context.Root() / "proc/cpuinfo").string()
                        : "highest scaling_cur_freq of " + std::to_string(policies.size()) +
                              " policies in " + cpufreq.string();
   AddSensor(device, sdk::kSensorClock, "Core Clock",
@@ -251,7 +253,7 @@ void AddUtilisation(BuildContext& context, Device& device) {
   });
   AddSensor(device, sdk::kSensorUtilisation, "CPU Total",
             SensorRead([usage] { return usage->Percent(); }),
-            "/proc/stat first line " + (context.Root() / "proc/stat").string());
+            (context.Root() / "proc/stat").string() + " (first line)");
 }
 
 void AddPackagePower(BuildContext& context, Device& device) {

@@ -27,8 +27,10 @@ QuarnelSdkHandle CreateAtRoot(const char* root) {
   }
 }
 
+// A null root: the root variable of the environment, as create reads it, else "/".
 QuarnelSdkHandle CreateWithSettings(const char* root, const char* settings) {
   try {
+    if (root == nullptr || *root == '\0') root = std::getenv(sdk::kSensorRootVariable);
     return new Machine((root != nullptr && *root != '\0') ? root : "/", {},
                        ParseProviderSettings(settings != nullptr ? settings : ""));
   } catch (...) {

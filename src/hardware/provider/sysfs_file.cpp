@@ -1,16 +1,30 @@
 #include "sysfs_file.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <utility>
+
+#include "text/bounded_file.h"
 
 namespace quarnel::provider {
 
 SysfsFile::SysfsFile(const std::filesystem::path& path)
     : fd_(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK)),
-      openError_(fd_ < 0 ? errno : 0) {}
+      openError_(fd_ < 0 ? errno : 0) {
+  // Kept open and read many times, so it stays a plain descriptor rather than the shared
+  // bounded reader (which opens, reads and closes); it applies the same rule: a FIFO,
+  // device or directory in a sensor's place is refused, never waited on.
+  struct stat status {};
+  if (fd_ >= 0 && (::fstat(fd_, &status) != 0 || !S_ISREG(status.st_mode))) {
+    openError_ = S_ISDIR(status.st_mode) ? EISDIR : EINVAL;
+    ::close(fd_);
+    fd_ = -1;
+  }
+}
 
 SysfsFile::~SysfsFile() {
   if (fd_ >= 0) ::close(fd_);
@@ -43,7 +57,9 @@ std::optional<std::string> SysfsFile::Read(std::size_t maxBytes) const {
 }
 
 std::optional<std::string> ReadTextOnce(const std::filesystem::path& path, std::size_t maxBytes) {
-  return SysfsFile(path).Read(maxBytes);
+  text::FileText result = text::ReadBoundedFile(path, maxBytes);
+  if (!result.ok()) return std::nullopt;
+  return std::move(result.text);
 }
 
 }  // namespace quarnel::provider

@@ -29,7 +29,8 @@ class SysfsFile {
   int openError_ = 0;
 };
 
-// Opens, reads and closes: for texts read once (names, models, udev records).
+// Opens, reads and closes: for texts read once (names, models, udev records). A file larger
+// than maxBytes, or one that is not a regular file, gives nothing.
 std::optional<std::string> ReadTextOnce(const std::filesystem::path& path,
                                         std::size_t maxBytes = 65536);
 

@@ -8,10 +8,6 @@
 namespace quarnel::provider {
 namespace {
 
-bool IsSpace(char c) {
-  return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\0' || c == '\v' || c == '\f';
-}
-
 bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
   return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
            return std::tolower(static_cast<unsigned char>(x)) ==
@@ -32,12 +28,6 @@ void ForEachLine(std::string_view text, Visit visit) {
 }
 
 }  // namespace
-
-std::string_view Trim(std::string_view text) {
-  while (!text.empty() && IsSpace(text.front())) text.remove_prefix(1);
-  while (!text.empty() && IsSpace(text.back())) text.remove_suffix(1);
-  return text;
-}
 
 std::optional<std::int64_t> ParseInteger(std::string_view text) {
   text = Trim(text);
@@ -65,19 +55,6 @@ std::optional<std::string> ColonField(std::string_view text, std::string_view ke
     const std::size_t colon = line.find(':');
     if (colon == std::string_view::npos || Trim(line.substr(0, colon)) != key) return false;
     result = std::string(Trim(line.substr(colon + 1)));
-    return true;
-  });
-  return result;
-}
-
-std::optional<std::string> UdevProperty(std::string_view text, std::string_view key) {
-  std::optional<std::string> result;
-  ForEachLine(text, [&](std::string_view line) {
-    if (line.size() < 2 || line.substr(0, 2) != "E:") return false;
-    line.remove_prefix(2);
-    const std::size_t equals = line.find('=');
-    if (equals == std::string_view::npos || line.substr(0, equals) != key) return false;
-    result = std::string(Trim(line.substr(equals + 1)));
     return true;
   });
   return result;

@@ -7,9 +7,14 @@
 #include <string>
 #include <string_view>
 
+#include "text/key_value.h"
+#include "text/trim.h"
+
 namespace quarnel::provider {
 
-std::string_view Trim(std::string_view text);
+// Shared with the settings and the inventory readers.
+using text::Trim;
+using text::UdevProperty;
 
 // A whole decimal integer, surrounding whitespace allowed; nothing on overflow.
 std::optional<std::int64_t> ParseInteger(std::string_view text);
@@ -19,9 +24,6 @@ std::optional<double> ParseDecimal(std::string_view text);
 
 // The value of the first line "key<spaces or tabs>: value" (the /proc/cpuinfo form).
 std::optional<std::string> ColonField(std::string_view text, std::string_view key);
-
-// The value of the line "E:KEY=value" of a udev database file.
-std::optional<std::string> UdevProperty(std::string_view text, std::string_view key);
 
 // True for the firmware texts that stand for "no value" (board and memory fields).
 bool IsPlaceholder(std::string_view text);

@@ -7,10 +7,12 @@
 #include <QPointer>
 #include <QSocketNotifier>
 #include <QWindow>
+#include <cstdio>
 #include <utility>
 
 #include "backgrounds.h"
 #include "device/usb_notice_monitor.h"
+#include "hardware/sensor_settings.h"
 #include "settings/autostart.h"
 #include "settings/config_location.h"
 #include "settings/settings_store.h"
@@ -56,17 +58,21 @@ CCQuarnelDlg::CCQuarnelDlg(MainWindowOptions options)
   }
 
   skinFolder_ = options_.skinFolder.isEmpty() ? SkinFolder() : options_.skinFolder;
-  if (options_.loadSdk) systemInfo_.LoadInstalledSdk();
   settingsPath_ = SettingsFilePath(options_.configDir);
+  if (options_.loadSdk) {
+    systemInfo_.SetProviderSettings(ReadSensorSettings(settingsPath_));
+    systemInfo_.LoadInstalledSdk();
+  }
   if (options_.interactive && options_.watchDevices) WatchDevices();
   if (options_.collectInventory) systemInfo_.CollectInventory();
 
   SetUpButtons();
 
   if (options_.interactive) {
-    settings_ = LoadSettings(ini_, settingsPath_, [this](std::uint8_t value) {
-                  RegisterAutoStart(value);
-                }).settings;
+    const LoadResult loaded =
+        LoadSettings(ini_, settingsPath_, [this](std::uint8_t value) { RegisterAutoStart(value); });
+    if (!loaded.problem.empty()) std::fprintf(stderr, "quarnel: %s\n", loaded.problem.c_str());
+    settings_ = loaded.settings;
     // A file first written by quarneld says autostart is on but never made the entry.
     if (settings_.autoStart == 1 && !AutostartEntryExists()) RegisterAutoStart(1);
   } else {
