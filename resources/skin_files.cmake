@@ -13,3 +13,15 @@ list(APPEND QUARNEL_SKIN_FILES
 foreach(metric CTempF CTempC CFreq CRpm CPower GTempF GTempC GFreq GRpm GPower)
   list(APPEND QUARNEL_SKIN_FILES ${metric}_H.png ${metric}_V.png)
 endforeach()
+
+# The pictures that carry captions, drawn once more in English into Resources/en/.
+set(QUARNEL_ENGLISH_SKIN_FILES)
+foreach(base HD_Mon HD_Info Tft Temp0 Temp1 Start Version Animation Turn)
+  list(APPEND QUARNEL_ENGLISH_SKIN_FILES ${base}.png ${base}_P.png ${base}_H.png)
+endforeach()
+list(APPEND QUARNEL_ENGLISH_SKIN_FILES Tft_Cpu.png Tft_Gpu.png)
+foreach(metric CTempF CTempC CFreq CRpm CPower GTempF GTempC GFreq GRpm GPower)
+  list(APPEND QUARNEL_ENGLISH_SKIN_FILES ${metric}_H.png ${metric}_V.png)
+endforeach()
+# The backgrounds with captions; their English ones are embedded under en/.
+set(QUARNEL_ENGLISH_BACKGROUND_IDS 334 337 338)

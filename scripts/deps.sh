@@ -7,6 +7,7 @@ QUARNEL_PACKAGES=(
   build-essential cmake ninja-build pkg-config git clang clang-format libclang-rt-14-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   qt6-base-dev qt6-base-dev-tools qt6-svg-dev libqt6svg6 qt6-qpa-plugins libgl-dev
+  qt6-l10n-tools qt6-tools-dev libxcb1-dev
   libhidapi-dev libudev-dev
   umockdev gir1.2-umockdev-1.0 python3-gi
   fonts-noto-cjk fontconfig

@@ -1,8 +1,10 @@
 #include "art_style.h"
 
+#include <QCoreApplication>
 #include <QFontDatabase>
 #include <QFontMetricsF>
 #include <QPainterPath>
+#include <QSet>
 #include <QtMath>
 
 #include <cstdio>
@@ -11,6 +13,12 @@
 namespace quarnel::art {
 
 namespace {
+
+bool englishPass = false;
+// Every text Caption gave, and whether one of them has been drawn since the last picture
+// was saved: a caption may be made once and drawn into several pictures.
+QSet<QString> captionTexts;
+bool captionDrawn = false;
 
 [[noreturn]] void Fail(const QString& message) {
   std::fprintf(stderr, "quarnel-artwork: %s\n", qPrintable(message));
@@ -105,9 +113,13 @@ void DrawText(QPainter& painter, const QString& text, const QFont& font, const Q
   const QRectF ink = metrics.tightBoundingRect(QStringLiteral("国"));
   const qreal baseline = centreY - (ink.top() + ink.bottom()) / 2.0;
   const qreal left = centred ? x - metrics.horizontalAdvance(text) / 2.0 : x;
+  if (left < 0 || left + metrics.horizontalAdvance(text) > painter.device()->width() + 0.5) {
+    Fail(QStringLiteral("\"%1\" does not fit in its picture").arg(text));
+  }
   painter.setFont(font);
   painter.setPen(colour);
   painter.drawText(QPointF(left, baseline), text);
+  if (captionTexts.contains(text)) captionDrawn = true;
 }
 
 void DrawWaves(QPainter& painter, const QRectF& area, const QColor& colour, int count,
@@ -341,7 +353,35 @@ void DrawIcon(QPainter& painter, Icon icon, const QRectF& box, const QColor& col
   painter.restore();
 }
 
+QString Caption(const char* source, const char* disambiguation) {
+  const QString text = QCoreApplication::translate("Artwork", source, disambiguation);
+  if (englishPass && text == QString::fromUtf8(source)) {
+    Fail(QStringLiteral("no English caption for \"%1\" in the translation")
+             .arg(QString::fromUtf8(source)));
+  }
+  captionTexts.insert(text);
+  return text;
+}
+
+void SetEnglishPass(bool english) {
+  englishPass = english;
+  captionDrawn = false;
+}
+
+QFont FitFont(const QString& text, QFont font, qreal width) {
+  while (TextWidth(text, font) > width) {
+    if (font.pixelSize() <= 8) {
+      Fail(QStringLiteral("caption \"%1\" does not fit in %2 px").arg(text).arg(width));
+    }
+    font.setPixelSize(font.pixelSize() - 1);
+  }
+  return font;
+}
+
 void Save(const QImage& image, const QString& path) {
+  const bool captioned = captionDrawn;
+  captionDrawn = false;
+  if (englishPass && !captioned) return;
   if (!image.save(path, "PNG")) Fail(QStringLiteral("cannot write %1").arg(path));
 }
 

@@ -84,7 +84,26 @@ enum class Icon {
 };
 void DrawIcon(QPainter& painter, Icon icon, const QRectF& box, const QColor& colour);
 
-// Writes a picture; aborts on failure so a broken build never ships half a skin.
+// Captions are written in Chinese in the code (marked for the interface's translation,
+// context "Artwork") and drawn in the language of the current pass: Chinese first, then
+// English from the installed translation into a second folder. Aborts in the English pass
+// when a caption has no translation.
+QString Caption(const char* source, const char* disambiguation = nullptr);
+// For a source text that needs another translation in another place:
+// Caption(CaptionText QT_TRANSLATE_NOOP3("Artwork", source, disambiguation)).
+struct CaptionText {
+  const char* source;
+  const char* disambiguation;
+};
+inline QString Caption(CaptionText text) { return Caption(text.source, text.disambiguation); }
+void SetEnglishPass(bool english);
+
+// The largest font of `font`'s family, no larger than `font`, whose rendering of `text` is
+// at most `width` pixels wide. Aborts below 8 px, so no caption is ever cut or unreadable.
+QFont FitFont(const QString& text, QFont font, qreal width);
+
+// Writes a picture; aborts on failure so a broken build never ships half a skin. In the
+// English pass only pictures that carry a caption are written: the others exist once.
 void Save(const QImage& image, const QString& path);
 
 }  // namespace quarnel::art

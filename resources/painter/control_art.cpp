@@ -85,7 +85,8 @@ void PageButton(const QString& dir, const QString& base, Icon icon, const QStrin
     }
     const qreal centreY = kPageButton.height() / 2.0;
     DrawIcon(p, icon, QRectF(22, centreY - 13, 26, 26), colour);
-    DrawText(p, caption, ArtFont(17, look == Look::Pressed), colour, 62, centreY);
+    DrawText(p, caption, FitFont(caption, ArtFont(17, look == Look::Pressed), face.right() - 66),
+             colour, 62, centreY);
   });
 }
 
@@ -107,7 +108,8 @@ void PopupButton(const QString& dir, const QString& base,
       colour = Qt::white;
     }
     glyph(p, colour);
-    DrawText(p, caption, ArtFont(10), colour, kPopupButton.width() / 2.0, 30, true);
+    DrawText(p, caption, FitFont(caption, ArtFont(10), face.width() - 2), colour,
+             kPopupButton.width() / 2.0, 30, true);
   });
 }
 
@@ -161,20 +163,23 @@ void EffectButton(const QString& dir, const QString& base, Icon icon, const QStr
     }
     p.drawRoundedRect(face, 10, 10);
     DrawIcon(p, icon, QRectF(8, 4, 12, 12), colour);
-    DrawText(p, caption, ArtFont(11), colour, 24, kEffectButton.height() / 2.0);
+    DrawText(p, caption, FitFont(caption, ArtFont(11), face.right() - 26), colour, 24,
+             kEffectButton.height() / 2.0);
   });
 }
 
 // The CPU or GPU group's four captions, one per switch row.
 void LabelPicture(const QString& dir, const QString& file, const QString& device) {
-  static const char* const kWords[4] = {"温度", "频率", "转速", "功耗"};
+  static const char* const kWords[4] = {
+      QT_TRANSLATE_NOOP("Artwork", "温度"), QT_TRANSLATE_NOOP("Artwork", "频率"),
+      QT_TRANSLATE_NOOP("Artwork", "转速"), QT_TRANSLATE_NOOP("Artwork", "功耗")};
   Save(Single(kLabelPicture,
               [&](QPainter& p) {
                 const QFont deviceFont = ArtFont(15, true);
                 for (int row = 0; row < 4; ++row) {
                   const qreal y = SwitchRowY(row) - places::kGroupLabel.y();
                   DrawText(p, device, deviceFont, kAccent, 0, y);
-                  DrawText(p, QString::fromUtf8(kWords[row]), ArtFont(15), kText,
+                  DrawText(p, Caption(kWords[row]), ArtFont(15), kText,
                            TextWidth(device, deviceFont) + 4, y);
                 }
               }),
@@ -188,23 +193,28 @@ void DrawShellButtons(const QString& dir) {
   TitleButton(dir, QStringLiteral("Set"), Icon::Gear, false);
   TitleButton(dir, QStringLiteral("Min"), Icon::Minimise, false);
   TitleButton(dir, QStringLiteral("Close"), Icon::Close, true);
-  PageButton(dir, QStringLiteral("HD_Mon"), Icon::Monitor, QStringLiteral("硬件监控"));
-  PageButton(dir, QStringLiteral("HD_Info"), Icon::Chip, QStringLiteral("硬件信息"));
-  PageButton(dir, QStringLiteral("Tft"), Icon::Display, QStringLiteral("屏幕设置"));
+  PageButton(dir, QStringLiteral("HD_Mon"), Icon::Monitor,
+             Caption(QT_TRANSLATE_NOOP("Artwork", "硬件监控")));
+  PageButton(dir, QStringLiteral("HD_Info"), Icon::Chip,
+             Caption(QT_TRANSLATE_NOOP("Artwork", "硬件信息")));
+  PageButton(dir, QStringLiteral("Tft"), Icon::Display,
+             Caption(QT_TRANSLATE_NOOP("Artwork", "屏幕设置")));
   PopupButton(
       dir, QStringLiteral("Temp0"),
-      [](QPainter& p, QColor c) { UnitGlyph(p, c, QStringLiteral("℉")); }, QStringLiteral("华氏"));
+      [](QPainter& p, QColor c) { UnitGlyph(p, c, QStringLiteral("℉")); },
+      Caption(QT_TRANSLATE_NOOP("Artwork", "华氏")));
   PopupButton(
       dir, QStringLiteral("Temp1"),
-      [](QPainter& p, QColor c) { UnitGlyph(p, c, QStringLiteral("℃")); }, QStringLiteral("摄氏"));
+      [](QPainter& p, QColor c) { UnitGlyph(p, c, QStringLiteral("℃")); },
+      Caption(QT_TRANSLATE_NOOP("Artwork", "摄氏")));
   PopupButton(
       dir, QStringLiteral("Start"),
       [](QPainter& p, QColor c) { DrawIcon(p, Icon::StartUp, QRectF(9, 4, 16, 16), c); },
-      QStringLiteral("自启"));
+      Caption(QT_TRANSLATE_NOOP("Artwork", "自启")));
   PopupButton(
       dir, QStringLiteral("Version"),
       [](QPainter& p, QColor c) { DrawIcon(p, Icon::Info, QRectF(9, 4, 16, 16), c); },
-      QStringLiteral("版本"));
+      Caption(CaptionText QT_TRANSLATE_NOOP3("Artwork", "版本", "settings popup button")));
 }
 
 void DrawDisplayPageControls(const QString& dir) {
@@ -227,8 +237,10 @@ void DrawDisplayPageControls(const QString& dir) {
   Tab(dir, QStringLiteral("CBox_H.png"), QStringLiteral("CPU"), false);
   Tab(dir, QStringLiteral("GBox.png"), QStringLiteral("GPU"), false);
   Tab(dir, QStringLiteral("GBox_H.png"), QStringLiteral("GPU"), true);
-  EffectButton(dir, QStringLiteral("Animation"), Icon::Play, QStringLiteral("动画"));
-  EffectButton(dir, QStringLiteral("Turn"), Icon::Rotate, QStringLiteral("旋转"));
+  EffectButton(dir, QStringLiteral("Animation"), Icon::Play,
+               Caption(QT_TRANSLATE_NOOP("Artwork", "动画")));
+  EffectButton(dir, QStringLiteral("Turn"), Icon::Rotate,
+               Caption(QT_TRANSLATE_NOOP("Artwork", "旋转")));
   LabelPicture(dir, QStringLiteral("Tft_Cpu.png"), QStringLiteral("CPU"));
   LabelPicture(dir, QStringLiteral("Tft_Gpu.png"), QStringLiteral("GPU"));
 }

@@ -1,11 +1,14 @@
-// Draws every skin picture, the six window backgrounds and the program icon.
-//   quarnel-artwork SKIN_DIR BACKGROUND_DIR ICON_SVG ICON_DIR
+// Draws every skin picture, the six window backgrounds and the program icon; then, with
+// the English translation, the pictures that carry captions once more into the folders'
+// "en" subfolders.
+//   quarnel-artwork SKIN_DIR BACKGROUND_DIR ICON_SVG ICON_DIR ENGLISH_QM
 // Needs a Qt platform (the build runs it with QT_QPA_PLATFORM=offscreen) for the fonts.
 #include <QDir>
 #include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
 #include <QSvgRenderer>
+#include <QTranslator>
 
 #include <cstdio>
 
@@ -40,18 +43,35 @@ bool DrawIcon(const QString& svgPath, const QString& outputDir) {
 int main(int argc, char** argv) {
   QGuiApplication app(argc, argv);
   const QStringList args = QGuiApplication::arguments();
-  if (args.size() != 5) {
-    std::fprintf(stderr, "usage: quarnel-artwork SKIN_DIR BACKGROUND_DIR ICON_SVG ICON_DIR\n");
+  if (args.size() != 6) {
+    std::fprintf(stderr,
+                 "usage: quarnel-artwork SKIN_DIR BACKGROUND_DIR ICON_SVG ICON_DIR ENGLISH_QM\n");
     return 2;
   }
   const QString& skin = args[1];
   const QString& backgrounds = args[2];
-  if (!MakeFolder(skin) || !MakeFolder(backgrounds) || !MakeFolder(args[4])) return 1;
+  const QString english = QStringLiteral("/en");
+  if (!MakeFolder(skin) || !MakeFolder(backgrounds) || !MakeFolder(args[4]) ||
+      !MakeFolder(skin + english) || !MakeFolder(backgrounds + english)) {
+    return 1;
+  }
+  QTranslator translation;
+  if (!translation.load(args[5])) {
+    std::fprintf(stderr, "quarnel-artwork: cannot read %s\n", qPrintable(args[5]));
+    return 1;
+  }
   quarnel::art::CjkFamily();  // fails loudly before anything is written
-  quarnel::art::DrawBackgrounds(backgrounds);
-  quarnel::art::DrawShellButtons(skin);
-  quarnel::art::DrawDisplayPageControls(skin);
-  quarnel::art::DrawMonitorControls(skin);
-  quarnel::art::DrawMetricTiles(skin);
+  const auto drawAll = [](const QString& skinDir, const QString& backgroundDir) {
+    quarnel::art::DrawBackgrounds(backgroundDir);
+    quarnel::art::DrawShellButtons(skinDir);
+    quarnel::art::DrawDisplayPageControls(skinDir);
+    quarnel::art::DrawMonitorControls(skinDir);
+    quarnel::art::DrawMetricTiles(skinDir);
+  };
+  drawAll(skin, backgrounds);
+  QCoreApplication::installTranslator(&translation);
+  quarnel::art::SetEnglishPass(true);
+  drawAll(skin + english, backgrounds + english);
+  quarnel::art::SetEnglishPass(false);
   return DrawIcon(args[3], args[4]) ? 0 : 1;
 }

@@ -21,16 +21,16 @@ struct Metric {
 
 // Temperatures show the same sample in both units: 45 °C is 113 °F, 52 °C is 126 °F.
 const Metric kMetrics[] = {
-    {"CTempC", "CPU温度", Icon::Thermometer, "45", "℃", 0.45},
-    {"CTempF", "CPU温度", Icon::Thermometer, "113", "℉", 0.45},
-    {"CFreq", "CPU频率", Icon::Frequency, "3600", "MHz", 0.72},
-    {"CRpm", "CPU转速", Icon::Fan, "1250", "RPM", 0.42},
-    {"CPower", "CPU功耗", Icon::Power, "65", "W", 0.38},
-    {"GTempC", "GPU温度", Icon::Thermometer, "52", "℃", 0.52},
-    {"GTempF", "GPU温度", Icon::Thermometer, "126", "℉", 0.52},
-    {"GFreq", "GPU频率", Icon::Frequency, "1800", "MHz", 0.60},
-    {"GRpm", "GPU转速", Icon::Fan, "1100", "RPM", 0.37},
-    {"GPower", "GPU功耗", Icon::Power, "120", "W", 0.55},
+    {"CTempC", QT_TRANSLATE_NOOP("Artwork", "CPU温度"), Icon::Thermometer, "45", "℃", 0.45},
+    {"CTempF", QT_TRANSLATE_NOOP("Artwork", "CPU温度"), Icon::Thermometer, "113", "℉", 0.45},
+    {"CFreq", QT_TRANSLATE_NOOP("Artwork", "CPU频率"), Icon::Frequency, "3600", "MHz", 0.72},
+    {"CRpm", QT_TRANSLATE_NOOP("Artwork", "CPU转速"), Icon::Fan, "1250", "RPM", 0.42},
+    {"CPower", QT_TRANSLATE_NOOP("Artwork", "CPU功耗"), Icon::Power, "65", "W", 0.38},
+    {"GTempC", QT_TRANSLATE_NOOP("Artwork", "GPU温度"), Icon::Thermometer, "52", "℃", 0.52},
+    {"GTempF", QT_TRANSLATE_NOOP("Artwork", "GPU温度"), Icon::Thermometer, "126", "℉", 0.52},
+    {"GFreq", QT_TRANSLATE_NOOP("Artwork", "GPU频率"), Icon::Frequency, "1800", "MHz", 0.60},
+    {"GRpm", QT_TRANSLATE_NOOP("Artwork", "GPU转速"), Icon::Fan, "1100", "RPM", 0.37},
+    {"GPower", QT_TRANSLATE_NOOP("Artwork", "GPU功耗"), Icon::Power, "120", "W", 0.55},
 };
 
 // Bezel and screen; returns the screen rectangle.
@@ -69,7 +69,9 @@ QImage Landscape(const Metric& m) {
   const QRectF s = Screen(p, kTileLandscape);
   const qreal left = s.left() + 10;
   DrawIcon(p, m.icon, QRectF(left, s.top() + 9, 15, 15), kAccent);
-  DrawText(p, QString::fromUtf8(m.label), ArtFont(12), kTextDim, left + 20, s.top() + 16.5);
+  const QString label = Caption(m.label);
+  DrawText(p, label, FitFont(label, ArtFont(12), s.right() - left - 24), kTextDim, left + 20,
+           s.top() + 16.5);
   const QFont valueFont = ArtFont(38, true);
   const QString value = QString::fromUtf8(m.value);
   DrawText(p, value, valueFont, Qt::white, left, s.top() + 50);
@@ -87,7 +89,9 @@ QImage Portrait(const Metric& m) {
   const QRectF s = Screen(p, kTilePortrait);
   const qreal middle = s.center().x();
   DrawIcon(p, m.icon, QRectF(middle - 10, s.top() + 12, 20, 20), kAccent);
-  DrawText(p, QString::fromUtf8(m.label), ArtFont(12), kTextDim, middle, s.top() + 45, true);
+  const QString label = Caption(m.label);
+  DrawText(p, label, FitFont(label, ArtFont(12), s.width() - 8), kTextDim, middle, s.top() + 45,
+           true);
   DrawText(p, QString::fromUtf8(m.value), ArtFont(32, true), Qt::white, middle, s.top() + 84, true);
   DrawText(p, QString::fromUtf8(m.unit), ArtFont(15, true), kAccent, middle, s.top() + 114, true);
   Bar(p, QRectF(s.left() + 12, s.bottom() - 18, s.width() - 24, 5), m.share);

@@ -85,13 +85,15 @@ QImage MonitorBackground() {
   QPainter painter(&image);
   Prepare(painter);
   static const Icon kIcons[4] = {Icon::Load, Icon::Frequency, Icon::Fan, Icon::Power};
-  static const char* const kCaptions[4] = {"负载", "频率", "转速", "功耗"};
+  static const char* const kCaptions[4] = {
+      QT_TRANSLATE_NOOP("Artwork", "负载"), QT_TRANSLATE_NOOP("Artwork", "频率"),
+      QT_TRANSLATE_NOOP("Artwork", "转速"), QT_TRANSLATE_NOOP("Artwork", "功耗")};
   for (const int offset : {0, 400}) {
     Panel(painter, QRectF(offset + 8, 8, 304, 404), kPanel, 12);
     for (int row = 0; row < 4; ++row) {
       const int y = MonitorCaptionY(row);
       DrawIcon(painter, kIcons[row], QRectF(offset + 25, y - 8, 16, 16), kAccent);
-      DrawText(painter, QString::fromUtf8(kCaptions[row]), ArtFont(14), kTextDim, offset + 48, y);
+      DrawText(painter, Caption(kCaptions[row]), ArtFont(14), kTextDim, offset + 48, y);
     }
   }
   painter.end();
@@ -156,10 +158,11 @@ QImage VersionBackground() {
   const QFont versionFont = ArtFont(34, true);
   const QString version = QStringLiteral("V") + QString::fromLatin1(kVersionText);
   DrawText(painter, version, versionFont, Qt::white, 40, 112);
-  DrawText(painter, QStringLiteral("版本"), ArtFont(22), Qt::white,
+  DrawText(painter, Caption(QT_TRANSLATE_NOOP("Artwork", "版本")), ArtFont(22), Qt::white,
            40 + TextWidth(version, versionFont) + 12, 114);
-  DrawText(painter, QStringLiteral("Copyright © 2026 Quarnel. 保留所有权利。"), ArtFont(13),
-           WithAlpha(Qt::white, 225), 40, 156);
+  DrawText(painter,
+           Caption(QT_TRANSLATE_NOOP("Artwork", "Copyright © 2026 Quarnel. 保留所有权利。")),
+           ArtFont(13), WithAlpha(Qt::white, 225), 40, 156);
   DrawText(painter, kWebAddress, ArtFont(12), darkGrey, 406 - TextWidth(kWebAddress, ArtFont(12)),
            236);
   painter.end();
@@ -177,7 +180,7 @@ QImage DisplayBackground() {
   Prepare(painter);
   // Left pane: caption, tabs above the inner box, label picture and switches inside it.
   Panel(painter, QRectF(2, 2, 319, 344), kPanel, 10);
-  SectionCaption(painter, QStringLiteral("显示"), 24, 30);
+  SectionCaption(painter, Caption(QT_TRANSLATE_NOOP("Artwork", "显示")), 24, 30);
   Panel(painter, QRectF(7, 73, 309, 225), kInset, 8);
   static const Icon kIcons[4] = {Icon::Thermometer, Icon::Frequency, Icon::Fan, Icon::Power};
   for (int row = 0; row < 4; ++row) {
@@ -190,7 +193,7 @@ QImage DisplayBackground() {
   }
   // Right pane: caption, the preview box with a faint dot grid, room for two buttons.
   Panel(painter, QRectF(400, 2, 319, 344), kPanel, 10);
-  SectionCaption(painter, QStringLiteral("预览"), 422, 30);
+  SectionCaption(painter, Caption(QT_TRANSLATE_NOOP("Artwork", "预览")), 422, 30);
   Panel(painter, QRectF(405, 73, 309, 225), kInset, 8);
   painter.setPen(Qt::NoPen);
   painter.setBrush(WithAlpha(Qt::white, 16));
@@ -200,10 +203,16 @@ QImage DisplayBackground() {
   // Bottom strips: the master switch and the speed segments sit to the right of these.
   Panel(painter, QRectF(2, 352, 319, 65), kPanel, 10);
   DrawIcon(painter, Icon::Switch, QRectF(44, kStripCentreY - 11, 22, 22), kAccent);
-  DrawText(painter, QStringLiteral("切换开关"), ArtFont(15), kText, 78, kStripCentreY);
+  // The strips' captions end before the master switch and the speed segments.
+  const QString cycle = Caption(QT_TRANSLATE_NOOP("Artwork", "切换开关"));
+  DrawText(painter, cycle, FitFont(cycle, ArtFont(15), places::kMasterSwitch.x() - 78 - 8), kText,
+           78, kStripCentreY);
   Panel(painter, QRectF(400, 352, 319, 65), kPanel, 10);
   DrawIcon(painter, Icon::Speed, QRectF(432, kStripCentreY - 2 - 10, 20, 20), kAccent);
-  DrawText(painter, QStringLiteral("切换速度"), ArtFont(15), kText, 462, kStripCentreY - 2);
+  const QString speed = Caption(QT_TRANSLATE_NOOP("Artwork", "切换速度"));
+  DrawText(painter, speed,
+           FitFont(speed, ArtFont(15), places::kSpeedSegments[0].x() + 400 - 462 - 8), kText, 462,
+           kStripCentreY - 2);
   painter.end();
   return image;
 }

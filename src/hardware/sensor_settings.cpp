@@ -1,8 +1,8 @@
 #include "hardware/sensor_settings.h"
 
 #include "hardware/sensor_cycle.h"
-#include "hardware/text_file.h"
 #include "settings/app_settings.h"
+#include "settings/atomic_file.h"
 #include "settings/ini_encoding.h"
 #include "settings/ini_text.h"
 #include "text/bounded_file.h"
@@ -10,7 +10,8 @@
 namespace quarnel {
 
 std::string ReadSensorSettings(const std::filesystem::path& iniPath) {
-  text::FileText file = text::ReadBoundedFile(iniPath, kMaxSystemFileBytes);
+  // The settings' own cap: a file the settings accept must give its sensor choices too.
+  text::FileText file = text::ReadBoundedFile(iniPath, kMaxReadBytes);
   if (!file.ok()) return {};
   // Read as the settings are: a file saved by Windows as UTF-16 holds the same keys.
   const IniText decoded = DecodeIniBytes(std::move(file.text));

@@ -69,7 +69,8 @@ void ForEachParsedLine(std::string_view text, Visit&& visit) {
     if (first && content.starts_with(kUtf8Bom)) content.remove_prefix(kUtf8Bom.size());
     first = false;
     const auto offset = static_cast<std::size_t>(line.content.data() - text.data());
-    if (!visit(offset, ParseLine(content), line)) return;
+    // Blank lines are most of any file that is big, so they skip the parser.
+    if (!visit(offset, content.empty() ? ParsedLine{} : ParseLine(content), line)) return;
   }
 }
 

@@ -49,9 +49,13 @@ class TrayInstanceTest : public ::testing::Test {
     chmod(runtime_.path().toUtf8().constData(), 0700);
   }
 
-  QProcess* StartQuarnel(const QStringList& extra = {}) {
+  QProcess* StartQuarnel(const QStringList& extra = {},
+                         const QList<std::pair<QString, QString>>& variables = {}) {
     auto* process = new QProcess();
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.remove("XDG_ACTIVATION_TOKEN");
+    env.remove("DESKTOP_STARTUP_ID");
+    for (const auto& [name, value] : variables) env.insert(name, value);
     env.insert("QT_QPA_PLATFORM", "offscreen");
     env.insert("XDG_RUNTIME_DIR", runtime_.path());
     env.insert("XDG_CONFIG_HOME", home_.path());
@@ -106,6 +110,66 @@ TEST_F(TrayInstanceTest, ASecondStartBringsTheFirstForwardAndEnds) {
   EXPECT_EQ(second->exitCode(), 0);
   EXPECT_TRUE(WaitUntil([&] { return window.isVisible(); }));
   EXPECT_TRUE(window.TrayIconShown());
+}
+
+TEST_F(TrayInstanceTest, TheSecondStartHandsItsActivationTokensToTheFirst) {
+  SingleInstance first(RuntimeFolder());
+  ASSERT_EQ(first.Acquire(), InstanceRole::kFirst);
+  std::vector<ActivationRequest> requests;
+  ASSERT_TRUE(first.Listen([&](const ActivationRequest& r) { requests.push_back(r); }));
+
+  const std::string startupId = "openbox-1234-host-quarnel-0_TIME50261";
+  QProcess* second = StartQuarnel({}, {{"XDG_ACTIVATION_TOKEN", "kwin-9f1c3a"},
+                                       {"DESKTOP_STARTUP_ID", QString::fromStdString(startupId)}});
+  ASSERT_TRUE(second->waitForFinished(10000));
+  EXPECT_EQ(second->exitCode(), 0);
+  ASSERT_TRUE(WaitUntil([&] { return requests.size() == 1; }));
+  EXPECT_EQ(requests[0], (ActivationRequest{"kwin-9f1c3a", startupId}));
+
+  // A token that may not travel stays behind; the activation still comes.
+  second = StartQuarnel({}, {{"XDG_ACTIVATION_TOKEN", QString(kMaxActivationToken + 1, 'a')}});
+  ASSERT_TRUE(second->waitForFinished(10000));
+  ASSERT_TRUE(WaitUntil([&] { return requests.size() == 2; }));
+  EXPECT_EQ(requests[1], ActivationRequest{});
+}
+
+TEST(ActivationMessage, CarriesValidTokensAndRejectsEverythingElse) {
+  const std::string longest(kMaxActivationToken, 'x');
+  EXPECT_EQ(FormatActivationMessage({}), kActivationMessage);
+  const struct {
+    ActivationRequest request;
+    std::string message;
+  } formatted[] = {
+      {{"abc", ""}, "QUARNEL/1 ACTIVATE xdg-activation-token=abc\n"},
+      {{"", "id_TIME1"}, "QUARNEL/1 ACTIVATE desktop-startup-id=id_TIME1\n"},
+      {{"t=", longest},
+       "QUARNEL/1 ACTIVATE xdg-activation-token=t= desktop-startup-id=" + longest + "\n"},
+      // Tokens that may not travel are left out.
+      {{"with space", "quote\"d"}, "QUARNEL/1 ACTIVATE\n"},
+      {{longest + "x", "tab\there"}, "QUARNEL/1 ACTIVATE\n"},
+      {{"caf\xc3\xa9", "back\\slash"}, "QUARNEL/1 ACTIVATE\n"},
+  };
+  for (const auto& c : formatted) {
+    const std::string message = FormatActivationMessage(c.request);
+    EXPECT_EQ(message, c.message);
+    EXPECT_LE(message.size(), kMaxInstanceMessage);
+    const auto parsed = ParseActivationMessage(message);
+    ASSERT_TRUE(parsed.has_value()) << message;
+    EXPECT_EQ(FormatActivationMessage(*parsed), message);
+  }
+  for (const std::string& bad : std::vector<std::string>{
+           "QUARNEL/1 ACTIVATE",                          // unfinished
+           "QUARNEL/1 ACTIVATEX\n",                       // another word
+           "QUARNEL/1 ACTIVATE \n",                       // empty field
+           "QUARNEL/1 ACTIVATE xdg-activation-token=\n",  // empty token
+           "QUARNEL/1 ACTIVATE other=1\n",                // unknown field
+           "QUARNEL/1 ACTIVATE xdg-activation-token=a xdg-activation-token=b\n",
+           "QUARNEL/1 ACTIVATE desktop-startup-id=a  \n",  // doubled separator
+           "QUARNEL/1 ACTIVATE xdg-activation-token=" + longest + "x\n", "QUARNEL/2 ACTIVATE\n",
+           "QUARNEL/1 ACTIVATE\nQUARNEL/1 ACTIVATE\n",  // one message only
+       }) {
+    EXPECT_FALSE(ParseActivationMessage(bad).has_value()) << bad;
+  }
 }
 
 TEST_F(TrayInstanceTest, ALockLeftByACrashIsTakenOver) {

@@ -3,6 +3,7 @@
 // backgrounds have their sizes, pixel formats and window shapes.
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFile>
 #include <QImage>
 #include <QRect>
@@ -238,6 +239,56 @@ TEST(ArtworkTest, VersionBackgroundIsRoundedWithOpenTopAndBottomRows) {
   EXPECT_TRUE(Opaque(image, 215, 1));
   EXPECT_TRUE(Opaque(image, 0, 130));
   EXPECT_EQ(image.pixelColor(200, 60), QColor(89, 104, 129));
+}
+
+// The pictures with captions are drawn again in English into en/: each one in the same
+// size and shape as its Chinese one, with other captions; no other picture is drawn twice.
+TEST(ArtworkTest, EnglishPicturesReplaceTheCaptionedOnesOneForOne) {
+  QStringList captioned;
+  for (const char* base :
+       {"HD_Mon", "HD_Info", "Tft", "Temp0", "Temp1", "Start", "Version", "Animation", "Turn"}) {
+    for (const char* suffix : {"", "_P", "_H"}) {
+      captioned << QString::fromLatin1(base) + QLatin1String(suffix) + QStringLiteral(".png");
+    }
+  }
+  captioned << QStringLiteral("Tft_Cpu.png") << QStringLiteral("Tft_Gpu.png");
+  for (const char* metric : {"CTempF", "CTempC", "CFreq", "CRpm", "CPower", "GTempF", "GTempC",
+                             "GFreq", "GRpm", "GPower"}) {
+    captioned << QString::fromLatin1(metric) + QStringLiteral("_H.png")
+              << QString::fromLatin1(metric) + QStringLiteral("_V.png");
+  }
+  QStringList drawn = QDir(SkinPath(QStringLiteral("en"))).entryList(QDir::Files);
+  drawn.sort();
+  captioned.sort();
+  EXPECT_EQ(drawn, captioned);
+  for (const QString& name : captioned) {
+    SCOPED_TRACE(name.toStdString());
+    const QImage chinese = Skin(name);
+    const QImage english = Skin(QStringLiteral("en/") + name);
+    ASSERT_FALSE(english.isNull());
+    EXPECT_EQ(english.size(), chinese.size());
+    EXPECT_NE(english, chinese);
+  }
+}
+
+TEST(ArtworkTest, EnglishBackgroundsKeepTheWindowShapes) {
+  for (const int id : {334, 337, 338}) {
+    SCOPED_TRACE(id);
+    const QImage chinese = Background(id);
+    const QImage english(QStringLiteral(":/quarnel/backgrounds/en/%1.png").arg(id));
+    ASSERT_EQ(english.size(), chinese.size());
+    EXPECT_EQ(english.hasAlphaChannel(), chinese.hasAlphaChannel());
+    EXPECT_NE(english, chinese);
+    for (int y = 0; y < chinese.height(); ++y) {
+      for (int x = 0; x < chinese.width(); ++x) {
+        ASSERT_EQ(Opaque(english, x, y), Opaque(chinese, x, y)) << x << "," << y;
+      }
+    }
+  }
+  // Backgrounds without captions exist once.
+  for (const int id : {333, 335, 336}) {
+    EXPECT_FALSE(QFile::exists(QStringLiteral(":/quarnel/backgrounds/en/%1.png").arg(id))) << id;
+  }
 }
 
 TEST(ArtworkTest, ProgramIconIsEmbedded) {

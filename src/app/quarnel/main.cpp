@@ -18,6 +18,8 @@
 #include "single_instance.h"
 #include "ui/shell/quarnel_dlg.h"
 #include "ui/shell/window_render.h"
+#include "ui/translations/interface_language.h"
+#include "window_activation.h"
 
 int main(int argc, char** argv) {
   using namespace quarnel;
@@ -36,6 +38,7 @@ int main(int argc, char** argv) {
     // Pictures need no display server, and must not depend on the one that happens to run.
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    UseInterfaceLanguage(app, LanguageForSystemLocale());
     return RunRender(*line.renderFolder, line.configDir);
   }
 
@@ -46,7 +49,9 @@ int main(int argc, char** argv) {
   }
   SingleInstance instance(*folder);
   switch (instance.Acquire()) {
-    case InstanceRole::kSecond: instance.SendActivation(); return 0;
+    case InstanceRole::kSecond:
+      instance.SendActivation(ActivationRequestFromEnvironment());
+      return 0;
     case InstanceRole::kFailed:
       std::fprintf(stderr, "quarnel: cannot lock %s\n", instance.LockPath().c_str());
       return 1;
@@ -66,6 +71,11 @@ int main(int argc, char** argv) {
   }
 
   QApplication app(argc, argv);
+  // Chinese under a zh_* locale, English under any other.
+  if (!UseInterfaceLanguage(app, LanguageForSystemLocale())) {
+    std::fputs("quarnel: the English translation is missing; the interface stays Chinese\n",
+               stderr);
+  }
   QSocketNotifier endNotifier(signalFd, QSocketNotifier::Read);
   endNotifier.setEnabled(signalFd >= 0);
   QObject::connect(&endNotifier, &QSocketNotifier::activated, &app, [signalFd] {
@@ -82,7 +92,10 @@ int main(int argc, char** argv) {
   options.configDir = line.configDir;
   options.monitor.extraPorts = line.ports;
   CCQuarnelDlg window(options);
-  instance.Listen([&window] { window.Activate(); });
+  instance.Listen([&window](const ActivationRequest& request) {
+    PrepareActivation(window, request);
+    window.Activate();
+  });
   const int status = QApplication::exec();
   instance.StopListening();
   if (signalFd >= 0) close(signalFd);

@@ -26,7 +26,70 @@ namespace {
 
 constexpr int kClientTimeoutMs = 1000;
 
+constexpr std::string_view kActivationHead = "QUARNEL/1 ACTIVATE";
+constexpr std::string_view kXdgTokenKey = "xdg-activation-token=";
+constexpr std::string_view kStartupIdKey = "desktop-startup-id=";
+
+std::string EnvironmentText(const char* name) {
+  const char* value = std::getenv(name);
+  return value != nullptr ? value : "";
+}
+
 }  // namespace
+
+ActivationRequest ActivationRequestFromEnvironment() {
+  return {EnvironmentText("XDG_ACTIVATION_TOKEN"), EnvironmentText("DESKTOP_STARTUP_ID")};
+}
+
+bool IsValidActivationToken(std::string_view token) {
+  if (token.empty() || token.size() > kMaxActivationToken) return false;
+  for (const char c : token) {
+    // Printable ASCII without the space that separates fields, and without the quote and
+    // backslash that startup-notification messages would have to escape.
+    if (c <= ' ' || c > '~' || c == '"' || c == '\\') return false;
+  }
+  return true;
+}
+
+std::string FormatActivationMessage(const ActivationRequest& request) {
+  std::string message(kActivationHead);
+  if (IsValidActivationToken(request.xdgActivationToken)) {
+    message.append(" ").append(kXdgTokenKey).append(request.xdgActivationToken);
+  }
+  if (IsValidActivationToken(request.desktopStartupId)) {
+    message.append(" ").append(kStartupIdKey).append(request.desktopStartupId);
+  }
+  return message + "\n";
+}
+
+std::optional<ActivationRequest> ParseActivationMessage(std::string_view message) {
+  if (message.size() > kMaxInstanceMessage || !message.ends_with('\n')) return std::nullopt;
+  message.remove_suffix(1);
+  if (!message.starts_with(kActivationHead)) return std::nullopt;
+  message.remove_prefix(kActivationHead.size());
+  ActivationRequest request;
+  bool xdgSeen = false;
+  bool startupSeen = false;
+  while (!message.empty()) {
+    if (message.front() != ' ') return std::nullopt;
+    message.remove_prefix(1);
+    const std::string_view field = message.substr(0, message.find(' '));
+    message.remove_prefix(field.size());
+    // Each known field once; anything else makes the whole message unknown.
+    if (field.starts_with(kXdgTokenKey) && !xdgSeen) {
+      xdgSeen = true;
+      request.xdgActivationToken = std::string(field.substr(kXdgTokenKey.size()));
+      if (!IsValidActivationToken(request.xdgActivationToken)) return std::nullopt;
+    } else if (field.starts_with(kStartupIdKey) && !startupSeen) {
+      startupSeen = true;
+      request.desktopStartupId = std::string(field.substr(kStartupIdKey.size()));
+      if (!IsValidActivationToken(request.desktopStartupId)) return std::nullopt;
+    } else {
+      return std::nullopt;
+    }
+  }
+  return request;
+}
 
 bool IsPrivateFolder(const std::filesystem::path& folder) {
   struct stat info {};
@@ -83,7 +146,8 @@ InstanceRole SingleInstance::Acquire() {
   return InstanceRole::kFirst;
 }
 
-bool SingleInstance::SendActivation(int timeoutMs) const {
+bool SingleInstance::SendActivation(const ActivationRequest& request, int timeoutMs) const {
+  const std::string message = FormatActivationMessage(request);
   sockaddr_un address{};
   address.sun_family = AF_UNIX;
   const std::string path = SocketPath().string();
@@ -96,10 +160,9 @@ bool SingleInstance::SendActivation(int timeoutMs) const {
     const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (fd < 0) return false;
     if (connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0) {
-      const ssize_t written =
-          send(fd, kActivationMessage.data(), kActivationMessage.size(), MSG_NOSIGNAL);
+      const ssize_t written = send(fd, message.data(), message.size(), MSG_NOSIGNAL);
       close(fd);
-      return written == static_cast<ssize_t>(kActivationMessage.size());
+      return written == static_cast<ssize_t>(message.size());
     }
     close(fd);
     if (std::chrono::steady_clock::now() >= deadline) return false;
@@ -107,7 +170,7 @@ bool SingleInstance::SendActivation(int timeoutMs) const {
   }
 }
 
-bool SingleInstance::Listen(std::function<void()> onActivate) {
+bool SingleInstance::Listen(std::function<void(const ActivationRequest&)> onActivate) {
   if (lockFd_ < 0) return false;
   onActivate_ = std::move(onActivate);
   const QString path = QString::fromStdString(SocketPath().string());
@@ -133,12 +196,12 @@ void SingleInstance::Serve() {
       received->append(client->read(static_cast<qint64>(kMaxInstanceMessage + 1)));
       const qsizetype end = received->indexOf('\n');
       if (end < 0 && received->size() <= static_cast<qsizetype>(kMaxInstanceMessage)) return;
-      const bool activation =
-          end >= 0 &&
-          received->left(end + 1) == QByteArray(kActivationMessage.data(),
-                                                static_cast<qsizetype>(kActivationMessage.size()));
+      const std::optional<ActivationRequest> request =
+          end >= 0 ? ParseActivationMessage(
+                         std::string_view(received->constData(), static_cast<std::size_t>(end + 1)))
+                   : std::nullopt;
       client->abort();
-      if (activation && onActivate_) onActivate_();
+      if (request && onActivate_) onActivate_(*request);
     });
   }
 }

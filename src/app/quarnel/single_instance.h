@@ -9,14 +9,37 @@
 #include <filesystem>
 #include <functional>
 #include <optional>
+#include <string>
 #include <string_view>
 
 namespace quarnel {
 
-// Short and versioned; anything else on the socket is ignored.
+// Short and versioned; anything else on the socket is ignored. The bare message may carry
+// the second start's activation tokens as fields:
+//   QUARNEL/1 ACTIVATE[ xdg-activation-token=T][ desktop-startup-id=I]\n
 inline constexpr std::string_view kActivationMessage = "QUARNEL/1 ACTIVATE\n";
+// Longer tokens, or tokens with bytes outside printable ASCII, a space, '"' or '\', are
+// not passed on (the activation still is).
+inline constexpr std::size_t kMaxActivationToken = 255;
 // A client that sends more than this without a complete message is dropped.
-inline constexpr std::size_t kMaxInstanceMessage = 64;
+inline constexpr std::size_t kMaxInstanceMessage = 600;
+
+// What a desktop gave the second start so that the window it raises may take the focus:
+// XDG_ACTIVATION_TOKEN on Wayland, DESKTOP_STARTUP_ID (startup notification) on X11.
+struct ActivationRequest {
+  std::string xdgActivationToken;
+  std::string desktopStartupId;
+  bool operator==(const ActivationRequest&) const = default;
+};
+
+// The tokens of this process's environment.
+ActivationRequest ActivationRequestFromEnvironment();
+// Whether a token may travel in a message.
+bool IsValidActivationToken(std::string_view token);
+// The message for `request`; tokens that are not valid are left out.
+std::string FormatActivationMessage(const ActivationRequest& request);
+// One message up to and including its '\n'; nothing when it is not a well-formed one.
+std::optional<ActivationRequest> ParseActivationMessage(std::string_view message);
 
 // $XDG_RUNTIME_DIR when it is a folder of this user that nobody else may enter; else
 // <cache>/quarnel-<host> in the user's own cache folder ($XDG_CACHE_HOME, else ~/.cache),
@@ -40,13 +63,18 @@ class SingleInstance {
   // is free again). No Qt needed: runs before the application object exists.
   InstanceRole Acquire();
 
-  // Second start: sends the activation message, waiting at most `timeoutMs` to connect.
-  // False when no running instance listened.
-  bool SendActivation(int timeoutMs = 1000) const;
+  // Second start: sends the activation message with `request`'s tokens, waiting at most
+  // `timeoutMs` to connect. False when no running instance listened.
+  bool SendActivation(const ActivationRequest& request = {}, int timeoutMs = 1000) const;
 
   // First start, once the application object exists: replaces a socket left by a crash and
   // listens. `onActivate` runs on the UI thread for each well-formed message.
-  bool Listen(std::function<void()> onActivate);
+  bool Listen(std::function<void(const ActivationRequest&)> onActivate);
+  bool Listen(std::function<void()> onActivate) {
+    return Listen([onActivate = std::move(onActivate)](const ActivationRequest&) {
+      if (onActivate) onActivate();
+    });
+  }
   // Removes the socket; called while the application object still exists.
   void StopListening();
 
@@ -58,7 +86,7 @@ class SingleInstance {
 
   std::filesystem::path folder_;
   int lockFd_ = -1;
-  std::function<void()> onActivate_;
+  std::function<void(const ActivationRequest&)> onActivate_;
   std::optional<QLocalServer> server_;
 };
 

@@ -7,6 +7,23 @@
 #include <QPainter>
 
 namespace quarnel {
+namespace {
+
+// Set once at start-up, before any window exists, so only the UI thread ever reads it.
+QString& CaptionedFolder() {
+  static QString folder;
+  return folder;
+}
+
+}  // namespace
+
+void SetCaptionedPictureFolder(const QString& folder) { CaptionedFolder() = folder; }
+
+QString CaptionedPicturePath(const QString& path) {
+  if (CaptionedFolder().isEmpty()) return path;
+  const QFileInfo plain(path);
+  return plain.path() + QLatin1Char('/') + CaptionedFolder() + QLatin1Char('/') + plain.fileName();
+}
 
 QImage LoadPngResource(int id) {
   return LoadSkinImage(QStringLiteral(":/quarnel/backgrounds/%1.png").arg(id));
@@ -15,7 +32,8 @@ QImage LoadPngResource(int id) {
 QImage LoadSkinImage(const QString& path) {
   // The format is forced so that a file of any other kind is refused rather than guessed,
   // and a decoding error anywhere (a truncated file) discards the partial picture.
-  QImageReader reader(path, "png");
+  const QString localised = CaptionedPicturePath(path);
+  QImageReader reader(localised != path && QFileInfo::exists(localised) ? localised : path, "png");
   reader.setAutoTransform(false);
   QImage image;
   if (!reader.read(&image)) {

@@ -16,6 +16,15 @@ QImage LoadPngResource(int id);
 // image; the caller's control then takes the size 0 x 0 and draws nothing.
 QImage LoadSkinImage(const QString& path);
 
+// Pictures with captions exist once per interface language: the Chinese ones at their
+// plain path, the others in a subfolder beside them ("en/HD_Mon.png", and likewise for
+// the embedded backgrounds). With a folder set, LoadSkinImage and LoadPngResource take the
+// picture from that subfolder when it is there, else the plain one (pictures without
+// captions exist only once). Empty: the plain pictures.
+void SetCaptionedPictureFolder(const QString& folder);
+// The subfolder's path for a plain picture path; the path itself when no folder is set.
+QString CaptionedPicturePath(const QString& path);
+
 // Draws a background 1:1 from the top-left corner; what the picture does not cover is left
 // as it was.
 void DrawBackground(QPainter& painter, const QImage& background);

@@ -2,6 +2,7 @@
 
 #include <QBrush>
 #include <QColor>
+#include <QCoreApplication>
 #include <QString>
 
 #include "hardware/system_info.h"
@@ -14,9 +15,12 @@ namespace {
 constexpr int kBackgroundId = 335;
 constexpr double kPoints = 13.0;
 
-constexpr std::array<const char16_t*, CHDInfoDlg::kRowCount> kCaptions{
-    u"CPU型号",  u"主板型号", u"内存型号", u"硬盘型号",
-    u"显卡型号", u"声卡型号", u"网卡型号", u"系统版本",
+// Source texts of the interface's translation (context "CHDInfoDlg").
+constexpr std::array<const char*, CHDInfoDlg::kRowCount> kCaptions{
+    QT_TRANSLATE_NOOP("CHDInfoDlg", "CPU型号"),  QT_TRANSLATE_NOOP("CHDInfoDlg", "主板型号"),
+    QT_TRANSLATE_NOOP("CHDInfoDlg", "内存型号"), QT_TRANSLATE_NOOP("CHDInfoDlg", "硬盘型号"),
+    QT_TRANSLATE_NOOP("CHDInfoDlg", "显卡型号"), QT_TRANSLATE_NOOP("CHDInfoDlg", "声卡型号"),
+    QT_TRANSLATE_NOOP("CHDInfoDlg", "网卡型号"), QT_TRANSLATE_NOOP("CHDInfoDlg", "系统版本"),
 };
 
 void SetUpLabel(CStaticEx& label, int x, int y, int width) {
@@ -55,7 +59,7 @@ void CHDInfoDlg::SetInventory(const HardwareInventory& inventory) {
                places::kInfoValueWidth);
   }
   for (std::size_t r = 0; r < captions_.size(); ++r) {
-    captions_[r]->SetText(QString::fromUtf16(kCaptions[r]));
+    captions_[r]->SetText(QCoreApplication::translate("CHDInfoDlg", kCaptions[r]));
   }
   const auto text = [](const std::string& utf8) { return QString::fromStdString(utf8); };
   values_[0]->SetText(text(inventory.processorName));

@@ -1,6 +1,7 @@
 // The main window towards the desktop: the tray icon, coming back, activation by a second
 // start, and the USB device notices.
 #include <QAction>
+#include <QCoreApplication>
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QFileInfo>
@@ -43,12 +44,13 @@ void CCQuarnelDlg::CreateTrayIcon() {
   trayIcon_->setToolTip(TrayToolTip());
   // For hosts that only open menus.
   trayMenu_ = new QMenu(this);
-  connect(trayMenu_->addAction(QStringLiteral("Show")), &QAction::triggered, this, [this] {
-    RestoreWindow();
-    RemoveTrayIcon();
-  });
-  connect(trayMenu_->addAction(QStringLiteral("Quit")), &QAction::triggered, this,
-          [this] { close(); });
+  connect(trayMenu_->addAction(QCoreApplication::translate("CCQuarnelDlg", "显示")),
+          &QAction::triggered, this, [this] {
+            RestoreWindow();
+            RemoveTrayIcon();
+          });
+  connect(trayMenu_->addAction(QCoreApplication::translate("CCQuarnelDlg", "退出")),
+          &QAction::triggered, this, [this] { close(); });
   trayIcon_->setContextMenu(trayMenu_);
   connect(trayIcon_, &QSystemTrayIcon::activated, this,
           [this](QSystemTrayIcon::ActivationReason reason) { OnTrayActivated(reason); });

@@ -1,0 +1,54 @@
+// The sensor choices read from Setting.ini: only the keys of our own section, in the
+// provider's form, from every file the settings themselves accept.
+#include "hardware/sensor_settings.h"
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+namespace quarnel {
+namespace {
+
+namespace fs = std::filesystem;
+
+class SensorSettingsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string pattern = (fs::temp_directory_path() / "quarnel-sensor-settings-XXXXXX").string();
+    folder_ = ::mkdtemp(pattern.data());
+  }
+  void TearDown() override { fs::remove_all(folder_); }
+
+  fs::path Write(const std::string& bytes) {
+    const fs::path path = folder_ / "Setting.ini";
+    std::ofstream(path, std::ios::binary) << bytes;
+    return path;
+  }
+
+  fs::path folder_;
+};
+
+constexpr char kChoices[] =
+    "[QUARNEL MONITOR SETTINGS]\r\nUNIT=1\r\n"
+    "[QUARNEL LINUX]\r\nGPU=0000:03:00.0\r\nCPU_TEMP_SOURCE=k10temp/Tccd1\r\nOTHER=x\r\n";
+
+TEST_F(SensorSettingsTest, OnlyTheChoicesOfOurSectionInTheProvidersForm) {
+  EXPECT_EQ(ReadSensorSettings(Write(kChoices)),
+            "GPU=0000:03:00.0\nCPU_TEMP_SOURCE=k10temp/Tccd1\n");
+  EXPECT_EQ(ReadSensorSettings(Write("[QUARNEL MONITOR SETTINGS]\nUNIT=1\n")), "");
+  EXPECT_EQ(ReadSensorSettings(folder_ / "missing.ini"), "");
+}
+
+// A large file the settings load in full (comments kept by an editor, say) still carries
+// the choices at its end.
+TEST_F(SensorSettingsTest, ChoicesAfterMoreThanAMegabyteOfOtherLines) {
+  const std::string padding(3u << 20, '\n');
+  EXPECT_EQ(ReadSensorSettings(Write(padding + kChoices)),
+            "GPU=0000:03:00.0\nCPU_TEMP_SOURCE=k10temp/Tccd1\n");
+}
+
+}  // namespace
+}  // namespace quarnel
