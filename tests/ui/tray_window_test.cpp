@@ -14,6 +14,8 @@
 #include "ui/controls/static_ex.h"
 #include "ui/controls/static_progress.h"
 #include "ui/pages/hd_info_dlg.h"
+#include "ui/pages/tft_dlg.h"
+#include "ui/shell/window_place.h"
 
 namespace quarnel::test {
 namespace {
@@ -89,6 +91,53 @@ TEST_F(TrayWindowTest, EnterAndEscapeDoNothing) {
       EXPECT_TRUE(window->isVisible());
       ExpectSelected(*window, Page::kInformation);
     }
+  }
+}
+
+// Keyboard use: Tab goes down the page buttons into the page shown; Space and Enter press
+// the focused button, and nothing ends.
+TEST_F(TrayWindowTest, TabMovesThroughTheButtonsAndSpaceOrEnterPressesThem) {
+  auto window = MakeWindow();
+  window->Activate();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+  window->button(ButtonId::kMonitorPage)->setFocus(Qt::TabFocusReason);
+  const auto press = [](Qt::Key key) { QTest::keyClick(QApplication::focusWidget(), key); };
+
+  press(Qt::Key_Tab);
+  EXPECT_EQ(QApplication::focusWidget(), window->button(ButtonId::kInfoPage));
+  press(Qt::Key_Space);
+  ExpectSelected(*window, Page::kInformation);
+  press(Qt::Key_Tab);
+  EXPECT_EQ(QApplication::focusWidget(), window->button(ButtonId::kDisplayPage));
+  press(Qt::Key_Return);
+  ExpectSelected(*window, Page::kDisplay);
+  press(Qt::Key_Tab);
+  EXPECT_EQ(QApplication::focusWidget(), window->displayPage()->firstButton());
+  EXPECT_TRUE(window->isVisible());
+}
+
+// Brought back, the window is centred; on a screen too small for it (a 1024 x 600 panel,
+// 1920 x 1080 at 200 %) its top and right stay on the screen, so the drag strip and the
+// close button can be reached.
+TEST(WindowPlace, CentredOrKeptReachableOnASmallScreen) {
+  const QSize window(1049, 600);
+  const struct {
+    QRect screen;
+    QRect available;
+    QPoint place;
+  } cases[] = {
+      {{0, 0, 1920, 1080}, {0, 0, 1920, 1080}, {435, 240}},
+      {{0, 0, 1920, 1080}, {0, 30, 1920, 1050}, {435, 240}},
+      {{1920, 0, 1280, 1024}, {1920, 0, 1280, 1024}, {2035, 212}},
+      {{0, 0, 1024, 600}, {0, 0, 1024, 600}, {-25, 0}},
+      {{0, 0, 960, 540}, {0, 28, 960, 512}, {-89, 28}},
+      {{0, 0, 1280, 620}, {0, 40, 1280, 580}, {115, 40}},
+  };
+  for (const auto& c : cases) {
+    const QPoint place = WindowPlace(c.screen, c.available, window);
+    EXPECT_EQ(place, c.place) << c.screen.width() << "x" << c.screen.height();
+    const QRect close(place + QPoint(1005, 20), QSize(24, 24));
+    EXPECT_TRUE(c.available.contains(close));
   }
 }
 

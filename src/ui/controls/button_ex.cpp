@@ -1,6 +1,8 @@
 #include "ui/controls/button_ex.h"
 
 #include <QEnterEvent>
+#include <QFocusEvent>
+#include <QKeyEvent>
 #include <QPainter>
 
 #include "ui/controls/skin.h"
@@ -9,7 +11,8 @@ namespace quarnel {
 
 CButtonEx::CButtonEx(QWidget* parent) : QAbstractButton(parent) {
   setAutoFillBackground(false);
-  setFocusPolicy(Qt::NoFocus);
+  // Tab reaches every button, Space and Enter press it; a click leaves the focus where it is.
+  setFocusPolicy(Qt::TabFocus);
 }
 
 void CButtonEx::SetImages(const QString& normalPath, const QString& pressedPath,
@@ -76,6 +79,35 @@ void CButtonEx::paintEvent(QPaintEvent*) {
   current_ = ChooseLook();
   QPainter painter(this);
   painter.drawPixmap(0, 0, renderings_[static_cast<std::size_t>(current_)]);
+  if (showFocus_ && hasFocus()) {
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(QColor(0x57, 0xB1, 0xE3), 1.5, Qt::DotLine));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRoundedRect(QRectF(rect()).adjusted(0.75, 0.75, -0.75, -0.75), 4, 4);
+  }
+}
+
+void CButtonEx::keyPressEvent(QKeyEvent* event) {
+  if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+    // Taken here, so the window's own handling of the key never sees it.
+    event->accept();
+    click();
+    return;
+  }
+  QAbstractButton::keyPressEvent(event);
+}
+
+void CButtonEx::focusInEvent(QFocusEvent* event) {
+  const Qt::FocusReason reason = event->reason();
+  showFocus_ = reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason;
+  update();
+  QAbstractButton::focusInEvent(event);
+}
+
+void CButtonEx::focusOutEvent(QFocusEvent* event) {
+  showFocus_ = false;
+  update();
+  QAbstractButton::focusOutEvent(event);
 }
 
 void CButtonEx::enterEvent(QEnterEvent* event) {

@@ -43,6 +43,9 @@ class CButtonEx : public QAbstractButton {
   void paintEvent(QPaintEvent* event) override;
   void enterEvent(QEnterEvent* event) override;
   void leaveEvent(QEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
+  void focusInEvent(QFocusEvent* event) override;
+  void focusOutEvent(QFocusEvent* event) override;
 
  private:
   void BuildRenderings();
@@ -57,6 +60,8 @@ class CButtonEx : public QAbstractButton {
   int width_ = 0;
   int height_ = 0;
   bool hovering_ = false;
+  // Focus reached by the keyboard is shown; focus a window hands out on activation is not.
+  bool showFocus_ = false;
   bool renderingsBuilt_ = false;
 };
 

@@ -25,6 +25,7 @@ void CImageEx::paintEvent(QPaintEvent*) {
     return;
   }
   QPainter painter(this);
+  painter.setRenderHint(QPainter::SmoothPixmapTransform);
   painter.drawImage(QRect(0, 0, width_, height_), image_);
 }
 

@@ -46,6 +46,8 @@ void DrawBackground(QPainter& painter, const QImage& background) {
   if (background.isNull()) {
     return;
   }
+  // At a fractional scale factor the picture is resampled; smoothly, not by dropping pixels.
+  painter.setRenderHint(QPainter::SmoothPixmapTransform);
   painter.drawImage(QRect(0, 0, background.width(), background.height()), background);
 }
 

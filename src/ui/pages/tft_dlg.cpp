@@ -63,6 +63,14 @@ CTftDlg::CTftDlg(QWidget* parent, PushFn push)
     (*image)->setGeometry(kTemplatePlace);
   }
   resize(kPageSize);
+  // Tab: the group tabs, the group's switches, the master switch, speed, animation, turn.
+  const int order[] = {kCpuTab,      kGpuTab,       kCtempSwitch,  kCfreqSwitch,
+                       kCtrpmSwitch, kCpowerSwitch, kGtempSwitch,  kGfreqSwitch,
+                       kGtrpmSwitch, kGpowerSwitch, kMasterSwitch, kSpeed1,
+                       kSpeed2,      kSpeed3,       kAnimation,    kTurn};
+  for (std::size_t i = 1; i < std::size(order); ++i) {
+    setTabOrder(button(order[i - 1]), button(order[i]));
+  }
 }
 
 CTftDlg::~CTftDlg() = default;

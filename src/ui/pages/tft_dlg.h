@@ -70,6 +70,9 @@ class CTftDlg : public SkinnedPage<> {
   const QString& previewTile() const { return previewTile_; }
 
   CButtonEx* button(int id) const;
+  // The first and last buttons Tab reaches on this page.
+  CButtonEx* firstButton() const { return button(kCpuTab); }
+  CButtonEx* lastButton() const { return button(kTurn); }
   CImageEx* cpuLabel() const { return cpuLabel_; }
   CImageEx* gpuLabel() const { return gpuLabel_; }
   CImageEx* preview() const { return preview_; }

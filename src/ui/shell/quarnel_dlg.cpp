@@ -8,6 +8,7 @@
 #include <QSocketNotifier>
 #include <QWindow>
 #include <cstdio>
+#include <utility>
 
 #include "backgrounds.h"
 #include "device/usb_notice_monitor.h"
@@ -107,6 +108,18 @@ CCQuarnelDlg::CCQuarnelDlg(MainWindowOptions options)
   displayPage_->ApplySettings(skinFolder_, settingsPath_, settings_.temperatureUnit,
                               settings_.tftConfig);
   displayPage_->setGeometry(places::kPage);
+  // Tab goes down the page buttons, through the page shown (the display page keeps its own
+  // order), then along the title buttons.
+  const std::pair<QWidget*, QWidget*> links[] = {
+      {button(ButtonId::kMonitorPage), button(ButtonId::kInfoPage)},
+      {button(ButtonId::kInfoPage), button(ButtonId::kDisplayPage)},
+      {button(ButtonId::kDisplayPage), displayPage_->firstButton()},
+      {displayPage_->lastButton(), button(ButtonId::kReconnect)},
+      {button(ButtonId::kReconnect), button(ButtonId::kSettings)},
+      {button(ButtonId::kSettings), button(ButtonId::kHide)},
+      {button(ButtonId::kHide), button(ButtonId::kClose)},
+  };
+  for (const auto& [from, to] : links) setTabOrder(from, to);
   displayPage_->hide();
 
   if (!options_.interactive) return;

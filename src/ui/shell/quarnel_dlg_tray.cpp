@@ -14,6 +14,7 @@
 #include "backgrounds.h"
 #include "device/usb_notice_monitor.h"
 #include "ui/shell/quarnel_dlg.h"
+#include "ui/shell/window_place.h"
 
 namespace quarnel {
 namespace {
@@ -92,10 +93,12 @@ void CCQuarnelDlg::RemoveTrayIcon() {
 bool CCQuarnelDlg::TrayIconShown() const { return trayIcon_ != nullptr && trayIcon_->isVisible(); }
 
 void CCQuarnelDlg::RestoreWindow() {
-  // Centred anew each time; where the compositor places windows itself the move is a hint.
-  if (const QScreen* screen = QGuiApplication::primaryScreen()) {
-    const QRect area = screen->geometry();
-    move(area.x() + (area.width() - kWidth) / 2, area.y() + (area.height() - kHeight) / 2);
+  // Centred anew each time on the screen it is on; where the compositor places windows
+  // itself the move is a hint.
+  const QScreen* screen = this->screen();
+  if (screen == nullptr) screen = QGuiApplication::primaryScreen();
+  if (screen != nullptr) {
+    move(WindowPlace(screen->geometry(), screen->availableGeometry(), QSize(kWidth, kHeight)));
   }
   setWindowState(windowState() & ~Qt::WindowMinimized);
   show();
