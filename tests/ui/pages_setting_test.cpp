@@ -190,6 +190,33 @@ TEST_F(SettingsPopup, RunsModallyUntilThePointerLeaves) {
   EXPECT_EQ(openWhile, (std::vector<bool>{true, true}));
 }
 
+TEST_F(SettingsPopup, OpenedByKeyboardStaysUntilEscapeOrFocusLeaves) {
+  const struct {
+    const char* name;
+    std::function<void(CSettingDlg&)> leave;
+  } ways[] = {
+      {"Escape", [](CSettingDlg& popup) { QTest::keyClick(&popup, Qt::Key_Escape); }},
+      {"focus elsewhere", [this](CSettingDlg&) { main_.activateWindow(); }},
+  };
+  for (const auto& way : ways) {
+    SCOPED_TRACE(way.name);
+    CSettingDlg& popup = Make(1, 1);
+    popup.OpenedByKeyboard();
+    // Neither inside nor on the settings button: a pointer popup would close at its first look.
+    QCursor::setPos(QPoint(300, 300));
+    bool openAfterLooks = false;
+    QTimer::singleShot(3 * CSettingDlg::kPointerCheckMs, &popup, [&] {
+      popup.CheckPointer();
+      openAfterLooks = popup.isVisible();
+      way.leave(popup);
+    });
+    // Only a safety net against a popup that never closes.
+    QTimer::singleShot(20000, &popup, [&] { popup.done(99); });
+    EXPECT_EQ(popup.exec(), QDialog::Rejected);
+    EXPECT_TRUE(openAfterLooks);
+  }
+}
+
 TEST_F(SettingsPopup, EnterAndEscapeDoNothing) {
   CSettingDlg& popup = Open(1, 1);
   for (Qt::Key key : {Qt::Key_Return, Qt::Key_Enter, Qt::Key_Escape}) {

@@ -3,6 +3,7 @@
 #include <QEnterEvent>
 #include <QFocusEvent>
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QPainter>
 
 #include "ui/controls/skin.h"
@@ -88,13 +89,20 @@ void CButtonEx::paintEvent(QPaintEvent*) {
 }
 
 void CButtonEx::keyPressEvent(QKeyEvent* event) {
+  if (event->key() == Qt::Key_Space) pressedByKey_ = true;
   if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
     // Taken here, so the window's own handling of the key never sees it.
     event->accept();
+    pressedByKey_ = true;
     click();
     return;
   }
   QAbstractButton::keyPressEvent(event);
+}
+
+void CButtonEx::mousePressEvent(QMouseEvent* event) {
+  pressedByKey_ = false;
+  QAbstractButton::mousePressEvent(event);
 }
 
 void CButtonEx::focusInEvent(QFocusEvent* event) {

@@ -30,6 +30,9 @@ class CButtonEx : public QAbstractButton {
 
   QSize sizeHint() const override { return QSize(width_, height_); }
 
+  // True when the last press came from the keyboard (Space, Enter) rather than the mouse.
+  bool PressedByKey() const { return pressedByKey_; }
+
   // Set by the owner before SetImages; the top-left corner in the parent.
   QPoint position;
   // With checkDriven set, 0 shows normal and 1 pressed; other values keep the last look.
@@ -44,6 +47,7 @@ class CButtonEx : public QAbstractButton {
   void enterEvent(QEnterEvent* event) override;
   void leaveEvent(QEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
+  void mousePressEvent(QMouseEvent* event) override;
   void focusInEvent(QFocusEvent* event) override;
   void focusOutEvent(QFocusEvent* event) override;
 
@@ -63,6 +67,7 @@ class CButtonEx : public QAbstractButton {
   // Focus reached by the keyboard is shown; focus a window hands out on activation is not.
   bool showFocus_ = false;
   bool renderingsBuilt_ = false;
+  bool pressedByKey_ = false;
 };
 
 }  // namespace quarnel

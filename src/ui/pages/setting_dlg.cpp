@@ -3,6 +3,7 @@
 #include <QCursor>
 #include <QEnterEvent>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QScreen>
 
 #include "ui/controls/button_ex.h"
@@ -123,7 +124,7 @@ void CSettingDlg::OpenVersionWindow() {
 }
 
 void CSettingDlg::CheckPointer() {
-  if (versionOpen_ || !isVisible()) {
+  if (byKeyboard_ || versionOpen_ || !isVisible()) {
     return;
   }
   const QPoint pointer = QCursor::pos();
@@ -147,19 +148,38 @@ void CSettingDlg::leaveEvent(QEvent* event) {
   QDialog::leaveEvent(event);
   // Where the platform reports the pointer only over the program's own windows (Wayland),
   // the look at its position may not see it go; the leave notice does.
-  if (pointerWasInside_ && !versionOpen_ && isVisible()) {
+  if (!byKeyboard_ && pointerWasInside_ && !versionOpen_ && isVisible()) {
     close();
   }
 }
 
 void CSettingDlg::showEvent(QShowEvent* event) {
-  pointerTimer_.start();
+  if (!byKeyboard_) pointerTimer_.start();
   QDialog::showEvent(event);
 }
 
 void CSettingDlg::hideEvent(QHideEvent* event) {
   pointerTimer_.stop();
   QDialog::hideEvent(event);
+}
+
+void CSettingDlg::keyPressEvent(QKeyEvent* event) {
+  // Without a pointer that leaves, Escape is the keyboard's way out.
+  if (byKeyboard_ && event->key() == Qt::Key_Escape) {
+    event->accept();
+    reject();
+    return;
+  }
+  SkinnedPage::keyPressEvent(event);
+}
+
+void CSettingDlg::changeEvent(QEvent* event) {
+  QDialog::changeEvent(event);
+  // Focus went to another window (the version window opened from here does not count).
+  if (byKeyboard_ && event->type() == QEvent::ActivationChange && !isActiveWindow() &&
+      !versionOpen_ && isVisible()) {
+    close();
+  }
 }
 
 }  // namespace quarnel

@@ -42,6 +42,11 @@ class CSettingDlg : public SkinnedPage<QDialog> {
   // Where the version window goes: 480 x 261 centred on the main window.
   QRect VersionTarget() const;
 
+  // Opened from the keyboard, given before the popup is shown: there is no pointer to
+  // follow, so the popup stays until focus leaves it or Escape closes it.
+  void OpenedByKeyboard() { byKeyboard_ = true; }
+  bool byKeyboard() const { return byKeyboard_; }
+
   // One look at the pointer; closes the popup once the pointer has left it.
   void CheckPointer();
 
@@ -50,6 +55,8 @@ class CSettingDlg : public SkinnedPage<QDialog> {
   void enterEvent(QEnterEvent* event) override;
   void leaveEvent(QEvent* event) override;
   void hideEvent(QHideEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
+  void changeEvent(QEvent* event) override;
 
  private:
   void SetUp();
@@ -68,6 +75,7 @@ class CSettingDlg : public SkinnedPage<QDialog> {
   QTimer pointerTimer_;
   bool pointerWasInside_ = false;
   bool versionOpen_ = false;
+  bool byKeyboard_ = false;
 };
 
 }  // namespace quarnel

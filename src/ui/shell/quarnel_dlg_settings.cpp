@@ -18,6 +18,7 @@ void CCQuarnelDlg::OpenSettingsPopup() {
       [this](int which, std::uint8_t value) { ChangeSetting(which, value); },
       QRect(b->mapToGlobal(QPoint(0, 0)), b->size()));
   popup.SetValues(skinFolder_, settings_.temperatureUnit, settings_.autoStart);
+  if (b->PressedByKey()) popup.OpenedByKeyboard();
   popup.exec();
 }
 
