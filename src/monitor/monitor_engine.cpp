@@ -131,13 +131,18 @@ void MonitorEngine::ShowRow(MonitorRow row, float value, const std::string& text
   view_.SetLabel(row, text);
 }
 
-void MonitorEngine::ShowField(const SensorField& field, float value, std::uint8_t unit) {
+void MonitorEngine::ShowField(const SensorField& field, float value, bool found,
+                              std::uint8_t unit) {
   const bool gpu = field.deviceClass == DeviceClass::DisplayAdapter;
   if (field.sensorClass == SensorClass::Temperature) {
     view_.SetGauge(gpu, TruncateReading(value), unit);
     return;
   }
   const MonitorRow row = RowOf(field.sensorClass, gpu);
+  if (!found) {
+    view_.SetAbsent(row);
+    return;
+  }
   ShowRow(row, value,
           field.sensorClass == SensorClass::Utilisation
               ? LoadText(value)
@@ -154,7 +159,9 @@ void MonitorEngine::RunCycle() {
     sensors->ReadSensors(sensorClass);
     s = sensors->snapshot();
     for (const SensorField& field : kSensorFields) {
-      if (field.sensorClass == sensorClass) ShowField(field, s.*field.value, state.unit);
+      if (field.sensorClass == sensorClass) {
+        ShowField(field, s.*field.value, sensors->Found(field), state.unit);
+      }
     }
   }
 

@@ -89,7 +89,7 @@ class MonitorEngine {
   DisplayState CopyState() const;
   void ShowRow(MonitorRow row, float value, const std::string& text);
   // One snapshot field: a gauge for a temperature, else a bar with its label.
-  void ShowField(const SensorField& field, float value, std::uint8_t unit);
+  void ShowField(const SensorField& field, float value, bool found, std::uint8_t unit);
   // One rotation step; says what went to the display ("" for nothing).
   std::string SendNextSlot(const SlotValues& values, const DisplayState& state);
   std::string SendHidReport(const HidReportValues& values);

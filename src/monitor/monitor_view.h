@@ -33,6 +33,11 @@ class MonitorView {
   virtual void SetBar(MonitorRow row, std::int32_t value) = 0;
   virtual void SetLabel(MonitorRow row, const std::string& text) = 0;
   virtual void SetGauge(bool gpu, std::int32_t celsius, std::uint8_t unit) = 0;
+  // The row's value was never found: an empty bar and "--" rather than a zero reading.
+  virtual void SetAbsent(MonitorRow row) {
+    SetBar(row, 0);
+    SetLabel(row, "--");
+  }
   virtual void CycleDone(const CycleReport& /*report*/) {}
 };
 

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "hardware/sensor_classes.h"
+#include "hardware/sensor_cycle.h"
 #include "hardware/sensor_snapshot.h"
 #include "hardware/system_info.h"
 
@@ -13,6 +14,9 @@ class SensorSource {
   virtual ~SensorSource() = default;
   virtual void ReadSensors(SensorClass sensorClass) = 0;
   virtual SensorSnapshot snapshot() const = 0;
+  // False while the field holds no reading, so its 0 means "absent", not a measured zero.
+  // A source that cannot tell calls every value found.
+  virtual bool Found(const SensorField& /*field*/) const { return true; }
 };
 
 class SystemInfoSensors : public SensorSource {
@@ -20,6 +24,7 @@ class SystemInfoSensors : public SensorSource {
   explicit SystemInfoSensors(CSystemInfo& info) : info_(info) {}
   void ReadSensors(SensorClass sensorClass) override { info_.ReadSensors(sensorClass); }
   SensorSnapshot snapshot() const override { return info_.snapshot(); }
+  bool Found(const SensorField& field) const override { return info_.StoredFrom(field); }
 
  private:
   CSystemInfo& info_;

@@ -84,6 +84,10 @@ TEST_F(LocaleWindowTest, TheUsersLocaleChoosesTextsAndPictures) {
   const QStringList expectedMenu =
       english ? QStringList{"Show", "Quit"} : QStringList{"显示", "退出"};
   EXPECT_EQ(menu, expectedMenu);
+  // Where the values go, beside reconnect and in the tray's tooltip.
+  const QString connection = english ? QStringLiteral("no display") : QStringLiteral("未连接屏幕");
+  EXPECT_EQ(window->ConnectionText(), connection);
+  EXPECT_EQ(window->trayIcon()->toolTip(), QStringLiteral("TORVEN KAI\n") + connection);
 
   // Pictures with captions come from the English set; pictures without exist once.
   const QString skin = QStringLiteral(QUARNEL_BIN_DIR "/Resources/");

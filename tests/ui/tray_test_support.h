@@ -6,7 +6,10 @@
 
 #include <QApplication>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <memory>
+#include <utility>
+#include <vector>
 
 #include "monitor/sensor_source.h"
 #include "ui/shell/quarnel_dlg.h"
@@ -24,12 +27,18 @@ inline QApplication& EnsureTrayApp() {
 
 class ScriptedSensors : public SensorSource {
  public:
-  explicit ScriptedSensors(SensorSnapshot values) : values_(values) {}
+  using Field = float SensorSnapshot::*;
+  explicit ScriptedSensors(SensorSnapshot values, std::vector<Field> absent = {})
+      : values_(values), absent_(std::move(absent)) {}
   void ReadSensors(SensorClass) override {}
   SensorSnapshot snapshot() const override { return values_; }
+  bool Found(const SensorField& field) const override {
+    return std::find(absent_.begin(), absent_.end(), field.value) == absent_.end();
+  }
 
  private:
   SensorSnapshot values_;
+  std::vector<Field> absent_;  // fields that never held a reading
 };
 
 class TrayWindowTest : public ::testing::Test {

@@ -42,7 +42,7 @@ TEST_F(TrayWindowTest, StartsHiddenInTheTrayWithTheMonitorPageSelected) {
   auto window = MakeWindow();
   EXPECT_FALSE(window->isVisible());
   EXPECT_TRUE(window->TrayIconShown());
-  EXPECT_EQ(window->trayIcon()->toolTip(), QStringLiteral("TORVEN KAI\nno display"));
+  EXPECT_EQ(window->trayIcon()->toolTip(), QStringLiteral("TORVEN KAI\n未连接屏幕"));
   ExpectSelected(*window, Page::kMonitor);
   EXPECT_EQ(window->size(), QSize(1049, 600));
   EXPECT_EQ(window->monitorPage()->geometry(), QRect(238, 96, 719, 419));
@@ -148,7 +148,7 @@ TEST_F(TrayWindowTest, ReconnectRescansTheSerialPorts) {
   CCQuarnelDlg window(options);
   MonitorEngine& engine = window.monitorPage()->engine();
   EXPECT_TRUE(engine.LinkPresent());  // the start-up scan found it
-  const QString onPort = QStringLiteral("display on ") + QString::fromStdString(display.path());
+  const QString onPort = QStringLiteral("屏幕已连接：") + QString::fromStdString(display.path());
   EXPECT_EQ(window.ConnectionText(), onPort);
   EXPECT_EQ(window.connectionMark()->Text(), onPort);
 
@@ -162,7 +162,7 @@ TEST_F(TrayWindowTest, ReconnectRescansTheSerialPorts) {
     QTest::mouseClick(reconnect, Qt::LeftButton, {}, reconnect->rect().center());
     EXPECT_EQ(engine.LinkPresent(), step.present);
     // Reconnect no longer only flashes: the mark and the tray say where the values go.
-    const QString said = step.present ? onPort : QStringLiteral("no display");
+    const QString said = step.present ? onPort : QStringLiteral("未连接屏幕");
     EXPECT_EQ(window.connectionMark()->Text(), said);
     EXPECT_EQ(window.trayIcon()->toolTip(), QStringLiteral("TORVEN KAI\n") + said);
   }
@@ -195,6 +195,32 @@ TEST_F(TrayWindowTest, AWorkerCycleReachesTheControlsThroughTheUiThread) {
   EXPECT_EQ(page->gauge(false)->ValueText(), QStringLiteral("45"));
   EXPECT_EQ(page->gauge(true)->ValueText(), QStringLiteral("61"));
   EXPECT_EQ(page->gauge(true)->Caption(), QStringLiteral("GPU"));
+}
+
+TEST_F(TrayWindowTest, AValueNeverFoundShowsDashesAndAnEmptyBar) {
+  SensorSnapshot values;
+  values.cpuFan = 0.0f;  // absent
+  values.gpuFan = 0.0f;  // a fan found standing still
+  values.gpuPower = 212.9f;
+  sensors_ = ScriptedSensors(values, {&SensorSnapshot::cpuFan, &SensorSnapshot::cpuPower});
+  auto window = MakeWindow();
+  CHDMonDlg* page = window->monitorPage();
+  page->engine().RunCycle();
+  QCoreApplication::processEvents();
+
+  const struct {
+    MonitorRow row;
+    QString text;
+    int bar;
+  } rows[] = {{MonitorRow::kCpuFan, QStringLiteral("--"), 0},
+              {MonitorRow::kCpuPower, QStringLiteral("--"), 0},
+              {MonitorRow::kGpuFan, QStringLiteral("0 RPM"), 0},
+              {MonitorRow::kGpuPower, QStringLiteral("213 W"), 212}};
+  for (const auto& r : rows) {
+    SCOPED_TRACE(static_cast<int>(r.row));
+    EXPECT_EQ(page->label(static_cast<int>(r.row))->Text(), r.text);
+    EXPECT_EQ(page->bar(static_cast<int>(r.row))->LastValue(), r.bar);
+  }
 }
 
 TEST_F(TrayWindowTest, InformationRowsShowTheInventory) {

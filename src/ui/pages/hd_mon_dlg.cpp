@@ -2,6 +2,7 @@
 
 #include <QBrush>
 #include <QColor>
+#include <QCoreApplication>
 #include <QMetaObject>
 
 #include "ui/controls/skin_font.h"
@@ -112,10 +113,11 @@ void CHDMonDlg::SetUnit(std::uint8_t unit) { engine_->SetUnit(unit); }
 QString CHDMonDlg::ConnectionText() {
   const std::vector<HeldPort> ports = engine_->link().HeldPorts();
   if (!ports.empty()) {
-    return QStringLiteral("display on ") + QString::fromStdString(ports.front().path);
+    return QCoreApplication::translate("CHDMonDlg", "屏幕已连接：%1")
+        .arg(QString::fromStdString(ports.front().path));
   }
-  if (engine_->hid().HasDevice()) return QStringLiteral("HID display");
-  return QStringLiteral("no display");
+  if (engine_->hid().HasDevice()) return QCoreApplication::translate("CHDMonDlg", "HID 屏幕");
+  return QCoreApplication::translate("CHDMonDlg", "未连接屏幕");
 }
 
 void CHDMonDlg::RefreshConnection() {

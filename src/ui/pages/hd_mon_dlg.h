@@ -70,8 +70,8 @@ class CHDMonDlg : public SkinnedPage<> {
   CStaticEx* label(int row) const { return labels_.at(static_cast<std::size_t>(row)); }
   CStaticProgress* gauge(bool gpu) const { return gpu ? gpuGauge_ : cpuGauge_; }
 
-  // Where the values go: "display on <port>" for a serial display (the first one held),
-  // "HID display", or "no display".
+  // Where the values go, in the interface's language: the port of the first serial display
+  // held, the HID display, or none.
   QString ConnectionText();
   // Looks at the links again (after a cycle, a rescan or a device notice) and tells
   // `onConnection` when the text changed.

@@ -129,6 +129,21 @@
     </message>
 </context>
 <context>
+    <name>CHDMonDlg</name>
+    <message>
+        <source>屏幕已连接：%1</source>
+        <translation>display on %1</translation>
+    </message>
+    <message>
+        <source>HID 屏幕</source>
+        <translation>HID display</translation>
+    </message>
+    <message>
+        <source>未连接屏幕</source>
+        <translation>no display</translation>
+    </message>
+</context>
+<context>
     <name>CHDInfoDlg</name>
     <message>
         <source>CPU型号</source>
