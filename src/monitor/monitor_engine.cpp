@@ -135,7 +135,11 @@ void MonitorEngine::ShowField(const SensorField& field, float value, bool found,
                               std::uint8_t unit) {
   const bool gpu = field.deviceClass == DeviceClass::DisplayAdapter;
   if (field.sensorClass == SensorClass::Temperature) {
-    view_.SetGauge(gpu, TruncateReading(value), unit);
+    if (found) {
+      view_.SetGauge(gpu, TruncateReading(value), unit);
+    } else {
+      view_.SetGaugeAbsent(gpu);
+    }
     return;
   }
   const MonitorRow row = RowOf(field.sensorClass, gpu);

@@ -38,6 +38,8 @@ class MonitorView {
     SetBar(row, 0);
     SetLabel(row, "--");
   }
+  // The processor's or graphics card's temperature was never found.
+  virtual void SetGaugeAbsent(bool /*gpu*/) {}
   virtual void CycleDone(const CycleReport& /*report*/) {}
 };
 

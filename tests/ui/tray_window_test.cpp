@@ -202,7 +202,9 @@ TEST_F(TrayWindowTest, AValueNeverFoundShowsDashesAndAnEmptyBar) {
   values.cpuFan = 0.0f;  // absent
   values.gpuFan = 0.0f;  // a fan found standing still
   values.gpuPower = 212.9f;
-  sensors_ = ScriptedSensors(values, {&SensorSnapshot::cpuFan, &SensorSnapshot::cpuPower});
+  values.gpuTemperature = 0.0f;  // absent
+  sensors_ = ScriptedSensors(values, {&SensorSnapshot::cpuFan, &SensorSnapshot::cpuPower,
+                                      &SensorSnapshot::gpuTemperature});
   auto window = MakeWindow();
   CHDMonDlg* page = window->monitorPage();
   page->engine().RunCycle();
@@ -221,6 +223,9 @@ TEST_F(TrayWindowTest, AValueNeverFoundShowsDashesAndAnEmptyBar) {
     EXPECT_EQ(page->label(static_cast<int>(r.row))->Text(), r.text);
     EXPECT_EQ(page->bar(static_cast<int>(r.row))->LastValue(), r.bar);
   }
+  EXPECT_EQ(page->gauge(true)->ValueText(), QStringLiteral("--"));
+  EXPECT_EQ(page->gauge(true)->Sweep(), 0);
+  EXPECT_EQ(page->gauge(false)->ValueText(), QStringLiteral("0"));  // found at 0
 }
 
 TEST_F(TrayWindowTest, InformationRowsShowTheInventory) {

@@ -91,6 +91,22 @@ void CStaticProgress::SetTemperature(int which, int value, int unit) {
   update();
 }
 
+void CStaticProgress::SetAbsent(int which) {
+  if (which == 0) {
+    caption_ = QStringLiteral("CPU");
+  } else if (which == 1) {
+    caption_ = QStringLiteral("GPU");
+  }
+  valueText_ = QStringLiteral("--");
+  unitSymbol_.clear();
+  // No unit is ever -1: the next temperature is shown whatever its value.
+  lastValue_ = -1;
+  lastUnit_ = -1;
+  sweep_ = 0;
+  if (const auto places = PlacesFor(valueText_.size())) valueOrigin_ = places->value;
+  update();
+}
+
 void CStaticProgress::paintEvent(QPaintEvent*) {
   if (image_.isNull()) {
     return;

@@ -24,6 +24,8 @@ class CStaticProgress : public QWidget {
   // which: 0 CPU, 1 GPU (others keep the caption). value: whole degrees Celsius.
   // unit: 0 Fahrenheit, anything else Celsius.
   void SetTemperature(int which, int value, int unit);
+  // No temperature was ever found: "--" and an empty ring.
+  void SetAbsent(int which);
 
   int Sweep() const { return sweep_; }
   QString ValueText() const { return valueText_; }

@@ -44,6 +44,12 @@ void QueuedMonitorView::SetGauge(bool gpu, std::int32_t celsius, std::uint8_t un
       Qt::QueuedConnection);
 }
 
+void QueuedMonitorView::SetGaugeAbsent(bool gpu) {
+  CHDMonDlg* page = &page_;
+  QMetaObject::invokeMethod(
+      page, [page, gpu] { page->gauge(gpu)->SetAbsent(gpu ? 1 : 0); }, Qt::QueuedConnection);
+}
+
 void QueuedMonitorView::CycleDone(const CycleReport&) {
   CHDMonDlg* page = &page_;
   QMetaObject::invokeMethod(

@@ -45,6 +45,7 @@ class QueuedMonitorView : public MonitorView {
   void SetBar(MonitorRow row, std::int32_t value) override;
   void SetLabel(MonitorRow row, const std::string& text) override;
   void SetGauge(bool gpu, std::int32_t celsius, std::uint8_t unit) override;
+  void SetGaugeAbsent(bool gpu) override;
   void CycleDone(const CycleReport& report) override;
 
  private:
