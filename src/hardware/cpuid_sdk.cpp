@@ -1,6 +1,6 @@
 #include "hardware/cpuid_sdk.h"
 
-#include "hardware/utf8_text.h"
+#include "text/utf8_text.h"
 
 namespace quarnel {
 namespace {
@@ -40,7 +40,7 @@ CPUIDSDK::CPUIDSDK(SdkQueryInterfaceFn queryInterface)
 
 std::string CPUIDSDK::TakeString(char* text) const {
   if (text == nullptr) return {};
-  std::string copy = ValidUtf8(text);
+  std::string copy = text::ValidUtf8(text);
   Release(text);
   return copy;
 }

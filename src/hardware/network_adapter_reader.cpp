@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "hardware/text_file.h"
-#include "hardware/utf8_text.h"
 #include "text/bounded_file.h"
 #include "text/key_value.h"
+#include "text/utf8_text.h"
 
 namespace quarnel {
 namespace {
@@ -49,7 +49,7 @@ std::string DatabaseModel(const std::string& root, const std::string& entry) {
   const text::FileText file =
       text::ReadBoundedFile(UnderRoot(root, "/run/udev/data/" + entry), kMaxSystemFileBytes);
   if (!file.ok()) return {};
-  return ValidUtf8(text::UdevProperty(file.text, "ID_MODEL_FROM_DATABASE").value_or(""));
+  return text::ValidUtf8(text::UdevProperty(file.text, "ID_MODEL_FROM_DATABASE").value_or(""));
 }
 
 std::string AdapterName(const std::string& root, const Interface& interface) {
@@ -106,7 +106,7 @@ std::string ReadNetworkAdapterName(const std::string& root) {
       interfaces.begin(), interfaces.end(), [](const Interface& a, const Interface& b) {
         return a.index != b.index ? a.index < b.index : a.name < b.name;
       });
-  return ValidUtf8(AdapterName(root, *first));
+  return text::ValidUtf8(AdapterName(root, *first));
 }
 
 }  // namespace quarnel

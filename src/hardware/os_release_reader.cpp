@@ -4,11 +4,11 @@
 #include <string_view>
 
 #include "hardware/text_file.h"
-#include "hardware/utf8_text.h"
 #include "text/bounded_file.h"
 #include "text/key_value.h"
 #include "text/lines.h"
 #include "text/trim.h"
+#include "text/utf8_text.h"
 
 namespace quarnel {
 namespace {
@@ -64,7 +64,7 @@ std::string OsReleaseValue(const std::string& content, const std::string& key) {
     // Like the shell sourcing the file, a later assignment wins.
     value = Unquote(pair->value);
   }
-  return ValidUtf8(value);
+  return text::ValidUtf8(value);
 }
 
 std::string ReadOsVersionText(const std::string& root) {

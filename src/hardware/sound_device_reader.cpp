@@ -4,10 +4,10 @@
 #include <string_view>
 
 #include "hardware/text_file.h"
-#include "hardware/utf8_text.h"
 #include "text/bounded_file.h"
 #include "text/lines.h"
 #include "text/trim.h"
+#include "text/utf8_text.h"
 
 namespace quarnel {
 namespace {
@@ -43,14 +43,14 @@ std::vector<std::string> ParseAsoundCards(const std::string& content) {
     std::string shortName;
     if (IsCardLine(line, shortName)) {
       // The short name stands in until the indented long-name line that follows it.
-      names.push_back(ValidUtf8(shortName));
+      names.push_back(text::ValidUtf8(shortName));
       expectLongName = true;
       continue;
     }
     const std::string_view longName = Trim(line);
     if (expectLongName && !line.empty() && (line[0] == ' ' || line[0] == '\t') &&
         !longName.empty()) {
-      names.back() = ValidUtf8(longName);
+      names.back() = text::ValidUtf8(longName);
     }
     expectLongName = false;
   }

@@ -4,46 +4,9 @@
 
 #include "settings/atomic_file.h"
 #include "settings/config_location.h"
+#include "text/utf8_text.h"
 
 namespace quarnel {
-namespace {
-
-// Desktop entries are UTF-8; a path in another encoding has no faithful spelling there.
-bool IsValidUtf8(std::string_view text) {
-  std::size_t i = 0;
-  while (i < text.size()) {
-    const auto lead = static_cast<unsigned char>(text[i]);
-    std::size_t length = 0;
-    char32_t code = 0;
-    if (lead < 0x80) {
-      ++i;
-      continue;
-    } else if ((lead & 0xE0) == 0xC0) {
-      length = 2;
-      code = lead & 0x1Fu;
-    } else if ((lead & 0xF0) == 0xE0) {
-      length = 3;
-      code = lead & 0x0Fu;
-    } else if ((lead & 0xF8) == 0xF0) {
-      length = 4;
-      code = lead & 0x07u;
-    } else {
-      return false;
-    }
-    if (i + length > text.size()) return false;
-    for (std::size_t k = 1; k < length; ++k) {
-      const auto next = static_cast<unsigned char>(text[i + k]);
-      if ((next & 0xC0) != 0x80) return false;
-      code = (code << 6) | (next & 0x3Fu);
-    }
-    const char32_t minimum = length == 2 ? 0x80 : length == 3 ? 0x800 : 0x10000;
-    if (code < minimum || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) return false;
-    i += length;
-  }
-  return true;
-}
-
-}  // namespace
 
 std::filesystem::path AutostartFolder() { return ConfigHome() / "autostart"; }
 
@@ -58,7 +21,7 @@ std::filesystem::path TrayExecutableBeside(const std::filesystem::path& runningE
 }
 
 std::optional<std::string> QuoteDesktopExec(std::string_view path) {
-  if (path.empty() || path.front() != '/' || !IsValidUtf8(path)) return std::nullopt;
+  if (path.empty() || path.front() != '/' || !text::IsValidUtf8(path)) return std::nullopt;
   // First the Exec quoting (the whole argument in double quotes, with ", `, $ and \ escaped,
   // and % doubled because field codes are expanded even inside quotes), then the string
   // escaping of the key's value, which readers undo before they unquote.

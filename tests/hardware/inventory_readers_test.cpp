@@ -12,7 +12,7 @@
 #include "hardware/network_adapter_reader.h"
 #include "hardware/os_release_reader.h"
 #include "hardware/sound_device_reader.h"
-#include "hardware/utf8_text.h"
+#include "text/utf8_text.h"
 
 namespace quarnel {
 namespace {
@@ -237,7 +237,8 @@ TEST(Utf8Text, ReplacesEveryMalformedByte) {
       {std::string("nul\0inside", 10), std::string("nul\0inside", 10)},
   };
   for (const Case& row : cases) {
-    EXPECT_EQ(ValidUtf8(row.input), row.expected) << row.input;
+    EXPECT_EQ(text::ValidUtf8(row.input), row.expected) << row.input;
+    EXPECT_EQ(text::IsValidUtf8(row.input), row.input == row.expected) << row.input;
   }
 }
 

@@ -15,9 +15,9 @@
 #include "hardware/sensor_cycle.h"
 #include "hardware/sensor_settings.h"
 #include "hardware/system_info.h"
-#include "hardware/utf8_text.h"
 #include "quarneld/commands.h"
 #include "settings/config_location.h"
+#include "text/utf8_text.h"
 
 namespace quarnel::daemon {
 namespace {
@@ -55,7 +55,7 @@ std::vector<std::string> DeviceNotes(const CSystemInfo& info) {
 
 void AppendJsonString(std::string& out, std::string_view text) {
   out += '"';
-  for (char c : ValidUtf8(text)) {
+  for (char c : text::ValidUtf8(text)) {
     switch (c) {
       case '"': out += "\\\""; break;
       case '\\': out += "\\\\"; break;
@@ -159,13 +159,13 @@ std::string Table(const CSystemInfo& info) {
                   static_cast<double>(value), field.unit);
     out += line;
     const ValueOrigin origin = OriginOf(info, field);
-    out += "  from: " + ValidUtf8(origin.from) + "\n";
-    for (const std::string& note : origin.notes) out += "  why: " + ValidUtf8(note) + "\n";
+    out += "  from: " + text::ValidUtf8(origin.from) + "\n";
+    for (const std::string& note : origin.notes) out += "  why: " + text::ValidUtf8(note) + "\n";
   }
-  for (const std::string& note : DeviceNotes(info)) out += "note: " + ValidUtf8(note) + "\n";
+  for (const std::string& note : DeviceNotes(info)) out += "note: " + text::ValidUtf8(note) + "\n";
   const HardwareInventory& inventory = info.inventory();
   const auto row = [&out](const char* label, const std::string& text) {
-    std::string shown = ValidUtf8(text);
+    std::string shown = text::ValidUtf8(text);
     for (char& c : shown) {
       if (c == '\t') c = ' ';
     }

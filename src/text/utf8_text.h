@@ -5,10 +5,13 @@
 #include <string>
 #include <string_view>
 
-namespace quarnel {
+namespace quarnel::text {
 
 // The text with every byte that does not start a well-formed UTF-8 sequence (overlong
 // forms, surrogates and code points above U+10FFFF included) replaced by U+FFFD.
 std::string ValidUtf8(std::string_view text);
 
-}  // namespace quarnel
+// True when the whole text is well-formed UTF-8 by the same rule.
+bool IsValidUtf8(std::string_view text);
+
+}  // namespace quarnel::text

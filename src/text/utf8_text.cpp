@@ -1,8 +1,8 @@
-#include "hardware/utf8_text.h"
+#include "text/utf8_text.h"
 
 #include <cstddef>
 
-namespace quarnel {
+namespace quarnel::text {
 namespace {
 
 constexpr std::string_view kReplacement = "\xEF\xBF\xBD";
@@ -38,6 +38,15 @@ std::size_t SequenceLength(std::string_view text) {
 
 }  // namespace
 
+bool IsValidUtf8(std::string_view text) {
+  while (!text.empty()) {
+    const std::size_t length = SequenceLength(text);
+    if (length == 0) return false;
+    text.remove_prefix(length);
+  }
+  return true;
+}
+
 std::string ValidUtf8(std::string_view text) {
   std::string result;
   result.reserve(text.size());
@@ -54,4 +63,4 @@ std::string ValidUtf8(std::string_view text) {
   return result;
 }
 
-}  // namespace quarnel
+}  // namespace quarnel::text
