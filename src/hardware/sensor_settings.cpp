@@ -15,10 +15,10 @@ std::string ReadSensorSettings(const std::filesystem::path& iniPath) {
   if (!file.ok()) return {};
   // Read as the settings are: a file saved by Windows as UTF-16 holds the same keys.
   const IniText decoded = DecodeIniBytes(std::move(file.text));
-  const std::string* text = &decoded.text;
+  const std::string& ini = decoded.text;
   std::string settings;
   const auto add = [&](const char* key) {
-    const auto value = FindIniValue(*text, kLinuxSection, key);
+    const auto value = FindIniValue(ini, kLinuxSection, key);
     if (!value || value->empty() || value->find('\n') != std::string::npos) return;
     settings += std::string(key) + "=" + *value + "\n";
   };

@@ -19,6 +19,8 @@
 #include <thread>
 #include <vector>
 
+#include "support/temp_folder.h"
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -28,23 +30,7 @@ using Clock = std::chrono::steady_clock;
 const std::string kMachine =
     std::string(QUARNEL_SOURCE_DIR) + "/tests/fixtures/machines/amd-desktop";
 
-class TempFolder {
- public:
-  TempFolder() {
-    std::string pattern = (fs::temp_directory_path() / "quarnel-signals-XXXXXX").string();
-    path_ = ::mkdtemp(pattern.data());
-  }
-  ~TempFolder() {
-    std::error_code ec;
-    fs::remove_all(path_, ec);
-  }
-  TempFolder(const TempFolder&) = delete;
-  TempFolder& operator=(const TempFolder&) = delete;
-  const fs::path& path() const { return path_; }
-
- private:
-  fs::path path_;
-};
+using quarnel::testing::TempFolder;
 
 // quarneld streaming with its settings in a fresh folder and the sensors of a fixture machine,
 // its standard error captured. Killed at the end if still running.

@@ -3,11 +3,11 @@
 #include "hardware/sensor_settings.h"
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <filesystem>
-#include <fstream>
 #include <string>
+
+#include "support/temp_folder.h"
 
 namespace quarnel {
 namespace {
@@ -16,19 +16,13 @@ namespace fs = std::filesystem;
 
 class SensorSettingsTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "quarnel-sensor-settings-XXXXXX").string();
-    folder_ = ::mkdtemp(pattern.data());
-  }
-  void TearDown() override { fs::remove_all(folder_); }
-
   fs::path Write(const std::string& bytes) {
-    const fs::path path = folder_ / "Setting.ini";
-    std::ofstream(path, std::ios::binary) << bytes;
+    const fs::path path = folder_.path() / "Setting.ini";
+    testing::WriteFile(path, bytes);
     return path;
   }
 
-  fs::path folder_;
+  testing::TempFolder folder_;
 };
 
 constexpr char kChoices[] =
@@ -39,7 +33,7 @@ TEST_F(SensorSettingsTest, OnlyTheChoicesOfOurSectionInTheProvidersForm) {
   EXPECT_EQ(ReadSensorSettings(Write(kChoices)),
             "GPU=0000:03:00.0\nCPU_TEMP_SOURCE=k10temp/Tccd1\n");
   EXPECT_EQ(ReadSensorSettings(Write("[QUARNEL MONITOR SETTINGS]\nUNIT=1\n")), "");
-  EXPECT_EQ(ReadSensorSettings(folder_ / "missing.ini"), "");
+  EXPECT_EQ(ReadSensorSettings(folder_.path() / "missing.ini"), "");
 }
 
 // A large file the settings load in full (comments kept by an editor, say) still carries

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "settings/config_location.h"
-#include "temp_folder.h"
+#include "support/temp_folder.h"
 
 namespace quarnel {
 namespace {

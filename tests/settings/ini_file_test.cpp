@@ -10,7 +10,7 @@
 
 #include "settings/atomic_file.h"
 #include "settings/settings_store.h"
-#include "temp_folder.h"
+#include "support/temp_folder.h"
 
 namespace quarnel {
 namespace {

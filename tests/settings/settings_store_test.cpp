@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "settings/atomic_file.h"
-#include "temp_folder.h"
+#include "support/temp_folder.h"
 
 namespace quarnel {
 namespace {

@@ -2,6 +2,8 @@
 // a file: none of them may block, exhaust memory or be half read.
 #include "text/bounded_file.h"
 
+#include "support/temp_folder.h"
+
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <stdlib.h>
@@ -18,23 +20,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class TempFolder {
- public:
-  TempFolder() {
-    std::string pattern = (fs::temp_directory_path() / "quarnel-text-XXXXXX").string();
-    path_ = ::mkdtemp(pattern.data());
-  }
-  ~TempFolder() {
-    std::error_code ec;
-    fs::remove_all(path_, ec);
-  }
-  TempFolder(const TempFolder&) = delete;
-  TempFolder& operator=(const TempFolder&) = delete;
-  const fs::path& path() const { return path_; }
-
- private:
-  fs::path path_;
-};
+using quarnel::testing::TempFolder;
 
 void Write(const fs::path& path, const std::string& contents) {
   std::ofstream(path, std::ios::binary) << contents;
