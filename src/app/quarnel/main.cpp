@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QIcon>
+#include <QScreen>
 #include <QSocketNotifier>
 #include <cerrno>
 #include <cstdio>
@@ -17,6 +18,7 @@
 #include "program_signals.h"
 #include "single_instance.h"
 #include "ui/shell/quarnel_dlg.h"
+#include "ui/shell/window_fit.h"
 #include "ui/shell/window_render.h"
 #include "ui/translations/interface_language.h"
 #include "window_activation.h"
@@ -91,9 +93,14 @@ int main(int argc, char** argv) {
   MainWindowOptions options;
   options.configDir = line.configDir;
   options.monitor.extraPorts = line.ports;
+  // A screen smaller than the window (a 1024 x 600 panel) gets it shrunk as a whole.
+  if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+    options.scale = WindowFitScale(QSize(CCQuarnelDlg::kWidth, CCQuarnelDlg::kHeight),
+                                   screen->availableGeometry().size());
+  }
   CCQuarnelDlg window(options);
   instance.Listen([&window](const ActivationRequest& request) {
-    PrepareActivation(window, request);
+    PrepareActivation(window.frame(), request);
     window.Activate();
   });
   const int status = QApplication::exec();

@@ -22,6 +22,7 @@
 #include "ui/controls/static_ex.h"
 #include "ui/pages/hd_info_dlg.h"
 #include "ui/pages/tft_dlg.h"
+#include "ui/shell/scaled_window.h"
 
 namespace quarnel {
 namespace {
@@ -123,6 +124,8 @@ CCQuarnelDlg::CCQuarnelDlg(MainWindowOptions options)
   displayPage_->hide();
 
   if (!options_.interactive) return;
+  if (options_.scale < 1.0)
+    host_ = std::make_unique<ScaledWindowHost>(*this, options_.scale, shape_);
   if (!options_.monitor.extraPorts.empty()) {
     // Named ports (a simulator, a port sysfs does not list) may appear after start-up.
     connect(&namedPortTimer_, &QTimer::timeout, this, [this] { ProbeNamedPorts(); });
@@ -147,6 +150,8 @@ CCQuarnelDlg::CCQuarnelDlg(MainWindowOptions options)
 }
 
 CCQuarnelDlg::~CCQuarnelDlg() {
+  // The host hands the window back before anything of it goes.
+  host_.reset();
   namedPortTimer_.stop();
   trayWatch_.stop();
   delete noticeNotifier_;
@@ -195,6 +200,16 @@ void CCQuarnelDlg::SetUpButtons() {
           [this] { ShowPage(Page::kInformation); });
   connect(button(ButtonId::kDisplayPage), &QAbstractButton::clicked, this,
           [this] { ShowPage(Page::kDisplay); });
+}
+
+QWidget& CCQuarnelDlg::frame() {
+  if (host_ != nullptr) return *host_;
+  return *this;
+}
+
+const QWidget& CCQuarnelDlg::frame() const {
+  if (host_ != nullptr) return *host_;
+  return *this;
 }
 
 QWidget* CCQuarnelDlg::page(Page which) const {
@@ -269,9 +284,11 @@ void CCQuarnelDlg::mousePressEvent(QMouseEvent* event) {
   if (event->button() == Qt::LeftButton && event->position().y() < places::kDragStripHeight) {
     // The window manager moves the window where it can (also on Wayland, where a client
     // cannot place itself); elsewhere the window follows the mouse itself.
-    if (windowHandle() != nullptr && windowHandle()->startSystemMove()) return;
+    // A shrunk window has no window handle of its own: its host is moved.
+    QWindow* handle = frame().windowHandle();
+    if (handle != nullptr && handle->startSystemMove()) return;
     dragging_ = true;
-    dragOffset_ = event->globalPosition().toPoint() - frameGeometry().topLeft();
+    dragOffset_ = event->globalPosition().toPoint() - frame().frameGeometry().topLeft();
     return;
   }
   QWidget::mousePressEvent(event);
@@ -279,7 +296,7 @@ void CCQuarnelDlg::mousePressEvent(QMouseEvent* event) {
 
 void CCQuarnelDlg::mouseMoveEvent(QMouseEvent* event) {
   if (dragging_) {
-    move(event->globalPosition().toPoint() - dragOffset_);
+    frame().move(event->globalPosition().toPoint() - dragOffset_);
     return;
   }
   QWidget::mouseMoveEvent(event);

@@ -36,6 +36,7 @@ class CButtonEx;
 class CStaticEx;
 class CHDInfoDlg;
 class CTftDlg;
+class ScaledWindowHost;
 class UsbNoticeMonitor;
 
 struct MainWindowOptions {
@@ -56,6 +57,9 @@ struct MainWindowOptions {
   // False for a window that is only rendered: never shown, no tray icon, no device
   // watching, and the settings file is read but never created.
   bool interactive = true;
+  // Below 1 the window is shown shrunk as a whole by this factor, for a screen smaller than
+  // it (decided once at start-up; see WindowFitScale).
+  double scale = 1.0;
   MonitorPageOptions monitor;
   // A scripted sensor source in place of the system information (tests).
   SensorSource* sensors = nullptr;
@@ -123,6 +127,13 @@ class CCQuarnelDlg : public SkinnedPage<> {
   const QRegion& shape() const { return shape_; }
   QSystemTrayIcon* trayIcon() const { return trayIcon_; }
 
+  // The top-level window the desktop sees: the scaled host when the window is shown shrunk,
+  // otherwise the window itself. Showing, hiding, moving and activating go through it.
+  QWidget& frame();
+  const QWidget& frame() const;
+  // The shrunk host, or null.
+  ScaledWindowHost* host() const { return host_.get(); }
+
  protected:
   void mousePressEvent(QMouseEvent* event) override;
   void mouseMoveEvent(QMouseEvent* event) override;
@@ -167,6 +178,7 @@ class CCQuarnelDlg : public SkinnedPage<> {
   QSocketNotifier* noticeNotifier_ = nullptr;
   QTimer namedPortTimer_;
 
+  std::unique_ptr<ScaledWindowHost> host_;
   bool dragging_ = false;
   QPoint dragOffset_;
 };

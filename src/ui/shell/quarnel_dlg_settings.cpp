@@ -13,10 +13,12 @@ QRect CCQuarnelDlg::SettingsPopupRect() const {
 
 void CCQuarnelDlg::OpenSettingsPopup() {
   const CButtonEx* b = button(ButtonId::kSettings);
+  // Hung from the window the desktop sees, so that it stays a window of its own and the
+  // version window is centred on what is on screen.
   CSettingDlg popup(
-      this, SettingsPopupRect(),
+      &frame(), SettingsPopupRect(),
       [this](int which, std::uint8_t value) { ChangeSetting(which, value); },
-      QRect(b->mapToGlobal(QPoint(0, 0)), b->size()));
+      QRect(b->mapToGlobal(QPoint(0, 0)), b->mapToGlobal(b->rect().bottomRight())));
   popup.SetValues(skinFolder_, settings_.temperatureUnit, settings_.autoStart);
   if (b->PressedByKey()) popup.OpenedByKeyboard();
   popup.exec();

@@ -58,12 +58,12 @@ void CCQuarnelDlg::CreateTrayIcon() {
 
 void CCQuarnelDlg::HideToTray() {
   if (!trayAvailable_) {
-    showMinimized();
+    frame().showMinimized();
     return;
   }
   CreateTrayIcon();
   trayIcon_->show();
-  hide();
+  frame().hide();
 }
 
 void CCQuarnelDlg::CheckForTray() {
@@ -75,12 +75,12 @@ void CCQuarnelDlg::CheckForTray() {
     // Started with the session before the panel's tray existed: go where the user expects.
     CreateTrayIcon();
     trayIcon_->show();
-    if (shownForLackOfTray_ && isVisible()) HideToTray();
+    if (shownForLackOfTray_ && frame().isVisible()) HideToTray();
     shownForLackOfTray_ = false;
     return;
   }
   // The tray went (the panel crashed or was replaced): a hidden window would be lost.
-  if (!isVisible() || isMinimized()) {
+  if (!frame().isVisible() || frame().isMinimized()) {
     RestoreWindow();
     shownForLackOfTray_ = true;
   }
@@ -95,21 +95,22 @@ bool CCQuarnelDlg::TrayIconShown() const { return trayIcon_ != nullptr && trayIc
 void CCQuarnelDlg::RestoreWindow() {
   // Centred anew each time on the screen it is on; where the compositor places windows
   // itself the move is a hint.
-  const QScreen* screen = this->screen();
+  QWidget& window = frame();
+  const QScreen* screen = window.screen();
   if (screen == nullptr) screen = QGuiApplication::primaryScreen();
   if (screen != nullptr) {
-    move(WindowPlace(screen->geometry(), screen->availableGeometry(), QSize(kWidth, kHeight)));
+    window.move(WindowPlace(screen->geometry(), screen->availableGeometry(), window.size()));
   }
-  setWindowState(windowState() & ~Qt::WindowMinimized);
-  show();
+  window.setWindowState(window.windowState() & ~Qt::WindowMinimized);
+  window.show();
 }
 
 void CCQuarnelDlg::Activate() {
   // Asked for: a tray that appears later does not take the window away again.
   shownForLackOfTray_ = false;
   RestoreWindow();
-  raise();
-  activateWindow();
+  frame().raise();
+  frame().activateWindow();
 }
 
 void CCQuarnelDlg::OnTrayActivated(QSystemTrayIcon::ActivationReason reason) {
