@@ -15,6 +15,7 @@ namespace quarnel::art {
 namespace {
 
 bool englishPass = false;
+int pictureScale = 1;
 // Every text Caption gave, and whether one of them has been drawn since the last picture
 // was saved: a caption may be made once and drawn into several pictures.
 QSet<QString> captionTexts;
@@ -83,10 +84,15 @@ QFont ArtFont(int pixelSize, bool bold) {
 }
 
 QImage NewCanvas(int width, int height, QImage::Format format) {
-  QImage image(width, height, format);
+  QImage image(width * pictureScale, height * pictureScale, format);
+  // Painters then draw in the picture's own units, whatever the pass's scale.
+  image.setDevicePixelRatio(pictureScale);
   image.fill(Qt::transparent);
   return image;
 }
+
+void SetScale(int scale) { pictureScale = scale; }
+int Scale() { return pictureScale; }
 
 void Prepare(QPainter& painter) {
   painter.setRenderHint(QPainter::Antialiasing, true);
@@ -113,7 +119,8 @@ void DrawText(QPainter& painter, const QString& text, const QFont& font, const Q
   const QRectF ink = metrics.tightBoundingRect(QStringLiteral("国"));
   const qreal baseline = centreY - (ink.top() + ink.bottom()) / 2.0;
   const qreal left = centred ? x - metrics.horizontalAdvance(text) / 2.0 : x;
-  if (left < 0 || left + metrics.horizontalAdvance(text) > painter.device()->width() + 0.5) {
+  const qreal pictureWidth = painter.device()->width() / painter.device()->devicePixelRatioF();
+  if (left < 0 || left + metrics.horizontalAdvance(text) > pictureWidth + 0.5) {
     Fail(QStringLiteral("\"%1\" does not fit in its picture").arg(text));
   }
   painter.setFont(font);
@@ -382,7 +389,12 @@ void Save(const QImage& image, const QString& path) {
   const bool captioned = captionDrawn;
   captionDrawn = false;
   if (englishPass && !captioned) return;
-  if (!image.save(path, "PNG")) Fail(QStringLiteral("cannot write %1").arg(path));
+  QString target = path;
+  if (pictureScale != 1) {
+    // Beside the plain picture, named the way Qt names pictures for denser screens.
+    target.insert(target.lastIndexOf(QLatin1Char('.')), QStringLiteral("@%1x").arg(pictureScale));
+  }
+  if (!image.save(target, "PNG")) Fail(QStringLiteral("cannot write %1").arg(target));
 }
 
 }  // namespace quarnel::art

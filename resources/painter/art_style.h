@@ -36,8 +36,14 @@ QString CjkFamily();
 // depend on the screen's resolution).
 QFont ArtFont(int pixelSize, bool bold = false);
 
-// Transparent or opaque canvas of the given size with the given format.
+// Transparent canvas of the given size (in picture units) with the given format, holding
+// Scale() pixels per unit; a painter on it draws in units.
 QImage NewCanvas(int width, int height, QImage::Format format = QImage::Format_ARGB32);
+
+// Pixels per unit of the pictures drawn from now on: 1, then 2 for dense screens. Save
+// names the denser pictures "name@2x.png" beside "name.png".
+void SetScale(int scale);
+int Scale();
 
 // Sets up antialiasing for shapes and text.
 void Prepare(QPainter& painter);
@@ -103,7 +109,8 @@ void SetEnglishPass(bool english);
 QFont FitFont(const QString& text, QFont font, qreal width);
 
 // Writes a picture; aborts on failure so a broken build never ships half a skin. In the
-// English pass only pictures that carry a caption are written: the others exist once.
+// English pass only pictures that carry a caption are written: the others exist once per
+// scale.
 void Save(const QImage& image, const QString& path);
 
 }  // namespace quarnel::art

@@ -1,6 +1,7 @@
 // Draws every skin picture, the six window backgrounds and the program icon; then, with
 // the English translation, the pictures that carry captions once more into the folders'
-// "en" subfolders.
+// "en" subfolders. Pictures and backgrounds are drawn twice: at one pixel per unit and,
+// for dense screens, at two ("name@2x.png").
 //   quarnel-artwork SKIN_DIR BACKGROUND_DIR ICON_SVG ICON_DIR ENGLISH_QM
 // Needs a Qt platform (the build runs it with QT_QPA_PLATFORM=offscreen) for the fonts.
 #include <QDir>
@@ -68,10 +69,16 @@ int main(int argc, char** argv) {
     quarnel::art::DrawMonitorControls(skinDir);
     quarnel::art::DrawMetricTiles(skinDir);
   };
-  drawAll(skin, backgrounds);
-  QCoreApplication::installTranslator(&translation);
-  quarnel::art::SetEnglishPass(true);
-  drawAll(skin + english, backgrounds + english);
-  quarnel::art::SetEnglishPass(false);
+  for (const int scale : {1, 2}) {
+    quarnel::art::SetScale(scale);
+    QCoreApplication::removeTranslator(&translation);
+    drawAll(skin, backgrounds);
+    QCoreApplication::installTranslator(&translation);
+    quarnel::art::SetEnglishPass(true);
+    drawAll(skin + english, backgrounds + english);
+    quarnel::art::SetEnglishPass(false);
+  }
+  QCoreApplication::removeTranslator(&translation);
+  quarnel::art::SetScale(1);
   return DrawIcon(args[3], args[4]) ? 0 : 1;
 }

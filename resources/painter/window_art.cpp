@@ -17,19 +17,24 @@ QColor WithAlpha(QColor colour, int alpha) {
   return colour;
 }
 
-// Lowers the alpha of one row or column so the window shape leaves it out.
+void Soften(QImage& image, int x, int y, int alpha) {
+  QColor c = image.pixelColor(x, y);
+  c.setAlpha(qMin(c.alpha(), alpha));
+  image.setPixelColor(x, y, c);
+}
+
+// Lowers the alpha of one row or column (in picture units: all the pixels of the unit on a
+// denser picture) so the window shape leaves it out.
 void SoftenRow(QImage& image, int y, int alpha) {
-  for (int x = 0; x < image.width(); ++x) {
-    QColor c = image.pixelColor(x, y);
-    c.setAlpha(qMin(c.alpha(), alpha));
-    image.setPixelColor(x, y, c);
+  const int scale = Scale();
+  for (int py = y * scale; py < (y + 1) * scale; ++py) {
+    for (int x = 0; x < image.width(); ++x) Soften(image, x, py, alpha);
   }
 }
 void SoftenColumn(QImage& image, int x, int alpha) {
-  for (int y = 0; y < image.height(); ++y) {
-    QColor c = image.pixelColor(x, y);
-    c.setAlpha(qMin(c.alpha(), alpha));
-    image.setPixelColor(x, y, c);
+  const int scale = Scale();
+  for (int px = x * scale; px < (x + 1) * scale; ++px) {
+    for (int y = 0; y < image.height(); ++y) Soften(image, px, y, alpha);
   }
 }
 
@@ -174,7 +179,7 @@ QImage VersionBackground() {
 // Display configuration page: opaque, no alpha channel. The panes, boxes and strips sit
 // exactly where the page's controls go.
 QImage DisplayBackground() {
-  QImage image(720, 421, QImage::Format_RGB32);
+  QImage image = NewCanvas(720, 421, QImage::Format_RGB32);
   image.fill(kCard);
   QPainter painter(&image);
   Prepare(painter);

@@ -8,6 +8,7 @@
 #include <QImage>
 #include <QRect>
 #include <QString>
+#include <cstdlib>
 
 #include "backgrounds.h"
 
@@ -257,10 +258,13 @@ TEST(ArtworkTest, EnglishPicturesReplaceTheCaptionedOnesOneForOne) {
     captioned << QString::fromLatin1(metric) + QStringLiteral("_H.png")
               << QString::fromLatin1(metric) + QStringLiteral("_V.png");
   }
+  QStringList dense = captioned;
+  dense.replaceInStrings(QStringLiteral(".png"), QStringLiteral("@2x.png"));
   QStringList drawn = QDir(SkinPath(QStringLiteral("en"))).entryList(QDir::Files);
   drawn.sort();
-  captioned.sort();
-  EXPECT_EQ(drawn, captioned);
+  QStringList expected = captioned + dense;
+  expected.sort();
+  EXPECT_EQ(drawn, expected);
   for (const QString& name : captioned) {
     SCOPED_TRACE(name.toStdString());
     const QImage chinese = Skin(name);
@@ -288,6 +292,67 @@ TEST(ArtworkTest, EnglishBackgroundsKeepTheWindowShapes) {
   // Backgrounds without captions exist once.
   for (const int id : {333, 335, 336}) {
     EXPECT_FALSE(QFile::exists(QStringLiteral(":/quarnel/backgrounds/en/%1.png").arg(id))) << id;
+  }
+}
+
+// Mean difference per channel between a picture and its dense drawing brought down to the
+// picture's size: small when both show the same thing in the same place. Small captions
+// differ by up to about 13 from their own antialiasing; a caption moved by 3 px gives about
+// 21, a drawing left at one pixel per unit about 47.
+double MeanDifference(const QImage& plain, const QImage& dense) {
+  const QImage a = plain.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+  const QImage b = dense.scaled(plain.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+                       .convertToFormat(QImage::Format_ARGB32_Premultiplied);
+  double sum = 0;
+  for (int y = 0; y < a.height(); ++y) {
+    for (int x = 0; x < a.width(); ++x) {
+      const QRgb p = a.pixel(x, y);
+      const QRgb q = b.pixel(x, y);
+      sum += std::abs(qRed(p) - qRed(q)) + std::abs(qGreen(p) - qGreen(q)) +
+             std::abs(qBlue(p) - qBlue(q)) + std::abs(qAlpha(p) - qAlpha(q));
+    }
+  }
+  return sum / (4.0 * a.width() * a.height());
+}
+
+// Every picture and background, in both languages, has a drawing at two pixels per unit:
+// exactly twice its size, in its format, showing the same picture. The dense drawing of a
+// window background never shows where the plain one, which cuts the window, is empty.
+TEST(ArtworkTest, EveryPictureHasADenseDrawingOfTheSamePicture) {
+  QStringList plainFiles;
+  for (const QString& folder : {QString(), QStringLiteral("en/")}) {
+    for (const QString& name : QDir(SkinPath(folder)).entryList({"*.png"}, QDir::Files)) {
+      if (!name.endsWith(QStringLiteral("@2x.png"))) plainFiles << SkinPath(folder + name);
+    }
+  }
+  for (const BackgroundCase& c : kBackgrounds) plainFiles << BackgroundResourcePath(c.id);
+  for (const int id : {334, 337, 338}) {
+    plainFiles << QStringLiteral(":/quarnel/backgrounds/en/%1.png").arg(id);
+  }
+  ASSERT_GT(plainFiles.size(), 100);
+  for (const QString& path : plainFiles) {
+    SCOPED_TRACE(path.toStdString());
+    QString densePath = path;
+    densePath.replace(QStringLiteral(".png"), QStringLiteral("@2x.png"));
+    const QImage plain(path);
+    const QImage dense(densePath);
+    ASSERT_FALSE(dense.isNull());
+    EXPECT_EQ(dense.size(), plain.size() * 2);
+    EXPECT_EQ(dense.hasAlphaChannel(), plain.hasAlphaChannel());
+    EXPECT_LT(MeanDifference(plain, dense), 16.0);
+  }
+  for (const BackgroundCase& c : kBackgrounds) {
+    SCOPED_TRACE(c.id);
+    const QImage plain = Background(c.id);
+    const QImage dense(QStringLiteral(":/quarnel/backgrounds/%1@2x.png").arg(c.id));
+    for (int y = 0; y < plain.height(); ++y) {
+      for (int x = 0; x < plain.width(); ++x) {
+        if (qAlpha(plain.pixel(x, y)) != 0) continue;
+        for (const QPoint d : {QPoint(0, 0), QPoint(1, 0), QPoint(0, 1), QPoint(1, 1)}) {
+          ASSERT_LT(qAlpha(dense.pixel(2 * x + d.x(), 2 * y + d.y())), 255) << x << "," << y;
+        }
+      }
+    }
   }
 }
 

@@ -29,7 +29,8 @@ const QColor kAccent(0x57, 0xB1, 0xE3);
 
 class Page : public QWidget {
  public:
-  Page(int width, int height, QImage background = QImage()) : background_(std::move(background)) {
+  Page(int width, int height, SkinImage background = SkinImage())
+      : background_(std::move(background)) {
     resize(width, height);
   }
 
@@ -45,7 +46,7 @@ class Page : public QWidget {
   }
 
  private:
-  QImage background_;
+  SkinImage background_;
 };
 
 class Skins {
@@ -281,7 +282,7 @@ bool Images(Skins& skins, const QString& out) {
 // The controls where the monitor page puts them, over its embedded background.
 bool MonitorPage(const QString& out) {
   const QString skin = SkinFolder();
-  Page page(719, 419, LoadPngResource(334));
+  Page page(719, 419, SkinImage::Background(334));
   const int barY[] = {230, 275, 320, 365};
   const int labelY[] = {244, 290, 335, 383};
   const int maxima[] = {100, 5000, 5000, 1000};
@@ -325,7 +326,7 @@ bool Backgrounds(const QString& out) {
     shaped.fill(QColor(255, 0, 255));
     QPainter painter(&shaped);
     painter.setClipRegion(region);
-    DrawBackground(painter, background);
+    DrawBackground(painter, SkinImage(background));
     painter.end();
     const QString path = QString("%1/background_%2.png").arg(out).arg(id);
     ok = shaped.save(path, "PNG") && ok;

@@ -18,11 +18,11 @@ CButtonEx::CButtonEx(QWidget* parent) : QAbstractButton(parent) {
 
 void CButtonEx::SetImages(const QString& normalPath, const QString& pressedPath,
                           const QString& hoverPath) {
-  normalImage_ = LoadSkinImage(normalPath);
+  normalImage_ = SkinImage::Load(normalPath);
   width_ = normalImage_.width();
   height_ = normalImage_.height();
-  pressedImage_ = LoadSkinImage(pressedPath);
-  hoverImage_ = LoadSkinImage(hoverPath);
+  pressedImage_ = SkinImage::Load(pressedPath);
+  hoverImage_ = SkinImage::Load(hoverPath);
   setGeometry(position.x(), position.y(), width_, height_);
   update();
 }
@@ -38,7 +38,7 @@ void CButtonEx::DiscardRenderings() {
 void CButtonEx::BuildRenderings() {
   const qreal ratio = devicePixelRatioF();
   const QSize pixels = size() * ratio;
-  const std::array<const QImage*, 3> images = {&normalImage_, &pressedImage_, &hoverImage_};
+  const std::array<const SkinImage*, 3> images = {&normalImage_, &pressedImage_, &hoverImage_};
   for (std::size_t i = 0; i < renderings_.size(); ++i) {
     // A missing picture leaves its rendering transparent: that look shows the parent only.
     QPixmap rendering(pixels.isEmpty() ? QSize(1, 1) : pixels);
@@ -46,8 +46,7 @@ void CButtonEx::BuildRenderings() {
     rendering.fill(Qt::transparent);
     if (!images[i]->isNull() && !size().isEmpty()) {
       QPainter painter(&rendering);
-      painter.setRenderHint(QPainter::SmoothPixmapTransform);
-      painter.drawImage(QRect(QPoint(0, 0), size()), *images[i]);
+      images[i]->Draw(painter, QRect(QPoint(0, 0), size()));
     }
     renderings_[i] = rendering;
   }

@@ -1,10 +1,11 @@
 #pragma once
 
 #include <QAbstractButton>
-#include <QImage>
 #include <QPixmap>
 #include <QPoint>
 #include <array>
+
+#include "ui/controls/skin_image.h"
 
 namespace quarnel {
 
@@ -55,9 +56,9 @@ class CButtonEx : public QAbstractButton {
   void BuildRenderings();
   Look ChooseLook() const;
 
-  QImage normalImage_;
-  QImage pressedImage_;
-  QImage hoverImage_;
+  SkinImage normalImage_;
+  SkinImage pressedImage_;
+  SkinImage hoverImage_;
   std::array<QPixmap, 3> renderings_;
   // An index rather than a pointer into the renderings, so it stays valid across a rebuild.
   Look current_ = Look::Normal;

@@ -12,7 +12,7 @@ CImageEx::CImageEx(QWidget* parent) : QWidget(parent) {
 }
 
 void CImageEx::SetImage(const QString& path, bool redraw) {
-  image_ = LoadSkinImage(path);
+  image_ = SkinImage::Load(path);
   width_ = image_.width();
   height_ = image_.height();
   if (redraw) {
@@ -25,8 +25,7 @@ void CImageEx::paintEvent(QPaintEvent*) {
     return;
   }
   QPainter painter(this);
-  painter.setRenderHint(QPainter::SmoothPixmapTransform);
-  painter.drawImage(QRect(0, 0, width_, height_), image_);
+  image_.Draw(painter, QRect(0, 0, width_, height_));
 }
 
 }  // namespace quarnel

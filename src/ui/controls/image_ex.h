@@ -1,7 +1,8 @@
 #pragma once
 
-#include <QImage>
 #include <QWidget>
+
+#include "ui/controls/skin_image.h"
 
 namespace quarnel {
 
@@ -22,7 +23,7 @@ class CImageEx : public QWidget {
   void paintEvent(QPaintEvent* event) override;
 
  private:
-  QImage image_;
+  SkinImage image_;
   int width_ = 0;
   int height_ = 0;
 };

@@ -42,13 +42,9 @@ QImage LoadSkinImage(const QString& path) {
   return image;
 }
 
-void DrawBackground(QPainter& painter, const QImage& background) {
-  if (background.isNull()) {
-    return;
-  }
+void DrawBackground(QPainter& painter, const SkinImage& background) {
   // At a fractional scale factor the picture is resampled; smoothly, not by dropping pixels.
-  painter.setRenderHint(QPainter::SmoothPixmapTransform);
-  painter.drawImage(QRect(0, 0, background.width(), background.height()), background);
+  background.Draw(painter, QRectF(0, 0, background.width(), background.height()));
 }
 
 QString ResolveSkinFolder(const QString& exeDir, const QString& dataDir) {

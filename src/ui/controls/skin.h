@@ -3,6 +3,8 @@
 #include <QImage>
 #include <QString>
 
+#include "ui/controls/skin_image.h"
+
 class QPainter;
 
 namespace quarnel {
@@ -25,9 +27,9 @@ void SetCaptionedPictureFolder(const QString& folder);
 // The subfolder's path for a plain picture path; the path itself when no folder is set.
 QString CaptionedPicturePath(const QString& path);
 
-// Draws a background 1:1 from the top-left corner; what the picture does not cover is left
-// as it was.
-void DrawBackground(QPainter& painter, const QImage& background);
+// Draws a background 1:1 (in units) from the top-left corner; what the picture does not
+// cover is left as it was.
+void DrawBackground(QPainter& painter, const SkinImage& background);
 
 // The skin folder, ending in '/': exeDir/Resources/ when that folder exists, else
 // dataDir/Resources/.

@@ -21,13 +21,13 @@ class SkinnedPage : public Base {
   // Loads the background `backgroundId`; without it the window paints nothing and keeps its
   // full rectangle.
   SkinnedPage(QWidget* parent, int backgroundId, Qt::WindowFlags flags = {})
-      : Base(parent, flags), background_(LoadPngResource(backgroundId)) {
+      : Base(parent, flags), background_(SkinImage::Background(backgroundId)) {
     // Everything is painted from the picture; nothing underneath needs erasing first.
     this->setAutoFillBackground(false);
-    if (!background_.isNull()) this->setMask(BuildRegionFromAlpha(background_));
+    if (!background_.isNull()) this->setMask(BuildRegionFromAlpha(background_.plain()));
   }
 
-  const QImage& background() const { return background_; }
+  const QImage& background() const { return background_.plain(); }
 
  protected:
   // A dialog-ending key reached the window; it has already been taken from the event.
@@ -56,7 +56,7 @@ class SkinnedPage : public Base {
   }
 
  private:
-  QImage background_;
+  SkinImage background_;
 };
 
 }  // namespace quarnel

@@ -20,13 +20,13 @@ void CSliderEx::SetRange(int minimum, int maximum) {
 void CSliderEx::SetImages(const QString& trackPath, const QString& fillPath,
                           const QString& thirdPath) {
   if (!trackPath.isEmpty()) {
-    track_ = LoadSkinImage(trackPath);
-    fill_ = LoadSkinImage(fillPath);
+    track_ = SkinImage::Load(trackPath);
+    fill_ = SkinImage::Load(fillPath);
     setGeometry(position.x(), position.y(), track_.width(), track_.height());
     update();
   }
   if (!thirdPath.isEmpty()) {
-    third_ = LoadSkinImage(thirdPath);
+    third_ = SkinImage::Load(thirdPath);
   }
 }
 
@@ -51,10 +51,9 @@ void CSliderEx::paintEvent(QPaintEvent*) {
     return;
   }
   QPainter painter(this);
-  painter.setRenderHint(QPainter::SmoothPixmapTransform);
-  painter.drawImage(QRect(0, 0, width(), height()), track_);
+  track_.Draw(painter, QRect(0, 0, width(), height()));
   if (fillWidth_ > 0) {
-    painter.drawImage(QRect(0, 0, fillWidth_, height()), fill_);
+    fill_.Draw(painter, QRect(0, 0, fillWidth_, height()));
   }
 }
 

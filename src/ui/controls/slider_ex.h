@@ -1,8 +1,9 @@
 #pragma once
 
-#include <QImage>
 #include <QPoint>
 #include <QWidget>
+
+#include "ui/controls/skin_image.h"
 
 namespace quarnel {
 
@@ -32,9 +33,9 @@ class CSliderEx : public QWidget {
   void paintEvent(QPaintEvent* event) override;
 
  private:
-  QImage track_;
-  QImage fill_;
-  QImage third_;
+  SkinImage track_;
+  SkinImage fill_;
+  SkinImage third_;
   int minimum_ = 0;
   int maximum_ = 0;
   int fillWidth_ = 0;

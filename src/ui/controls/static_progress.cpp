@@ -55,7 +55,7 @@ CStaticProgress::CStaticProgress(QWidget* parent) : QWidget(parent) {
 void CStaticProgress::SetFonts(const QString& family) { family_ = ResolveFontFamily(family); }
 
 void CStaticProgress::SetImage(const QString& path) {
-  image_ = LoadSkinImage(path);
+  image_ = SkinImage::Load(path);
   setGeometry(position.x(), position.y(), image_.width(), image_.height());
   update();
 }

@@ -1,9 +1,10 @@
 #pragma once
 
-#include <QImage>
 #include <QPointF>
 #include <QString>
 #include <QWidget>
+
+#include "ui/controls/skin_image.h"
 
 namespace quarnel {
 
@@ -45,7 +46,7 @@ class CStaticProgress : public QWidget {
   void paintEvent(QPaintEvent* event) override;
 
  private:
-  QImage image_;
+  SkinImage image_;
   int lastValue_ = -1;
   int lastUnit_ = -1;
   int sweep_ = 0;

@@ -1,0 +1,57 @@
+#include "ui/controls/skin_image.h"
+
+#include <QFileInfo>
+#include <QPainter>
+#include <QTransform>
+#include <algorithm>
+#include <cmath>
+#include <utility>
+
+#include "ui/controls/skin.h"
+
+namespace quarnel {
+namespace {
+
+QString DenseName(const QString& path) {
+  const QFileInfo plain(path);
+  return plain.path() + QLatin1Char('/') + plain.completeBaseName() + QStringLiteral("@2x.") +
+         plain.suffix();
+}
+
+}  // namespace
+
+SkinImage::SkinImage(QImage plain) : plain_(std::move(plain)) {}
+
+SkinImage SkinImage::Load(const QString& path) {
+  SkinImage image(LoadSkinImage(path));
+  if (image.isNull()) return image;
+  QImage dense = LoadSkinImage(DenseName(path));
+  if (!dense.isNull() && dense.size() == image.size() * 2) {
+    dense.setDevicePixelRatio(2);
+    image.dense_ = std::move(dense);
+  }
+  return image;
+}
+
+SkinImage SkinImage::Background(int id) {
+  return Load(QStringLiteral(":/quarnel/backgrounds/%1.png").arg(id));
+}
+
+const QImage& SkinImage::For(qreal pixelsPerPicturePixel) const {
+  // A hair above 1 still counts as 1: rounding in transforms must not swap drawings.
+  return pixelsPerPicturePixel > 1.01 && !dense_.isNull() ? dense_ : plain_;
+}
+
+void SkinImage::Draw(QPainter& painter, const QRectF& target) const {
+  if (isNull() || target.isEmpty()) return;
+  const QTransform& world = painter.worldTransform();
+  const qreal ratio = painter.device() != nullptr ? painter.device()->devicePixelRatioF() : 1.0;
+  const qreal scaleX = std::hypot(world.m11(), world.m12()) * target.width() / width();
+  const qreal scaleY = std::hypot(world.m21(), world.m22()) * target.height() / height();
+  painter.save();
+  painter.setRenderHint(QPainter::SmoothPixmapTransform);
+  painter.drawImage(target, For(ratio * std::max(scaleX, scaleY)));
+  painter.restore();
+}
+
+}  // namespace quarnel
