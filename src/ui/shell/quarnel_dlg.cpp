@@ -207,11 +207,6 @@ QWidget& CCQuarnelDlg::frame() {
   return *this;
 }
 
-const QWidget& CCQuarnelDlg::frame() const {
-  if (host_ != nullptr) return *host_;
-  return *this;
-}
-
 QWidget* CCQuarnelDlg::page(Page which) const {
   switch (which) {
     case Page::kMonitor: return monitorPage_;
@@ -284,7 +279,7 @@ void CCQuarnelDlg::mousePressEvent(QMouseEvent* event) {
   if (event->button() == Qt::LeftButton && event->position().y() < places::kDragStripHeight) {
     // The window manager moves the window where it can (also on Wayland, where a client
     // cannot place itself); elsewhere the window follows the mouse itself.
-    // A shrunk window has no window handle of its own: its host is moved.
+    // A shrunk window is never on screen itself: its host is what moves.
     QWindow* handle = frame().windowHandle();
     if (handle != nullptr && handle->startSystemMove()) return;
     dragging_ = true;

@@ -130,7 +130,6 @@ class CCQuarnelDlg : public SkinnedPage<> {
   // The top-level window the desktop sees: the scaled host when the window is shown shrunk,
   // otherwise the window itself. Showing, hiding, moving and activating go through it.
   QWidget& frame();
-  const QWidget& frame() const;
   // The shrunk host, or null.
   ScaledWindowHost* host() const { return host_.get(); }
 
