@@ -108,7 +108,7 @@ void PopupButton(const QString& dir, const QString& base,
       colour = Qt::white;
     }
     glyph(p, colour);
-    DrawText(p, caption, FitFont(caption, ArtFont(10), face.width() - 2), colour,
+    DrawText(p, caption, FitFont(caption, ArtFont(11), face.width() - 2), colour,
              kPopupButton.width() / 2.0, 30, true);
   });
 }

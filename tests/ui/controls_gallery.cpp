@@ -20,6 +20,7 @@
 #include "ui/controls/slider_ex.h"
 #include "ui/controls/static_ex.h"
 #include "ui/controls/static_progress.h"
+#include "ui/layout/window_layout.h"
 
 namespace quarnel {
 namespace {
@@ -282,29 +283,28 @@ bool Images(Skins& skins, const QString& out) {
 // The controls where the monitor page puts them, over its embedded background.
 bool MonitorPage(const QString& out) {
   const QString skin = SkinFolder();
-  Page page(719, 419, SkinImage::Background(334));
-  const int barY[] = {230, 275, 320, 365};
-  const int labelY[] = {244, 290, 335, 383};
+  Page page(places::kPage.width(), places::kPage.height(), SkinImage::Background(334));
   const int maxima[] = {100, 5000, 5000, 1000};
   const int values[][4] = {{37, 3600, 1450, 65}, {88, 1950, 0, 220}};
   const QString units[] = {"%", "MHz", "RPM", "W"};
   for (int side = 0; side < 2; ++side) {
     for (int row = 0; row < 4; ++row) {
+      const auto place = static_cast<std::size_t>(4 * side + row);
       auto* bar = new CSliderEx(&page);
-      bar->position = QPoint(25 + 400 * side, barY[row]);
+      bar->position = places::kMonitorBars[place];
       bar->SetRange(0, maxima[row]);
       bar->SetImages(skin + "Slider.png", skin + "Slider_H.png", QString());
       bar->SetValue(values[side][row]);
       auto* label = new CStaticEx(&page);
       label->SetFont(QString::fromUtf16(kSkinFontFamily), 11);
       label->SetBrush(QColor(Qt::white));
-      label->setGeometry(200 + 400 * side, labelY[row], 90, 25);
-      label->layoutWidth = 90;
-      label->layoutHeight = 25;
+      label->setGeometry(QRect(places::kMonitorLabels[place], places::kMonitorLabel));
+      label->layoutWidth = places::kMonitorLabel.width();
+      label->layoutHeight = places::kMonitorLabel.height();
       label->SetText(QString::number(values[side][row]) + units[row]);
     }
     auto* gauge = new CStaticProgress(&page);
-    gauge->position = QPoint(70 + 400 * side, 18);
+    gauge->position = side == 0 ? places::kCpuGauge : places::kGpuGauge;
     gauge->SetFonts(QString::fromUtf16(kSkinFontFamily));
     gauge->SetImage(skin + "Progress.png");
     gauge->SetTemperature(side, side == 0 ? 45 : 62, 1);

@@ -9,9 +9,11 @@
 #include <cstdlib>
 
 #include "tray_test_support.h"
+#include "ui/controls/button_ex.h"
 #include "ui/controls/skin.h"
 #include "ui/controls/static_ex.h"
 #include "ui/pages/hd_info_dlg.h"
+#include "ui/pages/setting_dlg.h"
 #include "ui/translations/interface_language.h"
 
 namespace quarnel {
@@ -88,6 +90,11 @@ TEST_F(LocaleWindowTest, TheUsersLocaleChoosesTextsAndPictures) {
   const QString connection = english ? QStringLiteral("no display") : QStringLiteral("未连接屏幕");
   EXPECT_EQ(window->ConnectionText(), connection);
   EXPECT_EQ(window->trayIcon()->toolTip(), QStringLiteral("TORVEN KAI\n") + connection);
+
+  // The settings popup's buttons say in full what their short captions mean.
+  const CSettingDlg popup(window.get(), window->SettingsPopupRect(), [](int, std::uint8_t) {});
+  EXPECT_EQ(popup.button(CSettingDlg::kStart)->toolTip(),
+            english ? QStringLiteral("Start at login") : QStringLiteral("开机自启"));
 
   // Pictures with captions come from the English set; pictures without exist once.
   const QString skin = QStringLiteral(QUARNEL_BIN_DIR "/Resources/");

@@ -1,5 +1,6 @@
 #include "ui/pages/setting_dlg.h"
 
+#include <QCoreApplication>
 #include <QCursor>
 #include <QEnterEvent>
 #include <QGuiApplication>
@@ -16,6 +17,10 @@ constexpr int kBackgroundId = 336;
 
 // In the order of the ids: Fahrenheit, Celsius, start, version.
 constexpr std::array<const char*, 4> kButtonNames = {"Temp0", "Temp1", "Start", "Version"};
+// The pictures' captions are short to fit; the pointer gets the whole meaning.
+constexpr std::array<const char*, 4> kButtonTips = {
+    QT_TRANSLATE_NOOP("CSettingDlg", "华氏温度 ℉"), QT_TRANSLATE_NOOP("CSettingDlg", "摄氏温度 ℃"),
+    QT_TRANSLATE_NOOP("CSettingDlg", "开机自启"), QT_TRANSLATE_NOOP("CSettingDlg", "版本信息")};
 
 }  // namespace
 
@@ -32,6 +37,7 @@ CSettingDlg::CSettingDlg(QWidget* mainWindow, const QRect& target, ChangeSetting
     auto* button = new CButtonEx(this);
     const int id = kFahrenheit + static_cast<int>(i);
     connect(button, &CButtonEx::clicked, this, [this, id] { OnClicked(id); });
+    button->setToolTip(QCoreApplication::translate("CSettingDlg", kButtonTips[i]));
     buttons_[i] = button;
   }
   pointerTimer_.setInterval(kPointerCheckMs);

@@ -129,21 +129,6 @@
     </message>
 </context>
 <context>
-    <name>CHDMonDlg</name>
-    <message>
-        <source>屏幕已连接：%1</source>
-        <translation>display on %1</translation>
-    </message>
-    <message>
-        <source>HID 屏幕</source>
-        <translation>HID display</translation>
-    </message>
-    <message>
-        <source>未连接屏幕</source>
-        <translation>no display</translation>
-    </message>
-</context>
-<context>
     <name>CHDInfoDlg</name>
     <message>
         <source>CPU型号</source>
@@ -176,6 +161,40 @@
     <message>
         <source>系统版本</source>
         <translation>System</translation>
+    </message>
+</context>
+<context>
+    <name>CHDMonDlg</name>
+    <message>
+        <source>屏幕已连接：%1</source>
+        <translation>display on %1</translation>
+    </message>
+    <message>
+        <source>HID 屏幕</source>
+        <translation>HID display</translation>
+    </message>
+    <message>
+        <source>未连接屏幕</source>
+        <translation>no display</translation>
+    </message>
+</context>
+<context>
+    <name>CSettingDlg</name>
+    <message>
+        <source>华氏温度 ℉</source>
+        <translation>Fahrenheit ℉</translation>
+    </message>
+    <message>
+        <source>摄氏温度 ℃</source>
+        <translation>Celsius ℃</translation>
+    </message>
+    <message>
+        <source>开机自启</source>
+        <translation>Start at login</translation>
+    </message>
+    <message>
+        <source>版本信息</source>
+        <translation>About Quarnel</translation>
     </message>
 </context>
 </TS>
