@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <QBuffer>
 #include <QDir>
@@ -133,6 +134,12 @@ TEST(BuildRegionFromAlpha, RoundedCornersOfALargePicture) {
 class SkinFiles : public ::testing::Test {
  protected:
   QString Path(const QString& name) const { return dir_.filePath(name); }
+  QString Fifo(const QString& name) const {
+    const QString path = Path(name);
+    EXPECT_EQ(mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+    return path;
+  }
+
   QString Write(const QString& name, const QByteArray& bytes) const {
     QFile file(Path(name));
     file.open(QIODevice::WriteOnly);
@@ -199,6 +206,8 @@ TEST_F(SkinFiles, BadFilesGiveAnEmptyPicture) {
       {"huge", Write("huge.png", HugeHeaderPng(png))},
       {"folder", dir_.path()},
       {"empty path", QString()},
+      // Opening a pipe for reading waits for a writer: the window would never appear.
+      {"pipe", Fifo("pipe.png")},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

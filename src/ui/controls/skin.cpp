@@ -33,7 +33,10 @@ QImage LoadSkinImage(const QString& path) {
   // The format is forced so that a file of any other kind is refused rather than guessed,
   // and a decoding error anywhere (a truncated file) discards the partial picture.
   const QString localised = CaptionedPicturePath(path);
-  QImageReader reader(localised != path && QFileInfo::exists(localised) ? localised : path, "png");
+  const QString source = localised != path && QFileInfo::exists(localised) ? localised : path;
+  // Only a regular file (or a link to one): opening a pipe would wait for a writer forever.
+  if (!QFileInfo(source).isFile()) return QImage();
+  QImageReader reader(source, "png");
   reader.setAutoTransform(false);
   QImage image;
   if (!reader.read(&image)) {
