@@ -25,9 +25,11 @@ QString CaptionedPicturePath(const QString& path) {
   return plain.path() + QLatin1Char('/') + CaptionedFolder() + QLatin1Char('/') + plain.fileName();
 }
 
-QImage LoadPngResource(int id) {
-  return LoadSkinImage(QStringLiteral(":/quarnel/backgrounds/%1.png").arg(id));
+QString EmbeddedBackgroundPath(int id) {
+  return QStringLiteral(":/quarnel/backgrounds/%1.png").arg(id);
 }
+
+QImage LoadPngResource(int id) { return LoadSkinImage(EmbeddedBackgroundPath(id)); }
 
 QImage LoadSkinImage(const QString& path) {
   // The format is forced so that a file of any other kind is refused rather than guessed,

@@ -9,6 +9,9 @@ class QPainter;
 
 namespace quarnel {
 
+// Where the embedded background `id` is: ":/quarnel/backgrounds/<id>.png".
+QString EmbeddedBackgroundPath(int id);
+
 // Decodes the embedded background ":/quarnel/backgrounds/<id>.png". A null image means the
 // resource is absent (the executable was linked without the backgrounds).
 QImage LoadPngResource(int id);

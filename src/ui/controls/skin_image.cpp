@@ -33,9 +33,7 @@ SkinImage SkinImage::Load(const QString& path) {
   return image;
 }
 
-SkinImage SkinImage::Background(int id) {
-  return Load(QStringLiteral(":/quarnel/backgrounds/%1.png").arg(id));
-}
+SkinImage SkinImage::Background(int id) { return Load(EmbeddedBackgroundPath(id)); }
 
 const QImage& SkinImage::For(qreal pixelsPerPicturePixel) const {
   // A hair above 1 still counts as 1: rounding in transforms must not swap drawings.
