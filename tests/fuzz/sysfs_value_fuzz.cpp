@@ -21,7 +21,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (provider::ParseInteger(std::to_string(*integer)) != integer) std::abort();
   }
   if (const auto decimal = provider::ParseDecimal(text)) {
-    if (std::isnan(*decimal)) std::abort();
+    if (!std::isfinite(*decimal)) std::abort();
   }
   for (std::string_view key : {"cpu MHz", "model name", "MemTotal"}) {
     if (const auto field = provider::ColonField(text, key)) {

@@ -126,6 +126,22 @@ TEST(ProviderBadInputTest, CpufreqFailingFallsBackToCpuinfo) {
   EXPECT_NEAR(*mhz, 4650.312, 1e-9);
 }
 
+// A "cpu MHz" line reading nan or inf (as from_chars would take it) is skipped, so neither
+// becomes the clock nor hides the real lines.
+TEST(ProviderBadInputTest, CpuinfoClockThatIsNotAFiniteNumberIsSkipped) {
+  FixtureCopy copy("amd-desktop");
+  provider::Machine machine(copy.Root());
+  copy.Write("sys/devices/system/cpu/cpufreq/policy0/scaling_cur_freq", "");
+  copy.Write("sys/devices/system/cpu/cpufreq/policy1/scaling_cur_freq", "");
+  copy.Write("proc/cpuinfo",
+             "processor\t: 0\ncpu MHz\t\t: inf\nprocessor\t: 1\ncpu MHz\t\t: nan\n"
+             "processor\t: 2\ncpu MHz\t\t: 2200.5\nprocessor\t: 3\ncpu MHz\t\t: -infinity\n");
+  machine.Refresh();
+  const auto mhz = PrimaryReading(machine, sdk::kClassProcessor, sdk::kSensorClock);
+  ASSERT_TRUE(mhz.has_value());
+  EXPECT_DOUBLE_EQ(*mhz, 2200.5);
+}
+
 // A FIFO where a sysfs file belongs is refused, never waited on: a read of a FIFO without a
 // writer would block the worker for good.
 TEST(ProviderBadInputTest, FifoInPlaceOfASysfsFileIsRefused) {

@@ -4,6 +4,7 @@
 #include <array>
 #include <cctype>
 #include <charconv>
+#include <cmath>
 
 namespace quarnel::provider {
 namespace {
@@ -46,6 +47,8 @@ std::optional<double> ParseDecimal(std::string_view text) {
   const auto [end, error] =
       std::from_chars(text.data(), text.data() + text.size(), value, std::chars_format::fixed);
   if (error != std::errc{} || end != text.data() + text.size()) return std::nullopt;
+  // from_chars takes "nan" and "inf" in any format; no clock or reading is either.
+  if (!std::isfinite(value)) return std::nullopt;
   return value;
 }
 
