@@ -4,6 +4,8 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
+#include <span>
+#include <string>
 #include <utility>
 
 #include "settings/atomic_file.h"
@@ -31,6 +33,24 @@ constexpr std::array<std::pair<std::string_view, TftField>, 12> kTftKeys{{
 
 bool IsBlank(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
 
+constexpr std::size_t kRecordKeys = kTftKeys.size() + 2;
+
+// The record as the file's fourteen entries, in the file's key order; `texts` holds the
+// value texts the entries point at.
+std::array<IniEntry, kRecordKeys> RecordEntries(const AppSettings& settings,
+                                                std::array<std::string, kRecordKeys>& texts) {
+  std::array<IniEntry, kRecordKeys> entries;
+  texts[0] = std::to_string(settings.temperatureUnit);
+  entries[0] = {kKeyTemperature, texts[0]};
+  texts[1] = std::to_string(settings.autoStart);
+  entries[1] = {kKeyAutoStart, texts[1]};
+  for (std::size_t i = 0; i < kTftKeys.size(); ++i) {
+    texts[i + 2] = std::to_string(settings.tftConfig.*kTftKeys[i].second);
+    entries[i + 2] = {kTftKeys[i].first, texts[i + 2]};
+  }
+  return entries;
+}
+
 }  // namespace
 
 std::uint8_t ParseSettingByte(std::string_view text) {
@@ -48,11 +68,16 @@ std::uint8_t ParseSettingByte(std::string_view text) {
   return static_cast<std::uint8_t>(value);
 }
 
-bool WriteSettingByte(const IniFile& ini, std::string_view key, std::uint8_t value) {
-  std::string problem;
-  if (ini.WriteValue(kSettingsSection, key, std::to_string(value), &problem)) return true;
-  std::fprintf(stderr, "%s: settings not saved: %s\n", program_invocation_short_name,
-               problem.c_str());
+bool WriteSettingByte(const IniFile& ini, std::string_view key, std::uint8_t value,
+                      const AppSettings& current, std::string* problem) {
+  std::array<std::string, kRecordKeys> texts;
+  const auto whole = RecordEntries(current, texts);
+  const std::string text = std::to_string(value);
+  const IniEntry change{key, text};
+  std::string why;
+  if (ini.WriteValues(kSettingsSection, std::span(&change, 1), &why, whole)) return true;
+  std::fprintf(stderr, "%s: settings not saved: %s\n", program_invocation_short_name, why.c_str());
+  if (problem != nullptr) *problem = std::move(why);
   return false;
 }
 
@@ -62,7 +87,7 @@ LoadResult LoadSettings(IniFile& ini, const std::filesystem::path& path,
   RemoveStaleTemporaryFiles(path);
   LoadResult result;
 
-  std::array<std::string_view, 14> keys{kKeyTemperature, kKeyAutoStart};
+  std::array<std::string_view, kRecordKeys> keys{kKeyTemperature, kKeyAutoStart};
   for (std::size_t i = 0; i < kTftKeys.size(); ++i) keys[i + 2] = kTftKeys[i].first;
   const IniValues read = ini.ReadValues(kSettingsSection, keys);
   if (!read.problem.empty()) {
@@ -74,16 +99,8 @@ LoadResult LoadSettings(IniFile& ini, const std::filesystem::path& path,
   if (read.fileMissing) {
     result.firstStart = true;
     result.settings = kDefaultSettings;
-    std::array<std::string, 14> texts;
-    std::array<IniEntry, 14> entries;
-    texts[0] = std::to_string(kDefaultSettings.temperatureUnit);
-    entries[0] = {kKeyTemperature, texts[0]};
-    texts[1] = std::to_string(kDefaultSettings.autoStart);
-    entries[1] = {kKeyAutoStart, texts[1]};
-    for (std::size_t i = 0; i < kTftKeys.size(); ++i) {
-      texts[i + 2] = std::to_string(kDefaultSettings.tftConfig.*kTftKeys[i].second);
-      entries[i + 2] = {kTftKeys[i].first, texts[i + 2]};
-    }
+    std::array<std::string, kRecordKeys> texts;
+    const auto entries = RecordEntries(kDefaultSettings, texts);
     result.defaultsWritten = ini.WriteValues(kSettingsSection, entries, &result.problem);
     if (registerAutoStart) registerAutoStart(1);
     return result;

@@ -147,7 +147,14 @@ void CTftDlg::SetTemperatureUnit(std::uint8_t unit) {
 void CTftDlg::SaveAndPush(std::string_view key, std::uint8_t value) {
   // A write that fails (read-only folder, full disk) is not a reason to keep the change
   // from the display: the value still goes to the worker.
-  WriteSettingByte(ini_, key, value);
+  if (save) {
+    save(key, value);
+  } else {
+    AppSettings current = kDefaultSettings;
+    current.temperatureUnit = unit_;
+    current.tftConfig = config_;
+    WriteSettingByte(ini_, key, value, current);
+  }
   if (push_) {
     push_(unit_, config_);
   }

@@ -106,6 +106,10 @@ CCQuarnelDlg::CCQuarnelDlg(MainWindowOptions options)
   displayPage_ = new CTftDlg(this, [monitor](std::uint8_t unit, TftConfig config) {
     if (monitor != nullptr) monitor->ApplyDisplaySettings(unit, config);
   });
+  displayPage_->save = [this](std::string_view key, std::uint8_t value) {
+    settings_.tftConfig = displayPage_->config();
+    SaveSetting(key, value);
+  };
   displayPage_->ApplySettings(skinFolder_, settingsPath_, settings_.temperatureUnit,
                               settings_.tftConfig);
   displayPage_->setGeometry(places::kPage);
@@ -172,6 +176,12 @@ void CCQuarnelDlg::SetUpButtons() {
   connectionMark_->setGeometry(places::kConnectionMark);
   connectionMark_->layoutWidth = places::kConnectionMark.width();
   connectionMark_->layoutHeight = places::kConnectionMark.height();
+  saveProblemTimer_.setSingleShot(true);
+  saveProblemTimer_.setInterval(10000);
+  connect(&saveProblemTimer_, &QTimer::timeout, this, [this] {
+    connectionMark_->setToolTip(QString());
+    ShowConnection(connection_);
+  });
   const auto load = [this](ButtonId id) {
     CButtonEx* b = button(id);
     const auto index = static_cast<std::size_t>(id);
@@ -236,12 +246,12 @@ void CCQuarnelDlg::ShowPage(Page which) {
 void CCQuarnelDlg::ChangeSetting(int which, std::uint8_t value) {
   if (which == 0) {
     settings_.temperatureUnit = value;
-    WriteSettingByte(ini_, kKeyTemperature, value);
+    SaveSetting(kKeyTemperature, value);
     if (monitorPage_ != nullptr) monitorPage_->SetUnit(value);
     if (displayPage_ != nullptr) displayPage_->SetTemperatureUnit(value);
   } else if (which == 1) {
     settings_.autoStart = value;
-    WriteSettingByte(ini_, kKeyAutoStart, value);
+    SaveSetting(kKeyAutoStart, value);
     RegisterAutoStart(value);
   }
 }
@@ -263,10 +273,29 @@ void CCQuarnelDlg::ProbeNamedPorts() {
   monitorPage_->RefreshConnection();
 }
 
+void CCQuarnelDlg::SaveSetting(std::string_view key, std::uint8_t value) {
+  std::string problem;
+  if (!WriteSettingByte(ini_, key, value, settings_, &problem)) ShowSaveProblem(problem);
+}
+
+void CCQuarnelDlg::ShowSaveProblem(const std::string& problem) {
+  // The mark is short: the file's name and the system's reason; the tooltip has the path.
+  QString reason = QString::fromStdString(problem);
+  const QString path = QString::fromStdString(settingsPath_.string());
+  if (reason.startsWith(path + QStringLiteral(": "))) reason.remove(0, path.size() + 2);
+  connectionMark_->SetText(
+      QCoreApplication::translate("CCQuarnelDlg", "设置未保存：%1").arg(reason));
+  connectionMark_->setToolTip(QString::fromStdString(problem));
+  connectionMark_->update();
+  saveProblemTimer_.start();
+}
+
 void CCQuarnelDlg::ShowConnection(const QString& text) {
   connection_ = text;
-  connectionMark_->SetText(text);
-  connectionMark_->update();
+  if (!saveProblemTimer_.isActive()) {
+    connectionMark_->SetText(text);
+    connectionMark_->update();
+  }
   if (trayIcon_ != nullptr) trayIcon_->setToolTip(TrayToolTip());
 }
 

@@ -147,6 +147,9 @@ class CCQuarnelDlg : public SkinnedPage<> {
   void CreateTrayIcon();
   void RegisterAutoStart(std::uint8_t value);
   void ShowConnection(const QString& text);
+  // Writes one changed key of `settings_` and, when that fails, says so in the window.
+  void SaveSetting(std::string_view key, std::uint8_t value);
+  void ShowSaveProblem(const std::string& problem);
   QString TrayToolTip() const;
 
   MainWindowOptions options_;
@@ -176,6 +179,8 @@ class CCQuarnelDlg : public SkinnedPage<> {
   std::unique_ptr<UsbNoticeMonitor> notices_;
   QSocketNotifier* noticeNotifier_ = nullptr;
   QTimer namedPortTimer_;
+  // A failed save shows in place of the connection text for a while, then the text returns.
+  QTimer saveProblemTimer_;
 
   std::unique_ptr<ScaledWindowHost> host_;
   bool dragging_ = false;
