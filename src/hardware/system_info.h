@@ -1,6 +1,7 @@
 // CSystemInfo: the one object through which Quarnel reaches the hardware.
 #pragma once
 
+#include <array>
 #include <memory>
 #include <string>
 #include <utility>
@@ -96,7 +97,12 @@ class CSystemInfo {
   HardwareInventory inventory_;
   SensorSnapshot snapshot_;
   std::vector<int> deviceClasses_;  // per device, fixed by CollectInventory
-  int fieldDevice_[std::size(kSensorFields)] = {-1, -1, -1, -1, -1, -1, -1, -1, -1, -1};
+  // The device whose reading each field holds; -1 while none has given one.
+  std::array<int, std::size(kSensorFields)> fieldDevice_ = [] {
+    std::array<int, std::size(kSensorFields)> devices{};
+    devices.fill(-1);
+    return devices;
+  }();
   std::vector<ProviderNote> notes_;
 };
 

@@ -4,6 +4,7 @@
 #include <string>
 #include <utility>
 
+#include "device/display_metrics.h"
 #include "hardware/sensor_cycle.h"
 #include "monitor/sensor_value.h"
 
@@ -18,18 +19,6 @@ std::string Format(const char* format, double value) {
 }
 
 std::string LoadText(float load) { return std::to_string(TruncateReading(load)) + " %"; }
-
-// The bar of a sensor class other than temperature (those go to the gauges).
-MonitorRow RowOf(SensorClass sensorClass, bool gpu) {
-  switch (sensorClass) {
-    case SensorClass::Utilisation: return gpu ? MonitorRow::kGpuLoad : MonitorRow::kCpuLoad;
-    case SensorClass::Clock: return gpu ? MonitorRow::kGpuClock : MonitorRow::kCpuClock;
-    case SensorClass::Fan: return gpu ? MonitorRow::kGpuFan : MonitorRow::kCpuFan;
-    case SensorClass::Power:
-    case SensorClass::Temperature: break;
-  }
-  return gpu ? MonitorRow::kGpuPower : MonitorRow::kCpuPower;
-}
 
 }  // namespace
 
@@ -142,7 +131,9 @@ void MonitorEngine::ShowField(const SensorField& field, float value, bool found,
     }
     return;
   }
-  const MonitorRow row = RowOf(field.sensorClass, gpu);
+  const DisplayMetric* metric = MetricOfSensor(field);
+  if (metric == nullptr || metric->monitorRow < 0) return;
+  const auto row = static_cast<MonitorRow>(metric->monitorRow);
   if (!found) {
     view_.SetAbsent(row);
     return;
@@ -171,18 +162,16 @@ void MonitorEngine::RunCycle() {
 
   CycleReport report{s, {}};
   if (LinkPresent()) {
-    const SlotValues values{TruncateReading(s.cpuClock), TruncateReading(s.cpuTemperature),
-                            TruncateReading(s.cpuFan),   TruncateReading(s.cpuPower),
-                            TruncateReading(s.gpuClock), TruncateReading(s.gpuTemperature),
-                            TruncateReading(s.gpuFan),   TruncateReading(s.gpuPower)};
+    SlotValues values;
+    for (const DisplayMetric* metric : kRotationMetrics) {
+      values.*metric->slotValue = TruncateReading(s.*metric->sensor->value);
+    }
     report.sent = SendNextSlot(values, state);
   } else {
-    const HidReportValues values{
-        TruncateReading(s.cpuTemperature), TruncateReading(s.cpuLoad),
-        TruncateReading(s.cpuClock),       TruncateReading(s.cpuFan),
-        TruncateReading(s.cpuPower),       TruncateReading(s.gpuTemperature),
-        TruncateReading(s.gpuLoad),        TruncateReading(s.gpuClock),
-        TruncateReading(s.gpuFan),         TruncateReading(s.gpuPower)};
+    HidReportValues values;
+    for (const DisplayMetric& metric : kDisplayMetrics) {
+      values.*metric.hidValue = TruncateReading(s.*metric.sensor->value);
+    }
     report.sent = SendHidReport(values);
   }
   view_.CycleDone(report);

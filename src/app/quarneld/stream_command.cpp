@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "device/display_metrics.h"
 #include "device/hid_device.h"
 #include "device/usb_notice_monitor.h"
 #include "hardware/debug_log.h"
@@ -98,16 +99,20 @@ class VerboseView : public NullMonitorView {
 
   void CycleDone(const CycleReport& report) override {
     if (failed_) return;
-    const SensorSnapshot& s = report.snapshot;
-    std::printf(
-        "CPU %.1f °C %.0f %% %.0f MHz %.0f RPM %.1f W | GPU %.1f °C %.0f %% %.0f MHz %.0f RPM "
-        "%.1f W | %s\n",
-        static_cast<double>(s.cpuTemperature), static_cast<double>(s.cpuLoad),
-        static_cast<double>(s.cpuClock), static_cast<double>(s.cpuFan),
-        static_cast<double>(s.cpuPower), static_cast<double>(s.gpuTemperature),
-        static_cast<double>(s.gpuLoad), static_cast<double>(s.gpuClock),
-        static_cast<double>(s.gpuFan), static_cast<double>(s.gpuPower),
-        report.sent.empty() ? "nothing sent" : report.sent.c_str());
+    std::string line;
+    for (const bool gpu : {false, true}) {
+      line += gpu ? " | GPU" : "CPU";
+      for (const DisplayMetric& metric : kDisplayMetrics) {
+        if (metric.gpu != gpu) continue;
+        char value[32];
+        std::snprintf(value, sizeof value, metric.verboseFormat,
+                      static_cast<double>(report.snapshot.*metric.sensor->value));
+        line += ' ';
+        line += value;
+      }
+    }
+    std::printf("%s | %s\n", line.c_str(),
+                report.sent.empty() ? "nothing sent" : report.sent.c_str());
     if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
       std::fprintf(stderr, "quarneld: cannot write to standard output: %s\n", std::strerror(errno));
       failed_ = true;

@@ -5,6 +5,7 @@
 #include <QCoreApplication>
 #include <QMetaObject>
 
+#include "device/display_metrics.h"
 #include "ui/controls/skin_font.h"
 #include "ui/controls/slider_ex.h"
 #include "ui/controls/static_ex.h"
@@ -16,8 +17,14 @@ namespace {
 constexpr int kBackgroundId = 334;
 
 // The largest value of each bar, in MonitorRow order.
-constexpr std::array<int, CHDMonDlg::kRowCount> kBarMaximum{100, 5000, 5000, 1000,
-                                                            100, 5000, 5000, 1000};
+constexpr auto kBarMaximum = [] {
+  std::array<int, CHDMonDlg::kRowCount> maximum{};
+  for (const DisplayMetric& metric : kDisplayMetrics) {
+    if (metric.monitorRow >= 0)
+      maximum[static_cast<std::size_t>(metric.monitorRow)] = metric.barMaximum;
+  }
+  return maximum;
+}();
 constexpr double kLabelPoints = 11.0;
 
 }  // namespace

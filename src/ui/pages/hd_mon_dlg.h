@@ -54,7 +54,8 @@ class QueuedMonitorView : public MonitorView {
 
 class CHDMonDlg : public SkinnedPage<> {
  public:
-  static constexpr int kRowCount = places::kMonitorRows;
+  static constexpr int kRowCount = static_cast<int>(kMonitorRowCount);
+  static_assert(kRowCount == places::kMonitorRows, "a place for every bar");
 
   CHDMonDlg(QWidget* parent, MonitorPageOptions options = {});
   // The worker stops (and the HID device and ports close) before the controls go.

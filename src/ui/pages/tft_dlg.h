@@ -45,7 +45,7 @@ class CTftDlg : public SkinnedPage<> {
     kTurn,
   };
   static constexpr int kFirstButton = kCtempSwitch;
-  static constexpr int kButtonCount = 16;
+  static constexpr int kButtonCount = kTurn - kFirstButton + 1;
   static constexpr QSize kPageSize = places::kPage.size();
   static constexpr QPoint kLandscapePlace = places::kPreviewLandscape;
   static constexpr QPoint kPortraitPlace = places::kPreviewPortrait;
