@@ -82,13 +82,19 @@ void CSystemInfo::LoadSdk(const std::string& folder, const std::string& fileName
   if (!path.empty() && path.back() != '/') path += '/';
   path += fileName;
   void* library = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
-  if (library == nullptr) return;
+  if (library == nullptr) {
+    const char* why = dlerror();
+    NoteLoadProblem(why != nullptr ? why : path + ": cannot be loaded");
+    return;
+  }
   // dlsym hands back a data pointer; POSIX guarantees it converts to the function's type.
   auto queryInterface = reinterpret_cast<SdkQueryInterfaceFn>(dlsym(library, "QueryInterface"));
   if (queryInterface == nullptr) {
     dlclose(library);
+    NoteLoadProblem(path + ": no QueryInterface export");
     return;
   }
+  loadProblem_.clear();
   library_ = library;
   sdk_ = std::make_unique<CPUIDSDK>(queryInterface);
 
@@ -114,6 +120,11 @@ void CSystemInfo::LoadSdk(const std::string& folder, const std::string& fileName
   }
   if (sdk_->refresh != nullptr) sdk_->refresh(sdk_->instance);
   TakeNotes();
+}
+
+void CSystemInfo::NoteLoadProblem(const std::string& problem) {
+  if (!loadProblem_.empty()) loadProblem_ += "; ";
+  loadProblem_ += problem;
 }
 
 void CSystemInfo::TakeNotes() {

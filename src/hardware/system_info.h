@@ -64,6 +64,9 @@ class CSystemInfo {
   void LoadInstalledSdk();
 
   bool SdkLoaded() const;
+  // Why no provider is loaded: each failed attempt's reason (the loader's message), in
+  // order; empty once one loaded.
+  const std::string& LoadProblem() const { return loadProblem_; }
 
   // Refreshes the provider and updates the snapshot fields of one sensor class. Only the
   // devices whose class feeds one of those fields are read: a drive's temperature would be
@@ -89,6 +92,7 @@ class CSystemInfo {
   void CollectDevices();
   void CollectMemory();
   void TakeNotes();
+  void NoteLoadProblem(const std::string& problem);
 
   SystemInfoOptions options_;
   void* library_ = nullptr;
@@ -104,6 +108,7 @@ class CSystemInfo {
     return devices;
   }();
   std::vector<ProviderNote> notes_;
+  std::string loadProblem_;
 };
 
 // The memory text from its three provider answers: moduleName, then " %d GB" when sizeMb is

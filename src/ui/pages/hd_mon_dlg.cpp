@@ -66,13 +66,6 @@ void QueuedMonitorView::CycleDone(const CycleReport&) {
 CHDMonDlg::CHDMonDlg(QWidget* parent, MonitorPageOptions options)
     : SkinnedPage(parent, kBackgroundId), view_(*this) {
   resize(places::kPage.size());
-  SerialLinkOptions linkOptions;
-  linkOptions.sysfsRoot = options.sysfsRoot;
-  linkOptions.extraPorts = options.extraPorts;
-  auto hidDevice = options.makeHid ? options.makeHid() : MakeHidapiDevice();
-  engine_ = std::make_unique<MonitorEngine>(std::make_unique<CSerialLink>(linkOptions),
-                                            std::make_unique<HidSender>(std::move(hidDevice)),
-                                            view_, MonitorOptions{options.interval});
 
   for (std::size_t i = 0; i < bars_.size(); ++i) {
     bars_[i] = new CSliderEx(this);
@@ -88,10 +81,10 @@ CHDMonDlg::CHDMonDlg(QWidget* parent, MonitorPageOptions options)
 
 CHDMonDlg::~CHDMonDlg() {
   startTimer_.stop();
-  engine_.reset();
+  if (session_ != nullptr) session_->Stop();
 }
 
-void CHDMonDlg::InitMonitor(SensorSource* sensors, const QString& skinFolder) {
+void CHDMonDlg::InitMonitor(StreamingSession& session, const QString& skinFolder) {
   const QString family = QString::fromUtf16(kSkinFontFamily);
   for (std::size_t i = 0; i < bars_.size(); ++i) {
     CSliderEx* bar = bars_[i];
@@ -112,24 +105,18 @@ void CHDMonDlg::InitMonitor(SensorSource* sensors, const QString& skinFolder) {
     gauge->SetImage(skinFolder + "Progress.png");
   }
 
-  sensors_ = sensors;
-  engine_->InitMonitor(sensors);
+  session_ = &session;
+  session.Open();
 }
-
-// The unit comes with the record and is not used: SetUnit sets it, as the window does.
-void CHDMonDlg::ApplyDisplaySettings(std::uint8_t /*unit*/, const TftConfig& config) {
-  engine_->ApplyDisplaySettings(config);
-}
-
-void CHDMonDlg::SetUnit(std::uint8_t unit) { engine_->SetUnit(unit); }
 
 QString CHDMonDlg::ConnectionText() {
-  const std::vector<HeldPort> ports = engine_->link().HeldPorts();
-  if (!ports.empty()) {
+  const DisplayConnection connection =
+      session_ != nullptr ? session_->Connection() : DisplayConnection{};
+  if (!connection.serialPort.empty()) {
     return QCoreApplication::translate("CHDMonDlg", "屏幕已连接：%1")
-        .arg(QString::fromStdString(ports.front().path));
+        .arg(QString::fromStdString(connection.serialPort));
   }
-  if (engine_->hid().HasDevice()) return QCoreApplication::translate("CHDMonDlg", "HID 屏幕");
+  if (connection.hidDisplay) return QCoreApplication::translate("CHDMonDlg", "HID 屏幕");
   return QCoreApplication::translate("CHDMonDlg", "未连接屏幕");
 }
 
@@ -141,7 +128,7 @@ void CHDMonDlg::RefreshConnection() {
 }
 
 void CHDMonDlg::StartWorker() {
-  if (sensors_ != nullptr) engine_->Start();
+  if (session_ != nullptr) session_->Start();
 }
 
 void CHDMonDlg::ShowBar(int row, int value) {

@@ -1,0 +1,123 @@
+#include "monitor/streaming_session.h"
+
+#include <system_error>
+#include <utility>
+
+#include "hardware/sensor_settings.h"
+
+namespace quarnel {
+
+StreamingSession::StreamingSession(StreamingSessionOptions options, MonitorView& view)
+    : options_(std::move(options)) {
+  LoadSettingsFile();
+  if (options_.loadProvider) LoadProvider();
+  if (options_.collectInventory) systemInfo_.CollectInventory();
+  // The listener exists before the first scan: a display plugged in from here on is either
+  // found by that scan or announced by a notice, never missed in between.
+  if (options_.watchDevices) {
+    notices_ = options_.makeNotices ? options_.makeNotices() : MakeUdevNoticeMonitor();
+  }
+
+  SerialLinkOptions linkOptions;
+  linkOptions.sysfsRoot = options_.sysfsRoot;
+  linkOptions.extraPorts = options_.namedPorts;
+  linkOptions.probeAllPorts = options_.probeAllPorts || settings_.probeAllPorts;
+  linkOptions.log = options_.log;
+  auto hid = options_.makeHid ? options_.makeHid() : MakeHidapiDevice();
+  engine_ =
+      std::make_unique<MonitorEngine>(std::make_unique<CSerialLink>(linkOptions),
+                                      std::make_unique<HidSender>(std::move(hid), options_.log),
+                                      view, MonitorOptions{options_.interval});
+}
+
+StreamingSession::~StreamingSession() {
+  Stop();
+  // The devices close before the provider the worker read.
+  engine_.reset();
+  notices_.reset();
+}
+
+void StreamingSession::LoadSettingsFile() {
+  if (!options_.createSettings) {
+    // Read when there, never created.
+    std::error_code error;
+    if (!std::filesystem::exists(options_.settingsPath, error)) {
+      ini_.SetPath(options_.settingsPath);
+      settings_ = kDefaultSettings;
+      return;
+    }
+    loaded_ = LoadSettings(ini_, options_.settingsPath);
+    settings_ = loaded_.settings;
+    return;
+  }
+  loaded_ = LoadSettings(ini_, options_.settingsPath, options_.registerAutoStart);
+  settings_ = loaded_.settings;
+  if (!loaded_.problem.empty()) {
+    options_.log(loaded_.problem);
+  } else if (loaded_.firstStart && !loaded_.defaultsWritten) {
+    options_.log("cannot write " + ini_.Path().string() + "; going on with the defaults");
+  }
+}
+
+void StreamingSession::LoadProvider() {
+  systemInfo_.SetProviderSettings(ReadSensorSettings(ini_.Path()));
+  systemInfo_.LoadInstalledSdk();
+  if (!systemInfo_.SdkLoaded()) {
+    options_.log("sensor provider not found; values stay 0 (" + systemInfo_.LoadProblem() + ")");
+  }
+}
+
+void StreamingSession::Open() {
+  engine_->InitMonitor(options_.sensors != nullptr ? options_.sensors : &systemSensors_);
+  ApplySettings(settings_.tftConfig);
+  ApplyUnit(TemperatureUnit{settings_.temperatureUnit});
+}
+
+void StreamingSession::Start() { engine_->Start(); }
+
+void StreamingSession::Stop() {
+  if (engine_ != nullptr) engine_->Stop();
+}
+
+void StreamingSession::ApplySettings(const TftConfig& config) {
+  settings_.tftConfig = config;
+  engine_->ApplyDisplaySettings(config);
+}
+
+void StreamingSession::ApplyUnit(TemperatureUnit unit) {
+  settings_.temperatureUnit = static_cast<std::uint8_t>(unit);
+  engine_->SetUnit(static_cast<std::uint8_t>(unit));
+}
+
+bool StreamingSession::Rescan() { return engine_->Rescan() != 0; }
+
+int StreamingSession::NoticeFd() const { return notices_ != nullptr ? notices_->Fd() : -1; }
+
+void StreamingSession::ReadNotices(const std::function<void()>& onLinkChange) {
+  if (notices_ == nullptr) return;
+  for (const DeviceNotice& notice : notices_->ReadPending()) {
+    const bool before = engine_->LinkPresent();
+    engine_->HandleNotice(notice);
+    if (before != engine_->LinkPresent() && onLinkChange) onLinkChange();
+  }
+}
+
+std::optional<std::chrono::milliseconds> StreamingSession::PortRetryInterval() const {
+  if (options_.namedPorts.empty()) return std::nullopt;
+  return kPortRetryInterval;
+}
+
+std::size_t StreamingSession::RetryNamedPorts() {
+  if (options_.namedPorts.empty()) return 0;
+  return engine_->ProbeNamedPorts();
+}
+
+DisplayConnection StreamingSession::Connection() const {
+  DisplayConnection connection;
+  const std::vector<HeldPort> ports = engine_->link().HeldPorts();
+  if (!ports.empty()) connection.serialPort = ports.front().path;
+  connection.hidDisplay = engine_->hid().HasDevice();
+  return connection;
+}
+
+}  // namespace quarnel
