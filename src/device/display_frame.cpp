@@ -55,14 +55,12 @@ std::int32_t CelsiusToFahrenheit(std::int32_t celsius) {
 
 std::optional<DisplayFrame> BuildTemperatureFrame(bool gpu, std::int32_t celsius,
                                                   TemperatureUnit unit, Turn turn) {
+  if (!IsDisplayUnit(unit)) return std::nullopt;
   if (unit == TemperatureUnit::kCelsius) {
     return BuildValueFrame(turn, WithGpu(MetricCode::kCpuCelsius, gpu), celsius);
   }
-  if (unit == TemperatureUnit::kFahrenheit) {
-    return BuildValueFrame(turn, WithGpu(MetricCode::kCpuFahrenheit, gpu),
-                           CelsiusToFahrenheit(celsius));
-  }
-  return std::nullopt;
+  return BuildValueFrame(turn, WithGpu(MetricCode::kCpuFahrenheit, gpu),
+                         CelsiusToFahrenheit(celsius));
 }
 
 std::optional<DisplayFrame> BuildSlotFrame(int slot, const SlotValues& values, Turn turn,

@@ -28,13 +28,9 @@ enum class FrameKind : std::uint8_t {
   kAnimation = 3,
 };
 
-// The temperature unit of the settings byte; any other value sends no temperature. Unit and
-// turn have types of their own so that the builders' arguments cannot be swapped unnoticed.
-enum class TemperatureUnit : std::uint8_t {
-  kFahrenheit = 0,
-  kCelsius = 1,
-};
-
+// The temperature unit (app_settings.h) and the turn have types of their own so that the
+// builders' arguments cannot be swapped unnoticed; a unit the display does not know
+// (IsDisplayUnit) sends no temperature.
 // The orientation code 0-3 that goes into the command byte's high nibble. Every byte of the
 // settings is a value (Turn{byte}); one above 3 is carried as is and encodes as 0x00.
 enum class Turn : std::uint8_t {};

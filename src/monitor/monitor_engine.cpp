@@ -45,12 +45,12 @@ void MonitorEngine::ApplyDisplaySettings(const TftConfig& config) {
   state_.allOff = AllSlotsOff(state_.flags);
 }
 
-void MonitorEngine::SetUnit(std::uint8_t unit) {
+void MonitorEngine::SetUnit(TemperatureUnit unit) {
   std::lock_guard lock(stateMutex_);
   state_.unit = unit;
 }
 
-std::uint8_t MonitorEngine::Unit() const {
+TemperatureUnit MonitorEngine::temperatureUnit() const {
   std::lock_guard lock(stateMutex_);
   return state_.unit;
 }
@@ -121,7 +121,7 @@ void MonitorEngine::ShowRow(MonitorRow row, float value, const std::string& text
 }
 
 void MonitorEngine::ShowField(const SensorField& field, float value, bool found,
-                              std::uint8_t unit) {
+                              TemperatureUnit unit) {
   const bool gpu = field.deviceClass == DeviceClass::DisplayAdapter;
   if (field.sensorClass == SensorClass::Temperature) {
     if (found) {
@@ -210,8 +210,7 @@ std::string MonitorEngine::SendNextSlot(const SlotValues& values, const DisplayS
   switch (step.kind) {
     case RotationStep::Kind::kAllOff: return BroadcastFrame(kAllOffFrame);
     case RotationStep::Kind::kSlot:
-      if (auto frame = BuildSlotFrame(step.slot, values, Turn{state.config.turn},
-                                      TemperatureUnit{state.unit})) {
+      if (auto frame = BuildSlotFrame(step.slot, values, Turn{state.config.turn}, state.unit)) {
         return BroadcastFrame(*frame);
       }
       return {};

@@ -70,7 +70,7 @@ void StreamingSession::LoadProvider() {
 void StreamingSession::Open() {
   engine_->InitMonitor(options_.sensors != nullptr ? options_.sensors : &systemSensors_);
   ApplySettings(settings_.tftConfig);
-  ApplyUnit(TemperatureUnit{settings_.temperatureUnit});
+  ApplyUnit(settings_.temperatureUnit);
 }
 
 void StreamingSession::Start() { engine_->Start(); }
@@ -85,8 +85,8 @@ void StreamingSession::ApplySettings(const TftConfig& config) {
 }
 
 void StreamingSession::ApplyUnit(TemperatureUnit unit) {
-  settings_.temperatureUnit = static_cast<std::uint8_t>(unit);
-  engine_->SetUnit(static_cast<std::uint8_t>(unit));
+  settings_.temperatureUnit = unit;
+  engine_->SetUnit(unit);
 }
 
 bool StreamingSession::Rescan() { return engine_->Rescan() != 0; }

@@ -83,7 +83,7 @@ LoadResult LoadSettings(IniFile& ini, const std::filesystem::path& path,
     result.settings = kDefaultSettings;
     std::array<std::string, kKeyCount> texts;
     std::array<IniEntry, kKeyCount> entries;
-    texts[0] = std::to_string(kDefaultSettings.temperatureUnit);
+    texts[0] = std::to_string(UnitByte(kDefaultSettings.temperatureUnit));
     entries[0] = {kKeyTemperature, texts[0]};
     texts[1] = std::to_string(kDefaultSettings.autoStart);
     entries[1] = {kKeyAutoStart, texts[1]};
@@ -97,7 +97,7 @@ LoadResult LoadSettings(IniFile& ini, const std::filesystem::path& path,
   }
 
   auto byte = [&](std::size_t i) { return ParseSettingByte(read.values[i].value_or("")); };
-  result.settings.temperatureUnit = byte(0);
+  result.settings.temperatureUnit = TemperatureUnit{byte(0)};
   result.settings.autoStart = byte(1);
   for (std::size_t i = 0; i < kTftKeys.size(); ++i) {
     result.settings.tftConfig.*kTftKeys[i].second = byte(i + 2);

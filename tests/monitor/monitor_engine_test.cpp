@@ -20,9 +20,8 @@
 namespace quarnel {
 namespace {
 
-// The settings bytes of the two units.
-constexpr std::uint8_t kFahrenheit = static_cast<std::uint8_t>(TemperatureUnit::kFahrenheit);
-constexpr std::uint8_t kCelsius = static_cast<std::uint8_t>(TemperatureUnit::kCelsius);
+constexpr TemperatureUnit kFahrenheit = TemperatureUnit::kFahrenheit;
+constexpr TemperatureUnit kCelsius = TemperatureUnit::kCelsius;
 
 class ScriptedSensors : public SensorSource {
  public:
@@ -79,7 +78,7 @@ class RecordingView : public MonitorView {
     std::lock_guard lock(mutex_);
     labels[static_cast<int>(row)] = text;
   }
-  void SetGauge(bool gpu, std::int32_t celsius, std::uint8_t unit) override {
+  void SetGauge(bool gpu, std::int32_t celsius, TemperatureUnit unit) override {
     std::lock_guard lock(mutex_);
     gauges[gpu ? 1 : 0] = {celsius, unit};
   }
@@ -98,7 +97,7 @@ class RecordingView : public MonitorView {
   std::condition_variable cycleDone_;
   std::map<int, std::int32_t> bars;
   std::map<int, std::string> labels;
-  std::map<int, std::pair<std::int32_t, std::uint8_t>> gauges;
+  std::map<int, std::pair<std::int32_t, TemperatureUnit>> gauges;
   std::vector<std::string> sent;
 };
 
@@ -340,7 +339,7 @@ TEST(MonitorEngineTest, UiThreadChangesWhileTheWorkerStreams) {
   for (int i = 0; i < 20; ++i) {
     rig.engine->ApplyDisplaySettings(
         Config(static_cast<std::uint8_t>(i % 3), static_cast<std::uint8_t>(i % 4)));
-    rig.engine->SetUnit(static_cast<std::uint8_t>(i % 2));
+    rig.engine->SetUnit(TemperatureUnit(i % 2));
     if (i % 5 == 0) rig.engine->Rescan();
   }
   ASSERT_TRUE(rig.view.WaitForCycles(10));

@@ -44,7 +44,7 @@ void QueuedMonitorView::SetLabel(MonitorRow row, const std::string& text) {
       Qt::QueuedConnection);
 }
 
-void QueuedMonitorView::SetGauge(bool gpu, std::int32_t celsius, std::uint8_t unit) {
+void QueuedMonitorView::SetGauge(bool gpu, std::int32_t celsius, TemperatureUnit unit) {
   CHDMonDlg* page = &page_;
   QMetaObject::invokeMethod(
       page, [page, gpu, celsius, unit] { page->ShowGauge(gpu, celsius, unit); },
@@ -139,7 +139,7 @@ void CHDMonDlg::ShowLabel(int row, const QString& text) {
   if (row >= 0 && row < kRowCount) label(row)->SetText(text);
 }
 
-void CHDMonDlg::ShowGauge(bool gpu, int celsius, int unit) {
+void CHDMonDlg::ShowGauge(bool gpu, int celsius, TemperatureUnit unit) {
   gauge(gpu)->SetTemperature(gpu ? 1 : 0, celsius, unit);
 }
 

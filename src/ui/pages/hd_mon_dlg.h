@@ -46,7 +46,7 @@ class QueuedMonitorView : public MonitorView {
   explicit QueuedMonitorView(CHDMonDlg& page) : page_(page) {}
   void SetBar(MonitorRow row, std::int32_t value) override;
   void SetLabel(MonitorRow row, const std::string& text) override;
-  void SetGauge(bool gpu, std::int32_t celsius, std::uint8_t unit) override;
+  void SetGauge(bool gpu, std::int32_t celsius, TemperatureUnit unit) override;
   void SetGaugeAbsent(bool gpu) override;
   void CycleDone(const CycleReport& report) override;
 
@@ -86,7 +86,7 @@ class CHDMonDlg : public SkinnedPage<> {
   // UI thread only: what the queued view delivers.
   void ShowBar(int row, int value);
   void ShowLabel(int row, const QString& text);
-  void ShowGauge(bool gpu, int celsius, int unit);
+  void ShowGauge(bool gpu, int celsius, TemperatureUnit unit);
 
  private:
   void StartWorker();

@@ -101,7 +101,7 @@ void CTftDlg::SetSwitch(int id, std::uint8_t value) {
 }
 
 void CTftDlg::ApplySettings(const QString& skinFolder, const std::filesystem::path& settingsPath,
-                            std::uint8_t unit, const TftConfig& config) {
+                            TemperatureUnit unit, const TftConfig& config) {
   skinFolder_ = skinFolder;
   unit_ = unit;
   config_ = config;
@@ -144,7 +144,7 @@ void CTftDlg::ApplySettings(const QString& skinFolder, const std::filesystem::pa
   ShowPreview(FirstSwitchOf(false));
 }
 
-void CTftDlg::SetTemperatureUnit(std::uint8_t unit) {
+void CTftDlg::SetTemperatureUnit(TemperatureUnit unit) {
   unit_ = unit;
   ShowPreview(FirstSwitchOf(metricGroup_ != 0));
 }
@@ -165,10 +165,10 @@ void CTftDlg::ShowPreview(int metric) {
   }
   QString name = QString::fromLatin1(MetricOf(metric).tile);
   if (MetricOf(metric).temperature) {
-    if (unit_ > 1) {
+    if (!IsDisplayUnit(unit_)) {
       return;
     }
-    name += unit_ == 0 ? QLatin1Char('F') : QLatin1Char('C');
+    name += ShowsFahrenheit(unit_) ? QLatin1Char('F') : QLatin1Char('C');
   }
   name += IsLandscape(config_.turn) ? QStringLiteral("_H.png") : QStringLiteral("_V.png");
   previewTile_ = name;

@@ -79,7 +79,7 @@ CCQuarnelDlg::CCQuarnelDlg(MainWindowOptions options)
 
   // The session outlives the pages; the unit that comes with the record is set on its own
   // (ChangeSetting), as the window does.
-  displayPage_ = new CTftDlg(this, [session = session_.get()](std::uint8_t, TftConfig config) {
+  displayPage_ = new CTftDlg(this, [session = session_.get()](TemperatureUnit, TftConfig config) {
     session->ApplySettings(config);
   });
   displayPage_->ApplySettings(skinFolder_, settingsPath_, settings_.temperatureUnit,
@@ -236,10 +236,10 @@ void CCQuarnelDlg::ShowPage(Page which) {
 
 void CCQuarnelDlg::ChangeSetting(int which, std::uint8_t value) {
   if (which == 0) {
-    settings_.temperatureUnit = value;
+    settings_.temperatureUnit = TemperatureUnit{value};
     WriteSettingByte(session_->ini(), kKeyTemperature, value);
-    session_->ApplyUnit(TemperatureUnit{value});
-    if (displayPage_ != nullptr) displayPage_->SetTemperatureUnit(value);
+    session_->ApplyUnit(settings_.temperatureUnit);
+    if (displayPage_ != nullptr) displayPage_->SetTemperatureUnit(settings_.temperatureUnit);
   } else if (which == 1) {
     settings_.autoStart = value;
     WriteSettingByte(session_->ini(), kKeyAutoStart, value);
