@@ -14,6 +14,7 @@
 #include "hardware/os_release_reader.h"
 #include "hardware/provider_location.h"
 #include "hardware/sound_device_reader.h"
+#include "text/lines.h"
 
 namespace quarnel {
 namespace {
@@ -23,22 +24,19 @@ constexpr int kInitialiseFlags = 0x7FFFFFFF;
 // "<level>\t<device class>\t<sensor class>\t<text>" lines.
 std::vector<ProviderNote> ParseNotes(const std::string& text) {
   std::vector<ProviderNote> notes;
-  std::size_t start = 0;
-  while (start < text.size()) {
-    std::size_t end = text.find('\n', start);
-    if (end == std::string::npos) end = text.size();
-    const std::string line = text.substr(start, end - start);
-    start = end + 1;
+  std::string_view rest = text;
+  for (text::Line next; text::NextLine(rest, next);) {
+    const std::string_view line = next.content;
     const std::size_t a = line.find('\t');
     const std::size_t b = a == std::string::npos ? a : line.find('\t', a + 1);
     const std::size_t c = b == std::string::npos ? b : line.find('\t', b + 1);
     if (c == std::string::npos) continue;
     ProviderNote note;
     note.warning = line.compare(0, a, "warn") == 0;
-    const int deviceClass = std::atoi(line.substr(a + 1, b - a - 1).c_str());
-    const int sensorClass = std::atoi(line.substr(b + 1, c - b - 1).c_str());
+    const int deviceClass = std::atoi(std::string(line.substr(a + 1, b - a - 1)).c_str());
+    const int sensorClass = std::atoi(std::string(line.substr(b + 1, c - b - 1)).c_str());
     note.field = FindSensorField(deviceClass, sensorClass);
-    note.text = line.substr(c + 1);
+    note.text = std::string(line.substr(c + 1));
     notes.push_back(std::move(note));
   }
   return notes;
