@@ -9,12 +9,12 @@
 #include <utility>
 
 #include "hardware/cpuid_sdk.h"
-#include "hardware/debug_log.h"
 #include "hardware/network_adapter_reader.h"
 #include "hardware/os_release_reader.h"
 #include "hardware/provider_location.h"
 #include "hardware/sound_device_reader.h"
 #include "text/lines.h"
+#include "text/log.h"
 
 namespace quarnel {
 namespace {
@@ -129,13 +129,12 @@ void CSystemInfo::TakeNotes() {
   if (sdk_->notes == nullptr) return;
   notes_ = ParseNotes(sdk_->TakeString(sdk_->notes(sdk_->instance)));
   for (const ProviderNote& note : notes_) {
-    const std::string line = std::string("sensors: ") +
-                             (note.field != nullptr ? note.field->label : "devices") + ": " +
-                             note.text;
+    const std::string line =
+        std::string(note.field != nullptr ? note.field->label : "devices") + ": " + note.text;
     if (note.warning) {
-      WarningLog(line);
+      LogLine(LogCategory::kSensors, line);
     } else {
-      DebugLog(line);
+      DebugLine(LogCategory::kSensors, line);
     }
   }
 }

@@ -22,12 +22,14 @@ StreamingSession::StreamingSession(StreamingSessionOptions options, MonitorView&
   linkOptions.sysfsRoot = options_.sysfsRoot;
   linkOptions.extraPorts = options_.namedPorts;
   linkOptions.probeAllPorts = options_.probeAllPorts || settings_.probeAllPorts;
-  linkOptions.log = options_.log;
+  const DeviceLog deviceLog = [log = options_.log](const std::string& line) {
+    log(LogCategory::kDevice, line);
+  };
+  linkOptions.log = deviceLog;
   auto hid = options_.makeHid ? options_.makeHid() : MakeHidapiDevice();
-  engine_ =
-      std::make_unique<MonitorEngine>(std::make_unique<CSerialLink>(linkOptions),
-                                      std::make_unique<HidSender>(std::move(hid), options_.log),
-                                      view, MonitorOptions{options_.interval});
+  engine_ = std::make_unique<MonitorEngine>(std::make_unique<CSerialLink>(linkOptions),
+                                            std::make_unique<HidSender>(std::move(hid), deviceLog),
+                                            view, MonitorOptions{options_.interval});
 }
 
 StreamingSession::~StreamingSession() {
@@ -53,9 +55,10 @@ void StreamingSession::LoadSettingsFile() {
   loaded_ = LoadSettings(ini_, options_.settingsPath, options_.registerAutoStart);
   settings_ = loaded_.settings;
   if (!loaded_.problem.empty()) {
-    options_.log(loaded_.problem);
+    options_.log(LogCategory::kSettings, loaded_.problem);
   } else if (loaded_.firstStart && !loaded_.defaultsWritten) {
-    options_.log("cannot write " + ini_.Path().string() + "; going on with the defaults");
+    options_.log(LogCategory::kSettings,
+                 "cannot write " + ini_.Path().string() + "; going on with the defaults");
   }
 }
 
@@ -63,7 +66,8 @@ void StreamingSession::LoadProvider() {
   systemInfo_.SetProviderSettings(ReadSensorSettings(ini_.Path()));
   systemInfo_.LoadInstalledSdk();
   if (!systemInfo_.SdkLoaded()) {
-    options_.log("sensor provider not found; values stay 0 (" + systemInfo_.LoadProblem() + ")");
+    options_.log(LogCategory::kSensors,
+                 "sensor provider not found; values stay 0 (" + systemInfo_.LoadProblem() + ")");
   }
 }
 
@@ -77,6 +81,13 @@ void StreamingSession::Start() { engine_->Start(); }
 
 void StreamingSession::Stop() {
   if (engine_ != nullptr) engine_->Stop();
+}
+
+bool StreamingSession::StoreSetting(std::string_view key, std::uint8_t value) {
+  std::string problem;
+  if (WriteSettingByte(ini_, key, value, &problem)) return true;
+  options_.log(LogCategory::kSettings, problem);
+  return false;
 }
 
 void StreamingSession::ApplySettings(const TftConfig& config) {

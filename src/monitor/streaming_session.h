@@ -29,6 +29,7 @@
 #include "settings/app_settings.h"
 #include "settings/ini_file.h"
 #include "settings/settings_store.h"
+#include "text/log.h"
 
 namespace quarnel {
 
@@ -56,7 +57,7 @@ struct StreamingSessionOptions {
   SensorSource* sensors = nullptr;
   // Where the session tells what happened: a settings file that cannot be used or written,
   // a provider that did not load, displays opened, removed or failing.
-  DeviceLog log = LogToStandardError;
+  std::function<void(LogCategory, const std::string&)> log = LogLine;
 };
 
 // Where the values go: the first serial display's port, else the HID display, else nowhere.
@@ -91,6 +92,9 @@ class StreamingSession {
   const LoadResult& loaded() const { return loaded_; }
   const std::filesystem::path& settingsPath() const { return options_.settingsPath; }
   IniFile& ini() { return ini_; }
+  // A change by the user, stored under `key`; a failed write is logged and the value stays
+  // in memory.
+  bool StoreSetting(std::string_view key, std::uint8_t value);
   // The display record and the unit go to the worker; nothing is written.
   void ApplySettings(const TftConfig& config);
   void ApplyUnit(TemperatureUnit unit);

@@ -1,9 +1,7 @@
 #include "settings/settings_store.h"
 
 #include <array>
-#include <cerrno>
 #include <cstdint>
-#include <cstdio>
 #include <utility>
 
 #include "device/display_metrics.h"
@@ -55,11 +53,11 @@ std::uint8_t ParseSettingByte(std::string_view text) {
   return static_cast<std::uint8_t>(value);
 }
 
-bool WriteSettingByte(const IniFile& ini, std::string_view key, std::uint8_t value) {
-  std::string problem;
-  if (ini.WriteValue(kSettingsSection, key, std::to_string(value), &problem)) return true;
-  std::fprintf(stderr, "%s: settings not saved: %s\n", program_invocation_short_name,
-               problem.c_str());
+bool WriteSettingByte(const IniFile& ini, std::string_view key, std::uint8_t value,
+                      std::string* problem) {
+  std::string why;
+  if (ini.WriteValue(kSettingsSection, key, std::to_string(value), &why)) return true;
+  if (problem != nullptr) *problem = "settings not saved: " + why;
   return false;
 }
 

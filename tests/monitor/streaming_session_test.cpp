@@ -88,9 +88,9 @@ struct Rig {
     };
     options.interval = 10ms;
     options.sensors = &sensors;
-    options.log = [this](const std::string& line) {
+    options.log = [this](LogCategory category, const std::string& line) {
       std::lock_guard lock(mutex);
-      log.push_back(line);
+      log.push_back(std::string(LogCategoryName(category)) + ": " + line);
     };
     session = std::make_unique<StreamingSession>(std::move(options), view);
   }
@@ -186,6 +186,7 @@ TEST(StreamingSession, AnUnusableSettingsFileIsToldAndLeftAlone) {
   Rig rig(settingsPath, {});
   EXPECT_EQ(rig.session->settings(), kDefaultSettings);
   ASSERT_EQ(rig.log.size(), 1u);
+  EXPECT_EQ(rig.log[0].rfind("settings: ", 0), 0u) << rig.log[0];
   EXPECT_NE(rig.log[0].find(settingsPath.string()), std::string::npos) << rig.log[0];
   EXPECT_TRUE(std::filesystem::is_fifo(settingsPath));
 }

@@ -17,11 +17,11 @@
 #include <vector>
 
 #include "device/display_metrics.h"
-#include "hardware/debug_log.h"
 #include "monitor/streaming_session.h"
 #include "program_signals.h"
 #include "quarneld/commands.h"
 #include "settings/config_location.h"
+#include "text/log.h"
 
 namespace quarnel::daemon {
 
@@ -119,8 +119,9 @@ class VerboseView : public NullMonitorView {
 };
 
 void PrintLinkState(const StreamingSession& session, const char* why) {
-  std::fprintf(stderr, "quarneld: %s: %s\n", why,
-               session.LinkPresent() ? "serial display found" : "no serial display (HID path)");
+  LogLine(LogCategory::kDevice,
+          std::string(why) + ": " +
+              (session.LinkPresent() ? "serial display found" : "no serial display (HID path)"));
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include "device/display_metrics.h"
 #include "settings/settings_store.h"
+#include "text/log.h"
 #include "ui/controls/button_ex.h"
 #include "ui/controls/image_ex.h"
 
@@ -152,7 +153,8 @@ void CTftDlg::SetTemperatureUnit(TemperatureUnit unit) {
 void CTftDlg::SaveAndPush(std::string_view key, std::uint8_t value) {
   // A write that fails (read-only folder, full disk) is not a reason to keep the change
   // from the display: the value still goes to the worker.
-  WriteSettingByte(ini_, key, value);
+  std::string problem;
+  if (!WriteSettingByte(ini_, key, value, &problem)) LogLine(LogCategory::kSettings, problem);
   if (push_) {
     push_(unit_, config_);
   }

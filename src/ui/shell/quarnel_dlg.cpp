@@ -237,12 +237,12 @@ void CCQuarnelDlg::ShowPage(Page which) {
 void CCQuarnelDlg::ChangeSetting(int which, std::uint8_t value) {
   if (which == 0) {
     settings_.temperatureUnit = TemperatureUnit{value};
-    WriteSettingByte(session_->ini(), kKeyTemperature, value);
+    session_->StoreSetting(kKeyTemperature, value);
     session_->ApplyUnit(settings_.temperatureUnit);
     if (displayPage_ != nullptr) displayPage_->SetTemperatureUnit(settings_.temperatureUnit);
   } else if (which == 1) {
     settings_.autoStart = value;
-    WriteSettingByte(session_->ini(), kKeyAutoStart, value);
+    session_->StoreSetting(kKeyAutoStart, value);
     RegisterAutoStart(value);
   }
 }
