@@ -16,6 +16,7 @@
 
 #include "hid_recording_device.h"
 #include "pty_display.h"
+#include "sample_readings.h"
 
 namespace quarnel {
 namespace {
@@ -101,17 +102,7 @@ class RecordingView : public MonitorView {
   std::vector<std::string> sent;
 };
 
-// Readings with fractions, so truncation and rounding both show.
-const SensorSnapshot kReadings = {.cpuTemperature = 45.7f,
-                                  .gpuTemperature = 50.2f,
-                                  .cpuFan = 1200.4f,
-                                  .gpuFan = 1500.0f,
-                                  .cpuClock = 3591.6f,
-                                  .gpuClock = 1800.0f,
-                                  .cpuLoad = 37.9f,
-                                  .gpuLoad = 30.0f,
-                                  .cpuPower = 65.5f,
-                                  .gpuPower = 250.0f};
+using test::kReadings;
 
 struct Rig {
   explicit Rig(std::vector<std::string> ports, MonitorOptions options = {}) : sensors(kReadings) {

@@ -15,6 +15,7 @@
 
 #include "hid_recording_device.h"
 #include "pty_display.h"
+#include "sample_readings.h"
 #include "support/temp_folder.h"
 
 namespace quarnel {
@@ -22,16 +23,7 @@ namespace {
 
 using namespace std::chrono_literals;
 
-const SensorSnapshot kReadings = {.cpuTemperature = 45.7f,
-                                  .gpuTemperature = 50.2f,
-                                  .cpuFan = 1200.4f,
-                                  .gpuFan = 1500.0f,
-                                  .cpuClock = 3591.6f,
-                                  .gpuClock = 1800.0f,
-                                  .cpuLoad = 37.9f,
-                                  .gpuLoad = 30.0f,
-                                  .cpuPower = 65.5f,
-                                  .gpuPower = 250.0f};
+using test::kReadings;
 
 class FixedSensors : public SensorSource {
  public:
