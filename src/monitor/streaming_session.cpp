@@ -124,11 +124,11 @@ std::size_t StreamingSession::RetryNamedPorts() {
 }
 
 DisplayConnection StreamingSession::Connection() const {
-  DisplayConnection connection;
+  // The serial display carries the values whenever one is held (the worker's rule).
   const std::vector<HeldPort> ports = engine_->link().HeldPorts();
-  if (!ports.empty()) connection.serialPort = ports.front().path;
-  connection.hidDisplay = engine_->hid().HasDevice();
-  return connection;
+  if (!ports.empty()) return {DisplayProtocol::kSerialFrames, ports.front().path};
+  if (engine_->hid().HasDevice()) return {DisplayProtocol::kHidReport, {}};
+  return {};
 }
 
 }  // namespace quarnel

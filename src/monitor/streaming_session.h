@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "device/device_log.h"
+#include "device/display_models.h"
 #include "device/hid_device.h"
 #include "device/usb_notice_monitor.h"
 #include "hardware/system_info.h"
@@ -60,10 +61,11 @@ struct StreamingSessionOptions {
   std::function<void(LogCategory, const std::string&)> log = LogLine;
 };
 
-// Where the values go: the first serial display's port, else the HID display, else nowhere.
+// Where the values go: the first serial display's port, else the HID display, else nowhere
+// (no protocol).
 struct DisplayConnection {
-  std::string serialPort;  // empty when no serial display is held
-  bool hidDisplay = false;
+  std::optional<DisplayProtocol> protocol;
+  std::string port;  // the serial display's port
   bool operator==(const DisplayConnection&) const = default;
 };
 

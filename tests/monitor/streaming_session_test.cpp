@@ -124,7 +124,8 @@ TEST(StreamingSession, FirstStartFindsTheNamedDisplayByRetryOrNoticeAndStreams) 
   rig.notices->Push(kSerialDisplayArrived);
   session.ReadNotices([&] { ++linkChanges; });
   EXPECT_EQ(linkChanges, 1);
-  EXPECT_EQ(session.Connection().serialPort, display.path());
+  EXPECT_EQ(session.Connection(),
+            (DisplayConnection{DisplayProtocol::kSerialFrames, display.path()}));
 
   // Settings the window applies reach the worker: every cycle sends (speed 2), only the
   // CPU clock takes part, turned by 1.
@@ -143,7 +144,8 @@ TEST(StreamingSession, FirstStartFindsTheNamedDisplayByRetryOrNoticeAndStreams) 
   // Stopped means stopped, with the port still held for a last word.
   std::this_thread::sleep_for(50ms);
   EXPECT_EQ(display.Frames().size(), after);
-  EXPECT_EQ(session.Connection().serialPort, display.path());
+  EXPECT_EQ(session.Connection(),
+            (DisplayConnection{DisplayProtocol::kSerialFrames, display.path()}));
 }
 
 TEST(StreamingSession, NamedPortThatComesBackIsFoundByTheRetry) {
@@ -164,7 +166,7 @@ TEST(StreamingSession, WithoutASerialDisplayTheHidDisplayCarriesAndItsRemovalDro
   session.Open();
   EXPECT_EQ(session.PortRetryInterval(), std::nullopt);
   session.engine().RunCycle();  // opens the HID display
-  EXPECT_EQ(session.Connection(), (DisplayConnection{"", true}));
+  EXPECT_EQ(session.Connection(), (DisplayConnection{DisplayProtocol::kHidReport, {}}));
   rig.notices->Push(kHidDisplayRemoved);
   session.ReadNotices();
   EXPECT_EQ(session.Connection(), DisplayConnection{});

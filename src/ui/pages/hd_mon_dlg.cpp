@@ -112,11 +112,13 @@ void CHDMonDlg::InitMonitor(StreamingSession& session, const QString& skinFolder
 QString CHDMonDlg::ConnectionText() {
   const DisplayConnection connection =
       session_ != nullptr ? session_->Connection() : DisplayConnection{};
-  if (!connection.serialPort.empty()) {
+  if (connection.protocol == DisplayProtocol::kSerialFrames) {
     return QCoreApplication::translate("CHDMonDlg", "屏幕已连接：%1")
-        .arg(QString::fromStdString(connection.serialPort));
+        .arg(QString::fromStdString(connection.port));
   }
-  if (connection.hidDisplay) return QCoreApplication::translate("CHDMonDlg", "HID 屏幕");
+  if (connection.protocol == DisplayProtocol::kHidReport) {
+    return QCoreApplication::translate("CHDMonDlg", "HID 屏幕");
+  }
   return QCoreApplication::translate("CHDMonDlg", "未连接屏幕");
 }
 
