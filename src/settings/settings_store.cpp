@@ -57,7 +57,7 @@ bool WriteSettingByte(const IniFile& ini, std::string_view key, std::uint8_t val
                       std::string* problem) {
   std::string why;
   if (ini.WriteValue(kSettingsSection, key, std::to_string(value), &why)) return true;
-  if (problem != nullptr) *problem = "settings not saved: " + why;
+  if (problem != nullptr) *problem = "not saved: " + why;
   return false;
 }
 
