@@ -20,8 +20,7 @@ std::uint8_t ParseSettingByte(std::string_view text);
 // program now holds it (this change included): when the file has gone since the start, it is
 // written whole from it, so the next start does not read every missing key as 0.
 // False when the file could not be written, with the reason, naming the file, in `problem`
-// (and on standard error, after the program's name); the caller goes on with the value in
-// memory.
+// (when given) for the caller to tell; the caller goes on with the value in memory.
 bool WriteSettingByte(const IniFile& ini, std::string_view key, std::uint8_t value,
                       const AppSettings& current, std::string* problem = nullptr);
 
