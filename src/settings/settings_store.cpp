@@ -41,7 +41,7 @@ bool IsBlank(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
 // The record as the file's entries, in the file's key order; `texts` holds the
 // value texts the entries point at.
 std::array<IniEntry, kKeyCount> RecordEntries(const AppSettings& settings,
-                                                std::array<std::string, kKeyCount>& texts) {
+                                              std::array<std::string, kKeyCount>& texts) {
   std::array<IniEntry, kKeyCount> entries;
   texts[0] = std::to_string(UnitByte(settings.temperatureUnit));
   entries[0] = {kKeyTemperature, texts[0]};
