@@ -54,6 +54,16 @@ std::array<IniEntry, kKeyCount> RecordEntries(const AppSettings& settings,
   return entries;
 }
 
+// The record's keys in the file's order.
+std::array<std::string_view, kKeyCount> RecordKeys() {
+  std::array<std::string_view, kKeyCount> keys{kKeyTemperature, kKeyAutoStart};
+  for (std::size_t i = 0; i < kTftKeys.size(); ++i) keys[i + 2] = kTftKeys[i].first;
+  return keys;
+}
+
+// The record from one read of its keys; a missing key reads as 0.
+AppSettings RecordFrom(const IniFile& ini, const IniValues& read);
+
 }  // namespace
 
 std::uint8_t ParseSettingByte(std::string_view text) {
@@ -89,9 +99,7 @@ LoadResult LoadSettings(IniFile& ini, const std::filesystem::path& path,
   RemoveStaleTemporaryFiles(path);
   LoadResult result;
 
-  std::array<std::string_view, kKeyCount> keys{kKeyTemperature, kKeyAutoStart};
-  for (std::size_t i = 0; i < kTftKeys.size(); ++i) keys[i + 2] = kTftKeys[i].first;
-  const IniValues read = ini.ReadValues(kSettingsSection, keys);
+  const IniValues read = ini.ReadValues(kSettingsSection, RecordKeys());
   if (!read.problem.empty()) {
     result.settings = kDefaultSettings;
     result.problem = read.problem + "; going on with the defaults and leaving the file as it is";
@@ -108,15 +116,31 @@ LoadResult LoadSettings(IniFile& ini, const std::filesystem::path& path,
     return result;
   }
 
-  auto byte = [&](std::size_t i) { return ParseSettingByte(read.values[i].value_or("")); };
-  result.settings.temperatureUnit = TemperatureUnit{byte(0)};
-  result.settings.autoStart = byte(1);
-  for (std::size_t i = 0; i < kTftKeys.size(); ++i) {
-    result.settings.tftConfig.*kTftKeys[i].second = byte(i + 2);
-  }
-  result.settings.probeAllPorts =
-      ParseSettingByte(ini.ReadValue(kLinuxSection, kKeyProbeAllPorts)) != 0;
+  result.settings = RecordFrom(ini, read);
   return result;
+}
+
+namespace {
+
+AppSettings RecordFrom(const IniFile& ini, const IniValues& read) {
+  AppSettings settings;
+  auto byte = [&](std::size_t i) { return ParseSettingByte(read.values[i].value_or("")); };
+  settings.temperatureUnit = TemperatureUnit{byte(0)};
+  settings.autoStart = byte(1);
+  for (std::size_t i = 0; i < kTftKeys.size(); ++i) {
+    settings.tftConfig.*kTftKeys[i].second = byte(i + 2);
+  }
+  settings.probeAllPorts = ParseSettingByte(ini.ReadValue(kLinuxSection, kKeyProbeAllPorts)) != 0;
+  return settings;
+}
+
+}  // namespace
+
+std::optional<AppSettings> ReadSettingsFile(const IniFile& ini, std::string* problem) {
+  const IniValues read = ini.ReadValues(kSettingsSection, RecordKeys());
+  if (!read.problem.empty() && problem != nullptr) *problem = read.problem;
+  if (read.fileMissing || !read.problem.empty()) return std::nullopt;
+  return RecordFrom(ini, read);
 }
 
 }  // namespace quarnel

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -41,5 +42,10 @@ struct LoadResult {
 // memory and a `problem`, and is never overwritten.
 LoadResult LoadSettings(IniFile& ini, const std::filesystem::path& path,
                         const std::function<void(std::uint8_t)>& registerAutoStart = {});
+
+// The record as the file holds it now, for following changes made while a program runs:
+// nothing (and no file written) when the file is missing or cannot be used, with the reason
+// in `problem` for the latter.
+std::optional<AppSettings> ReadSettingsFile(const IniFile& ini, std::string* problem = nullptr);
 
 }  // namespace quarnel

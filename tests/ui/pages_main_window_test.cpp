@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <string>
 
 #include "pty_display.h"
@@ -199,6 +200,31 @@ TEST_F(PagesInWindow, ClickAfterTheFileWasDeletedWritesEveryKey) {
                             {kKeyTftSpeed, "2"}}) {
     EXPECT_EQ(Stored(window, key), value) << key;
   }
+}
+
+// Setting.ini changed outside the window (quarneld, an editor saving by rename): the
+// display page shows it and the worker streams it, without a restart.
+TEST_F(PagesInWindow, AHandEditIsFollowedByThePagesAndTheWorker) {
+  WriteCpuTemperatureOnly();
+  CCQuarnelDlg window(Options());
+  window.RestoreWindow();
+  CTftDlg& page = DisplayPage(window);
+  ASSERT_EQ(page.config().ctemp, 1);
+  const std::filesystem::path path = window.settingsPath();
+  std::ifstream in(path);
+  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  for (auto [from, to] : {std::pair{"TFT_CTEMP=1", "TFT_CTEMP=0"}, {"TFT_TURN=0", "TFT_TURN=2"}}) {
+    ASSERT_NE(text.find(from), std::string::npos) << text;
+    text.replace(text.find(from), std::string_view(from).size(), to);
+  }
+  std::ofstream(path.parent_path() / "Setting.ini~") << text;
+  std::filesystem::rename(path.parent_path() / "Setting.ini~", path);
+
+  QTRY_COMPARE_WITH_TIMEOUT(page.config().ctemp, std::uint8_t{0}, 3000);
+  EXPECT_EQ(page.config().turn, 2);
+  EXPECT_EQ(page.button(CTftDlg::kCtempSwitch)->check, 0);
+  EXPECT_EQ(window.settings().tftConfig, page.config());
+  EXPECT_EQ(window.monitorPage()->engine().DisplaySettings(), page.config());
 }
 
 // A save that fails (here a full disk) shows where the user is looking, naming the file and

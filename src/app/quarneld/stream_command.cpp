@@ -1,5 +1,6 @@
 // quarneld's main mode: load the settings and the sensors, find the display, and stream to
-// it until SIGINT or SIGTERM. SIGHUP rescans like the window's reconnect button.
+// it until SIGINT or SIGTERM, following changes of the settings file. SIGHUP reads the
+// settings again and rescans like the window's reconnect button.
 #include <poll.h>
 #include <sys/eventfd.h>
 #include <unistd.h>
@@ -166,15 +167,17 @@ int Stream(const Args& args) {
       std::chrono::steady_clock::now() + retryInterval.value_or(std::chrono::milliseconds::zero());
   int status = 0;
   for (;;) {
-    pollfd fds[3] = {
-        {signalFd, POLLIN, 0}, {session.NoticeFd(), POLLIN, 0}, {outputFailedFd, POLLIN, 0}};
+    pollfd fds[4] = {{signalFd, POLLIN, 0},
+                     {session.NoticeFd(), POLLIN, 0},
+                     {outputFailedFd, POLLIN, 0},
+                     {session.SettingsFd(), POLLIN, 0}};
     int timeout = -1;
     if (retryInterval) {
       const auto untilRetry = std::chrono::duration_cast<std::chrono::milliseconds>(
           nextRetry - std::chrono::steady_clock::now());
       timeout = static_cast<int>(std::max<std::int64_t>(0, untilRetry.count()));
     }
-    if (poll(fds, 3, timeout) < 0 && errno != EINTR) break;
+    if (poll(fds, 4, timeout) < 0 && errno != EINTR) break;
 
     if (fds[2].revents & POLLIN) {
       status = 1;
@@ -186,9 +189,14 @@ int Stream(const Args& args) {
       const PendingSignals pending = DrainSignals(signalFd);
       if (pending.end) break;
       if (pending.hangUp) {
+        // A reload (systemctl --user reload) reads the settings again as well.
+        if (session.ReloadSettings(true)) LogLine(LogCategory::kSettings, "settings read again");
         session.Rescan();
         PrintLinkState(session, "rescan");
       }
+    }
+    if ((fds[3].revents & POLLIN) && session.ReloadSettings()) {
+      LogLine(LogCategory::kSettings, "settings changed in " + session.settingsPath().string());
     }
     if (fds[1].revents & POLLIN) {
       session.ReadNotices([&session] { PrintLinkState(session, "device change"); });

@@ -110,6 +110,10 @@ CCQuarnelDlg::CCQuarnelDlg(MainWindowOptions options)
     noticeNotifier_ = new QSocketNotifier(session_->NoticeFd(), QSocketNotifier::Read, this);
     connect(noticeNotifier_, &QSocketNotifier::activated, this, [this] { ReadDeviceNotices(); });
   }
+  if (session_->SettingsFd() >= 0) {
+    settingsNotifier_ = new QSocketNotifier(session_->SettingsFd(), QSocketNotifier::Read, this);
+    connect(settingsNotifier_, &QSocketNotifier::activated, this, [this] { FollowSettingsFile(); });
+  }
   if (const auto interval = session_->PortRetryInterval()) {
     // Named ports (a simulator, a port sysfs does not list) may appear after start-up.
     connect(&namedPortTimer_, &QTimer::timeout, this, [this] { ProbeNamedPorts(); });
@@ -140,6 +144,8 @@ CCQuarnelDlg::~CCQuarnelDlg() {
   trayWatch_.stop();
   delete noticeNotifier_;
   noticeNotifier_ = nullptr;
+  delete settingsNotifier_;
+  settingsNotifier_ = nullptr;
   // The worker ends before the page it shows on; the devices and the provider close after
   // every page has gone.
   session_->Stop();
@@ -275,6 +281,16 @@ void CCQuarnelDlg::ProbeNamedPorts() {
 void CCQuarnelDlg::ReadDeviceNotices() {
   session_->ReadNotices();
   monitorPage_->RefreshConnection();
+}
+
+void CCQuarnelDlg::FollowSettingsFile() {
+  if (!session_->ReloadSettings()) return;
+  // The session has handed the changes to the worker; the pages show them. The autostart
+  // entry is left as it is: it is the user's file, changed by the popup only.
+  settings_ = session_->settings();
+  displayPage_->ApplySettings(skinFolder_, settingsPath_, settings_.temperatureUnit,
+                              settings_.tftConfig);
+  displayPage_->SetTemperatureUnit(settings_.temperatureUnit);
 }
 
 void CCQuarnelDlg::SaveSetting(std::string_view key, std::uint8_t value) {

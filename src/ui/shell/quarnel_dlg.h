@@ -147,6 +147,8 @@ class CCQuarnelDlg : public SkinnedPage<> {
   void ShowConnection(const QString& text);
   // Writes one changed key of `settings_` and, when that fails, says so in the window.
   void SaveSetting(std::string_view key, std::uint8_t value);
+  // Setting.ini changed outside the window (quarneld, an editor): the pages follow it.
+  void FollowSettingsFile();
   void ShowSaveProblem(const std::string& problem);
   QString TrayToolTip() const;
 
@@ -174,6 +176,7 @@ class CCQuarnelDlg : public SkinnedPage<> {
   QMenu* trayMenu_ = nullptr;
 
   QSocketNotifier* noticeNotifier_ = nullptr;
+  QSocketNotifier* settingsNotifier_ = nullptr;
   QTimer namedPortTimer_;
   // A failed save shows in place of the connection text for a while, then the text returns.
   QTimer saveProblemTimer_;
