@@ -74,11 +74,14 @@ LoadResult LoadSettings(IniFile& ini, const std::filesystem::path& path,
   if (read.fileMissing) {
     result.firstStart = true;
     result.settings = kDefaultSettings;
+    // Only a program that registers the entry may say autostart is on: quarneld's own start
+    // is its user unit, and a file it writes is read by the window program later.
+    if (!registerAutoStart) result.settings.autoStart = 0;
     std::array<std::string, 14> texts;
     std::array<IniEntry, 14> entries;
     texts[0] = std::to_string(kDefaultSettings.temperatureUnit);
     entries[0] = {kKeyTemperature, texts[0]};
-    texts[1] = std::to_string(kDefaultSettings.autoStart);
+    texts[1] = std::to_string(result.settings.autoStart);
     entries[1] = {kKeyAutoStart, texts[1]};
     for (std::size_t i = 0; i < kTftKeys.size(); ++i) {
       texts[i + 2] = std::to_string(kDefaultSettings.tftConfig.*kTftKeys[i].second);

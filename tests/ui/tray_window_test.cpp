@@ -1,6 +1,9 @@
+#include <QAction>
 #include <QFile>
+#include <QMenu>
 #include <QTest>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <iterator>
 #include <thread>
@@ -304,44 +307,50 @@ TEST_F(TrayWindowTest, ChangeSettingWritesOneKeyAndApplies) {
   EXPECT_EQ(window->settings().autoStart, 1);
 }
 
-// A settings file that says autostart is on (as quarneld writes it) without the entry:
-// the window's start writes the entry, with the settings folder it was given.
-TEST_F(TrayWindowTest, StartWritesAMissingAutostartEntryWithTheSettingsFolder) {
+// The first start makes the entry, with the settings folder it was given; an entry the user
+// removed afterwards stays removed.
+TEST_F(TrayWindowTest, FirstStartWritesTheEntryAndLaterStartsLeaveARemovedOneAlone) {
   const std::filesystem::path entry =
       std::filesystem::path(home_.path().toStdString()) / "autostart" / "Quarnel.desktop";
-  MakeWindow().reset();  // the first start writes the file and the entry
-  ASSERT_TRUE(std::filesystem::remove(entry));
-
-  auto window = MakeWindow();
+  MakeWindow().reset();
   ASSERT_TRUE(std::filesystem::exists(entry));
   std::ifstream in(entry);
   const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   EXPECT_NE(text.find(" --config-dir \"" + Options().configDir.string() + "\"\n"),
             std::string::npos)
       << text;
+  ASSERT_TRUE(std::filesystem::remove(entry));
 
-  // Off stays off: no entry appears.
-  window->ChangeSetting(1, 0);
-  window.reset();
-  window = MakeWindow();
+  auto window = MakeWindow();
   EXPECT_FALSE(std::filesystem::exists(entry));
+  // Only the start button puts it back.
+  window->ChangeSetting(1, 1);
+  EXPECT_TRUE(std::filesystem::exists(entry));
 }
 
-TEST_F(TrayWindowTest, TrayDoubleClickRestoresAndActivationKeepsTheIcon) {
+// The icon stays while the program runs, whichever way the window came back.
+TEST_F(TrayWindowTest, EveryWayBackShowsTheWindowAndKeepsTheIcon) {
   auto window = MakeWindow();
   window->OnTrayActivated(QSystemTrayIcon::Context);
   EXPECT_FALSE(window->isVisible());
 
-  window->Activate();
-  EXPECT_TRUE(window->isVisible());
-  EXPECT_TRUE(window->TrayIconShown());
-
-  window->HideToTray();
-  EXPECT_FALSE(window->isVisible());
-  window->OnTrayActivated(QSystemTrayIcon::DoubleClick);
-  EXPECT_TRUE(window->isVisible());
-  EXPECT_FALSE(window->TrayIconShown());
-  ExpectSelected(*window, Page::kMonitor);
+  const struct {
+    const char* name;
+    std::function<void()> bringBack;
+  } ways[] = {
+      {"second start", [&] { window->Activate(); }},
+      {"double-click", [&] { window->OnTrayActivated(QSystemTrayIcon::DoubleClick); }},
+      {"menu", [&] { window->trayIcon()->contextMenu()->actions().at(0)->trigger(); }},
+  };
+  for (const auto& way : ways) {
+    SCOPED_TRACE(way.name);
+    window->HideToTray();
+    EXPECT_FALSE(window->isVisible());
+    way.bringBack();
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_TRUE(window->TrayIconShown());
+    ExpectSelected(*window, Page::kMonitor);
+  }
 }
 
 TEST_F(TrayWindowTest, WithoutATrayTheWindowStartsShownAndHideMinimises) {
@@ -353,6 +362,10 @@ TEST_F(TrayWindowTest, WithoutATrayTheWindowStartsShownAndHideMinimises) {
   CButtonEx* hide = window.button(ButtonId::kHide);
   QTest::mouseClick(hide, Qt::LeftButton, {}, hide->rect().center());
   EXPECT_TRUE(window.windowState().testFlag(Qt::WindowMinimized));
+  // A second start brings it back.
+  window.Activate();
+  EXPECT_TRUE(window.isVisible());
+  EXPECT_FALSE(window.windowState().testFlag(Qt::WindowMinimized));
 }
 
 // Started with the session before the panel's tray exists: the window shows, and hides to

@@ -74,8 +74,6 @@ CCQuarnelDlg::CCQuarnelDlg(MainWindowOptions options)
         LoadSettings(ini_, settingsPath_, [this](std::uint8_t value) { RegisterAutoStart(value); });
     if (!loaded.problem.empty()) std::fprintf(stderr, "quarnel: %s\n", loaded.problem.c_str());
     settings_ = loaded.settings;
-    // A file first written by quarneld says autostart is on but never made the entry.
-    if (settings_.autoStart == 1 && !AutostartEntryExists()) RegisterAutoStart(1);
   } else {
     // Rendering reads the user's settings but never creates a file or an autostart entry.
     std::error_code error;

@@ -45,10 +45,7 @@ void CCQuarnelDlg::CreateTrayIcon() {
   // For hosts that only open menus.
   trayMenu_ = new QMenu(this);
   connect(trayMenu_->addAction(QCoreApplication::translate("CCQuarnelDlg", "显示")),
-          &QAction::triggered, this, [this] {
-            RestoreWindow();
-            RemoveTrayIcon();
-          });
+          &QAction::triggered, this, [this] { Activate(); });
   connect(trayMenu_->addAction(QCoreApplication::translate("CCQuarnelDlg", "退出")),
           &QAction::triggered, this, [this] { close(); });
   trayIcon_->setContextMenu(trayMenu_);
@@ -101,6 +98,12 @@ void CCQuarnelDlg::RestoreWindow() {
   if (screen != nullptr) {
     window.move(WindowPlace(screen->geometry(), screen->availableGeometry(), window.size()));
   }
+  // Wayland has no request to unminimise, and a compositor never says whether it
+  // minimised a window: a window that is up but not in front is mapped anew, which every
+  // compositor shows and, given the activation token, puts in front.
+  if (window.isVisible() && !window.isActiveWindow() && QGuiApplication::platformName().startsWith(QLatin1String("wayland"))) {
+    window.hide();
+  }
   window.setWindowState(window.windowState() & ~Qt::WindowMinimized);
   window.show();
 }
@@ -117,8 +120,8 @@ void CCQuarnelDlg::OnTrayActivated(QSystemTrayIcon::ActivationReason reason) {
   const bool restore = reason == QSystemTrayIcon::DoubleClick ||
                        (reason == QSystemTrayIcon::Trigger && singleClickActivates_);
   if (!restore) return;
-  RestoreWindow();
-  RemoveTrayIcon();
+  // The icon stays while the program runs, however the window came back.
+  Activate();
 }
 
 void CCQuarnelDlg::WatchDevices() {
