@@ -101,7 +101,8 @@ void CCQuarnelDlg::RestoreWindow() {
   // Wayland has no request to unminimise, and a compositor never says whether it
   // minimised a window: a window that is up but not in front is mapped anew, which every
   // compositor shows and, given the activation token, puts in front.
-  if (window.isVisible() && !window.isActiveWindow() && QGuiApplication::platformName().startsWith(QLatin1String("wayland"))) {
+  if (window.isVisible() && !window.isActiveWindow() &&
+      QGuiApplication::platformName().startsWith(QLatin1String("wayland"))) {
     window.hide();
   }
   window.setWindowState(window.windowState() & ~Qt::WindowMinimized);
