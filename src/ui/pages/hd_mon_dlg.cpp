@@ -4,6 +4,7 @@
 #include <QColor>
 #include <QCoreApplication>
 #include <QMetaObject>
+#include <utility>
 
 #include "ui/controls/skin_font.h"
 #include "ui/controls/slider_ex.h"
@@ -47,7 +48,7 @@ void QueuedMonitorView::SetGauge(bool gpu, std::int32_t celsius, std::uint8_t un
 void QueuedMonitorView::SetGaugeAbsent(bool gpu) {
   CHDMonDlg* page = &page_;
   QMetaObject::invokeMethod(
-      page, [page, gpu] { page->gauge(gpu)->SetAbsent(gpu ? 1 : 0); }, Qt::QueuedConnection);
+      page, [page, gpu] { page->ShowGaugeAbsent(gpu); }, Qt::QueuedConnection);
 }
 
 void QueuedMonitorView::CycleDone(const CycleReport&) {
@@ -138,15 +139,64 @@ void CHDMonDlg::StartWorker() {
 }
 
 void CHDMonDlg::ShowBar(int row, int value) {
-  if (row >= 0 && row < kRowCount) bar(row)->SetValue(value);
+  if (row < 0 || row >= kRowCount) return;
+  if (!isVisible()) {
+    pendingBars_[static_cast<std::size_t>(row)] = value;
+    return;
+  }
+  bar(row)->SetValue(value);
 }
 
 void CHDMonDlg::ShowLabel(int row, const QString& text) {
-  if (row >= 0 && row < kRowCount) label(row)->SetText(text);
+  if (row < 0 || row >= kRowCount) return;
+  if (!isVisible()) {
+    pendingLabels_[static_cast<std::size_t>(row)] = text;
+    return;
+  }
+  label(row)->SetText(text);
 }
 
 void CHDMonDlg::ShowGauge(bool gpu, int celsius, int unit) {
-  gauge(gpu)->SetTemperature(gpu ? 1 : 0, celsius, unit);
+  const GaugeValue value{celsius, unit};
+  if (!isVisible()) {
+    pendingGauges_[gpu ? 1 : 0] = value;
+    return;
+  }
+  ApplyGauge(gpu, value);
+}
+
+void CHDMonDlg::ShowGaugeAbsent(bool gpu) {
+  if (!isVisible()) {
+    pendingGauges_[gpu ? 1 : 0] = GaugeValue{};
+    return;
+  }
+  ApplyGauge(gpu, GaugeValue{});
+}
+
+void CHDMonDlg::ApplyGauge(bool gpu, const GaugeValue& value) {
+  if (value.celsius) {
+    gauge(gpu)->SetTemperature(gpu ? 1 : 0, *value.celsius, value.unit);
+  } else {
+    gauge(gpu)->SetAbsent(gpu ? 1 : 0);
+  }
+}
+
+void CHDMonDlg::showEvent(QShowEvent* event) {
+  // Set before painting: the page is drawn once, with the latest values.
+  ApplyPendingValues();
+  SkinnedPage::showEvent(event);
+}
+
+void CHDMonDlg::ApplyPendingValues() {
+  for (int row = 0; row < kRowCount; ++row) {
+    const auto i = static_cast<std::size_t>(row);
+    if (pendingBars_[i]) bar(row)->SetValue(*std::exchange(pendingBars_[i], std::nullopt));
+    if (pendingLabels_[i]) label(row)->SetText(*std::exchange(pendingLabels_[i], std::nullopt));
+  }
+  for (bool gpu : {false, true}) {
+    auto& pending = pendingGauges_[gpu ? 1 : 0];
+    if (pending) ApplyGauge(gpu, *std::exchange(pending, std::nullopt));
+  }
 }
 
 }  // namespace quarnel

@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -79,13 +80,28 @@ class CHDMonDlg : public SkinnedPage<> {
   void RefreshConnection();
   std::function<void(const QString&)> onConnection;
 
-  // UI thread only: what the queued view delivers.
+  // UI thread only: what the queued view delivers. While the page is not on screen (the
+  // window in the tray, another page shown) only the latest value of each control is kept,
+  // and the controls get them when the page shows.
   void ShowBar(int row, int value);
   void ShowLabel(int row, const QString& text);
   void ShowGauge(bool gpu, int celsius, int unit);
+  void ShowGaugeAbsent(bool gpu);
+  // Hands the kept values to the controls now (a page drawn without being shown).
+  void ApplyPendingValues();
+
+ protected:
+  void showEvent(QShowEvent* event) override;
 
  private:
+  // A gauge's latest state: a temperature, or absent (no celsius).
+  struct GaugeValue {
+    std::optional<int> celsius;
+    int unit = 0;
+  };
+
   void StartWorker();
+  void ApplyGauge(bool gpu, const GaugeValue& value);
 
   QueuedMonitorView view_;
   std::unique_ptr<MonitorEngine> engine_;
@@ -96,6 +112,9 @@ class CHDMonDlg : public SkinnedPage<> {
   CStaticProgress* cpuGauge_ = nullptr;
   CStaticProgress* gpuGauge_ = nullptr;
   QString connection_;
+  std::array<std::optional<int>, kRowCount> pendingBars_{};
+  std::array<std::optional<QString>, kRowCount> pendingLabels_{};
+  std::array<std::optional<GaugeValue>, 2> pendingGauges_{};  // CPU, GPU
 };
 
 }  // namespace quarnel
