@@ -18,6 +18,7 @@
 #include "ui/controls/static_progress.h"
 #include "ui/pages/hd_info_dlg.h"
 #include "ui/pages/tft_dlg.h"
+#include "ui/shell/window_fit.h"
 #include "ui/shell/window_place.h"
 
 namespace quarnel::test {
@@ -144,6 +145,44 @@ TEST(WindowPlace, CentredOrKeptReachableOnASmallScreen) {
   }
 }
 
+TEST(UsableArea, KeepsRoomForPanelsOnlyWhereThePlatformCannotTellThem) {
+  const struct {
+    const char* name;
+    QRect screen;
+    QRect available;
+    bool tells;
+    QRect usable;
+  } cases[] = {
+      {"X11 with a panel", {0, 0, 1920, 1080}, {0, 30, 1920, 1050}, true, {0, 30, 1920, 1050}},
+      {"X11 without panels", {0, 0, 1920, 1080}, {0, 0, 1920, 1080}, true, {0, 0, 1920, 1080}},
+      // 1920 x 1080 at scale 2 on Wayland: 960 x 540, panels unknown.
+      {"Wayland", {0, 0, 960, 540}, {0, 0, 960, 540}, false, {0, 48, 960, 444}},
+      {"Wayland, second output",
+       {960, 0, 960, 540},
+       {960, 0, 960, 540},
+       false,
+       {960, 48, 960, 444}},
+      {"Wayland, a platform that did tell",
+       {0, 0, 960, 540},
+       {0, 30, 960, 510},
+       false,
+       {0, 30, 960, 510}},
+      {"Wayland, a tiny screen", {0, 0, 320, 180}, {0, 0, 320, 180}, false, {0, 0, 320, 180}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const QRect usable = UsableArea(c.screen, c.available, c.tells);
+    EXPECT_EQ(usable, c.usable);
+    // The window shrunk to fit there keeps its drag strip below a 30-pixel top panel.
+    const QSize window(1049, 600);
+    const QSize shrunk = ScaledWindowSize(window, WindowFitScale(window, usable.size()));
+    const QPoint place = WindowPlace(c.screen, usable, shrunk);
+    if (usable.y() > c.available.y()) {
+      EXPECT_GE(place.y(), c.screen.y() + 30);
+    }
+  }
+}
+
 TEST_F(TrayWindowTest, ReconnectRescansTheSerialPorts) {
   PtyDisplay display;
   MainWindowOptions options = Options();
@@ -189,7 +228,12 @@ TEST_F(TrayWindowTest, AWorkerCycleReachesTheControlsThroughTheUiThread) {
   EXPECT_EQ(page->label(0)->Text(), QString());
   EXPECT_EQ(page->bar(0)->LastValue(), 0);
 
+  // In the tray nobody sees the controls: the values wait for the window to show.
   QCoreApplication::processEvents();
+  EXPECT_FALSE(window->isVisible());
+  EXPECT_EQ(page->label(static_cast<int>(MonitorRow::kCpuLoad))->Text(), QString());
+  EXPECT_EQ(page->gauge(false)->ValueText(), QString());
+  window->RestoreWindow();
   EXPECT_EQ(page->bar(static_cast<int>(MonitorRow::kCpuLoad))->LastValue(), 37);
   EXPECT_EQ(page->label(static_cast<int>(MonitorRow::kCpuLoad))->Text(), QStringLiteral("37 %"));
   EXPECT_EQ(page->bar(static_cast<int>(MonitorRow::kCpuClock))->LastValue(), 3600);
@@ -209,6 +253,7 @@ TEST_F(TrayWindowTest, AValueNeverFoundShowsDashesAndAnEmptyBar) {
   sensors_ = ScriptedSensors(values, {&SensorSnapshot::cpuFan, &SensorSnapshot::cpuPower,
                                       &SensorSnapshot::gpuTemperature});
   auto window = MakeWindow();
+  window->RestoreWindow();
   CHDMonDlg* page = window->monitorPage();
   page->engine().RunCycle();
   QCoreApplication::processEvents();

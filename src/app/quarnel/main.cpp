@@ -19,6 +19,7 @@
 #include "single_instance.h"
 #include "ui/shell/quarnel_dlg.h"
 #include "ui/shell/window_fit.h"
+#include "ui/shell/window_place.h"
 #include "ui/shell/window_render.h"
 #include "ui/translations/interface_language.h"
 #include "window_activation.h"
@@ -95,8 +96,10 @@ int main(int argc, char** argv) {
   options.monitor.extraPorts = line.ports;
   // A screen smaller than the window (a 1024 x 600 panel) gets it shrunk as a whole.
   if (const QScreen* screen = QGuiApplication::primaryScreen()) {
-    options.scale = WindowFitScale(QSize(CCQuarnelDlg::kWidth, CCQuarnelDlg::kHeight),
-                                   screen->availableGeometry().size());
+    const bool wayland = QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
+    options.scale = WindowFitScale(
+        QSize(CCQuarnelDlg::kWidth, CCQuarnelDlg::kHeight),
+        UsableArea(screen->geometry(), screen->availableGeometry(), !wayland).size());
   }
   CCQuarnelDlg window(options);
   instance.Listen([&window](const ActivationRequest& request) {

@@ -19,10 +19,14 @@
 namespace quarnel {
 namespace {
 
+bool PlatformIsWayland() {
+  return QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
+}
+
 // StatusNotifierItem hosts report an activation as a single Trigger and never a
 // double-click; the XEmbed tray reports both, and there only the double-click restores.
 bool HostReportsOnlySingleClicks() {
-  if (QGuiApplication::platformName().startsWith(QLatin1String("wayland"))) return true;
+  if (PlatformIsWayland()) return true;
   // Without a session bus there is no StatusNotifierItem host, and asking would make the
   // bus library try to launch one.
   const QByteArray runtime = qgetenv("XDG_RUNTIME_DIR");
@@ -96,13 +100,15 @@ void CCQuarnelDlg::RestoreWindow() {
   const QScreen* screen = window.screen();
   if (screen == nullptr) screen = QGuiApplication::primaryScreen();
   if (screen != nullptr) {
-    window.move(WindowPlace(screen->geometry(), screen->availableGeometry(), window.size()));
+    window.move(WindowPlace(
+        screen->geometry(),
+        UsableArea(screen->geometry(), screen->availableGeometry(), !PlatformIsWayland()),
+        window.size()));
   }
   // Wayland has no request to unminimise, and a compositor never says whether it
   // minimised a window: a window that is up but not in front is mapped anew, which every
   // compositor shows and, given the activation token, puts in front.
-  if (window.isVisible() && !window.isActiveWindow() &&
-      QGuiApplication::platformName().startsWith(QLatin1String("wayland"))) {
+  if (window.isVisible() && !window.isActiveWindow() && PlatformIsWayland()) {
     window.hide();
   }
   window.setWindowState(window.windowState() & ~Qt::WindowMinimized);
