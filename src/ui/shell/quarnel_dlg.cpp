@@ -23,6 +23,7 @@
 #include "ui/pages/hd_info_dlg.h"
 #include "ui/pages/tft_dlg.h"
 #include "ui/shell/scaled_window.h"
+#include "ui/shell/status_notifier_item.h"
 
 namespace quarnel {
 namespace {
@@ -131,6 +132,11 @@ CCQuarnelDlg::CCQuarnelDlg(MainWindowOptions options)
   }
   if (options_.trayAvailable) {
     trayAvailable_ = *options_.trayAvailable;
+  } else if (UseOwnTrayItem()) {
+    CreateTrayIcon();
+    // The bus says when a watcher comes or goes: nothing to poll.
+    options_.askForTray = [this] { return ownItem_->registered(); };
+    trayAvailable_ = ownItem_->registered();
   } else {
     if (!options_.askForTray)
       options_.askForTray = [] { return QSystemTrayIcon::isSystemTrayAvailable(); };
@@ -150,6 +156,7 @@ CCQuarnelDlg::CCQuarnelDlg(MainWindowOptions options)
 CCQuarnelDlg::~CCQuarnelDlg() {
   // The host hands the window back before anything of it goes.
   host_.reset();
+  ownItem_.reset();
   namedPortTimer_.stop();
   trayWatch_.stop();
   delete noticeNotifier_;
@@ -266,6 +273,7 @@ void CCQuarnelDlg::ShowConnection(const QString& text) {
   connectionMark_->SetText(text);
   connectionMark_->update();
   if (trayIcon_ != nullptr) trayIcon_->setToolTip(TrayToolTip());
+  if (ownItem_ != nullptr) ownItem_->setToolTip(connection_);
 }
 
 QString CCQuarnelDlg::TrayToolTip() const {

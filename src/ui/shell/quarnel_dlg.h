@@ -37,6 +37,7 @@ class CStaticEx;
 class CHDInfoDlg;
 class CTftDlg;
 class ScaledWindowHost;
+class StatusNotifierItem;
 class UsbNoticeMonitor;
 
 struct MainWindowOptions {
@@ -53,6 +54,10 @@ struct MainWindowOptions {
   // script a tray that comes and goes).
   std::function<bool()> askForTray;
   std::chrono::milliseconds trayWatchInterval{2000};
+  // The program's own StatusNotifierItem in place of Qt's tray icon, registered with every
+  // StatusNotifierWatcher that appears on the session bus. Nothing: only on Wayland when
+  // Qt found no D-Bus tray at start (Qt never looks again; X11 keeps Qt's XEmbed icon).
+  std::optional<bool> ownTrayItem;
   bool watchDevices = true;
   // False for a window that is only rendered: never shown, no tray icon, no device
   // watching, and the settings file is read but never created.
@@ -126,6 +131,8 @@ class CCQuarnelDlg : public SkinnedPage<> {
   const QString& skinFolder() const { return skinFolder_; }
   const QRegion& shape() const { return shape_; }
   QSystemTrayIcon* trayIcon() const { return trayIcon_; }
+  // The own StatusNotifierItem, or null where Qt's tray icon serves.
+  StatusNotifierItem* ownTrayItem() const { return ownItem_.get(); }
 
   // The top-level window the desktop sees: the scaled host when the window is shown shrunk,
   // otherwise the window itself. Showing, hiding, moving and activating go through it.
@@ -145,6 +152,7 @@ class CCQuarnelDlg : public SkinnedPage<> {
   void ReadDeviceNotices();
   void ProbeNamedPorts();
   void CreateTrayIcon();
+  bool UseOwnTrayItem() const;
   void RegisterAutoStart(std::uint8_t value);
   void ShowConnection(const QString& text);
   QString TrayToolTip() const;
@@ -172,6 +180,7 @@ class CCQuarnelDlg : public SkinnedPage<> {
   bool singleClickActivates_ = false;
   QSystemTrayIcon* trayIcon_ = nullptr;
   QMenu* trayMenu_ = nullptr;
+  std::unique_ptr<StatusNotifierItem> ownItem_;
 
   std::unique_ptr<UsbNoticeMonitor> notices_;
   QSocketNotifier* noticeNotifier_ = nullptr;

@@ -7,6 +7,7 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QIcon>
+#include <QImage>
 #include <QMenu>
 #include <QScreen>
 #include <QSocketNotifier>
@@ -14,6 +15,7 @@
 #include "backgrounds.h"
 #include "device/usb_notice_monitor.h"
 #include "ui/shell/quarnel_dlg.h"
+#include "ui/shell/status_notifier_item.h"
 #include "ui/shell/window_place.h"
 
 namespace quarnel {
@@ -41,7 +43,23 @@ bool HostReportsOnlySingleClicks() {
 
 }  // namespace
 
+bool CCQuarnelDlg::UseOwnTrayItem() const {
+  if (options_.ownTrayItem) return *options_.ownTrayItem;
+  return PlatformIsWayland() && !QSystemTrayIcon::isSystemTrayAvailable() &&
+         QDBusConnection::sessionBus().isConnected();
+}
+
 void CCQuarnelDlg::CreateTrayIcon() {
+  if (UseOwnTrayItem()) {
+    if (ownItem_ != nullptr) return;
+    singleClickActivates_ = true;
+    ownItem_ = std::make_unique<StatusNotifierItem>(
+        QDBusConnection::sessionBus(), windowTitle(), QImage(ProgramIconPath(false)),
+        [this] { OnTrayActivated(QSystemTrayIcon::Trigger); });
+    ownItem_->setToolTip(connection_);
+    ownItem_->onRegisteredChanged = [this](bool) { CheckForTray(); };
+    return;
+  }
   if (trayIcon_ != nullptr) return;
   singleClickActivates_ = HostReportsOnlySingleClicks();
   trayIcon_ = new QSystemTrayIcon(QIcon(ProgramIconPath(false)), this);
@@ -63,7 +81,7 @@ void CCQuarnelDlg::HideToTray() {
     return;
   }
   CreateTrayIcon();
-  trayIcon_->show();
+  if (trayIcon_ != nullptr) trayIcon_->show();
   frame().hide();
 }
 
@@ -75,7 +93,7 @@ void CCQuarnelDlg::CheckForTray() {
   if (available) {
     // Started with the session before the panel's tray existed: go where the user expects.
     CreateTrayIcon();
-    trayIcon_->show();
+    if (trayIcon_ != nullptr) trayIcon_->show();
     if (shownForLackOfTray_ && frame().isVisible()) HideToTray();
     shownForLackOfTray_ = false;
     return;
@@ -91,7 +109,10 @@ void CCQuarnelDlg::RemoveTrayIcon() {
   if (trayIcon_ != nullptr) trayIcon_->hide();
 }
 
-bool CCQuarnelDlg::TrayIconShown() const { return trayIcon_ != nullptr && trayIcon_->isVisible(); }
+bool CCQuarnelDlg::TrayIconShown() const {
+  if (ownItem_ != nullptr) return ownItem_->registered();
+  return trayIcon_ != nullptr && trayIcon_->isVisible();
+}
 
 void CCQuarnelDlg::RestoreWindow() {
   // Centred anew each time on the screen it is on; where the compositor places windows
