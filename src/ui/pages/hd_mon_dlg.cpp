@@ -23,38 +23,43 @@ constexpr double kLabelPoints = 11.0;
 
 }  // namespace
 
+void QueuedMonitorView::Keep(Update update) {
+  std::lock_guard lock(mutex_);
+  cycle_.push_back(std::move(update));
+}
+
 void QueuedMonitorView::SetBar(MonitorRow row, std::int32_t value) {
-  CHDMonDlg* page = &page_;
-  QMetaObject::invokeMethod(
-      page, [page, row, value] { page->ShowBar(static_cast<int>(row), value); },
-      Qt::QueuedConnection);
+  Keep([row, value](CHDMonDlg& page) { page.ShowBar(static_cast<int>(row), value); });
 }
 
 void QueuedMonitorView::SetLabel(MonitorRow row, const std::string& text) {
-  CHDMonDlg* page = &page_;
-  QString shown = QString::fromStdString(text);
-  QMetaObject::invokeMethod(
-      page, [page, row, shown] { page->ShowLabel(static_cast<int>(row), shown); },
-      Qt::QueuedConnection);
+  Keep([row, shown = QString::fromStdString(text)](CHDMonDlg& page) {
+    page.ShowLabel(static_cast<int>(row), shown);
+  });
 }
 
 void QueuedMonitorView::SetGauge(bool gpu, std::int32_t celsius, std::uint8_t unit) {
-  CHDMonDlg* page = &page_;
-  QMetaObject::invokeMethod(
-      page, [page, gpu, celsius, unit] { page->ShowGauge(gpu, celsius, unit); },
-      Qt::QueuedConnection);
+  Keep([gpu, celsius, unit](CHDMonDlg& page) { page.ShowGauge(gpu, celsius, unit); });
 }
 
 void QueuedMonitorView::SetGaugeAbsent(bool gpu) {
-  CHDMonDlg* page = &page_;
-  QMetaObject::invokeMethod(
-      page, [page, gpu] { page->ShowGaugeAbsent(gpu); }, Qt::QueuedConnection);
+  Keep([gpu](CHDMonDlg& page) { page.ShowGaugeAbsent(gpu); });
 }
 
 void QueuedMonitorView::CycleDone(const CycleReport&) {
+  std::vector<Update> updates;
+  {
+    std::lock_guard lock(mutex_);
+    updates.swap(cycle_);
+  }
   CHDMonDlg* page = &page_;
   QMetaObject::invokeMethod(
-      page, [page] { page->RefreshConnection(); }, Qt::QueuedConnection);
+      page,
+      [page, updates = std::move(updates)] {
+        for (const Update& update : updates) update(*page);
+        page->RefreshConnection();
+      },
+      Qt::QueuedConnection);
 }
 
 CHDMonDlg::CHDMonDlg(QWidget* parent, MonitorPageOptions options)

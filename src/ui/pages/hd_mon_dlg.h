@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
@@ -38,8 +39,10 @@ struct MonitorPageOptions {
   std::chrono::milliseconds interval{1000};
 };
 
-// The worker's view: every update is queued to the page's thread, so no widget is touched
-// by the worker. Updates still queued when the page goes are dropped with it.
+// The worker's view: a cycle's updates are kept until the cycle is done, then queued to
+// the page's thread in one event, so no widget is touched by the worker and the UI thread
+// wakes once a cycle rather than once a value. Updates still queued when the page goes are
+// dropped with it.
 class QueuedMonitorView : public MonitorView {
  public:
   explicit QueuedMonitorView(CHDMonDlg& page) : page_(page) {}
@@ -50,7 +53,12 @@ class QueuedMonitorView : public MonitorView {
   void CycleDone(const CycleReport& report) override;
 
  private:
+  using Update = std::function<void(CHDMonDlg&)>;
+  void Keep(Update update);
+
   CHDMonDlg& page_;
+  std::mutex mutex_;
+  std::vector<Update> cycle_;
 };
 
 class CHDMonDlg : public SkinnedPage<> {
