@@ -6,7 +6,9 @@ pointer as the mouse and waybar as panel and tray.
   closes once the pointer has left it;
 - a tray that comes after the program gets its icon, and the window shown for lack of a
   tray goes to it;
-- at scale 2 with a 30-pixel panel the window fits the screen below the panel.
+- a window hidden in the tray comes back on a second start;
+- at scale 2 with a 30-pixel panel the window fits the screen below the panel, whether it
+  started there or the scale changed while it was shown.
 
 Run as root (as CI does), it runs the compositor and the program as an unprivileged user
 it creates. Exits 77 (skipped) only when the compositor cannot start here.
@@ -246,24 +248,47 @@ def late_tray_case(s, proc):
     proc.wait(10)
 
 
-def fit_case(s):
-    s.swaymsg("output", "HEADLESS-1", "scale", "2")
-    time.sleep(1)
-    config = os.path.join(s.runtime, "fit")
-    os.mkdir(config)
-    s.own(config)
-    # The waybar of the tray case is the 30-pixel panel; with a tray the window starts in it.
-    proc = s.quarnel(config)
-    time.sleep(3)
+def shown_by_second_start(s, config):
     subprocess.run(s.command([os.path.join(s.bindir, "quarnel"), "--config-dir", config]),
                    timeout=20)
     rect = wait_for(s.window, 10)
     if not rect:
         fail("a second start did not show the window: " + s.log("quarnel.log"))
-    # 1920 x 1080 at scale 2 is 960 x 540, less the panel.
-    if rect["width"] > 960 or rect["y"] < 30 or rect["y"] + rect["height"] > 540:
-        fail(f"the window does not fit below the panel at scale 2: {rect}")
-    print(f"ok: at scale 2 the window fits below the panel: {rect}")
+    return rect
+
+
+def fits_below_panel(rect):
+    # 1920 x 1080 at scale 2 is 960 x 540, less the 30-pixel panel.
+    return rect["width"] <= 960 and rect["y"] >= 30 and rect["y"] + rect["height"] <= 540
+
+
+def fit_case(s):
+    config = os.path.join(s.runtime, "fit")
+    os.mkdir(config)
+    s.own(config)
+    # The waybar of the tray case is the panel; with a tray the window starts in it, and a
+    # second start brings it back.
+    proc = s.quarnel(config)
+    time.sleep(3)
+    rect = shown_by_second_start(s, config)
+    if (rect["width"], rect["height"]) != (1049, 600):
+        fail(f"at scale 1 the window is not whole: {rect}")
+    s.swaymsg("output", "HEADLESS-1", "scale", "2")
+    rect = wait_for(lambda: (r := s.window()) and fits_below_panel(r) and r, 10, 0.3)
+    if not rect:
+        fail(f"after the scale went to 2 the window does not fit: {s.window()}")
+    print(f"ok: a hidden window comes back on a second start, and is fitted again when the "
+          f"scale goes to 2: {rect}")
+    proc.terminate()
+    proc.wait(10)
+
+    # Started at scale 2: fitted from the start.
+    proc = s.quarnel(config)
+    time.sleep(3)
+    rect = shown_by_second_start(s, config)
+    if not fits_below_panel(rect):
+        fail(f"started at scale 2 the window does not fit below the panel: {rect}")
+    print(f"ok: started at scale 2 the window fits below the panel: {rect}")
     proc.terminate()
     proc.wait(10)
 
@@ -289,7 +314,7 @@ def main():
         fit_case(s)
     finally:
         s.stop()
-    print("3 passed, 0 failed")
+    print("4 passed, 0 failed")
 
 
 if __name__ == "__main__":

@@ -2,9 +2,11 @@
 
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <QIcon>
 #include <QMouseEvent>
 #include <QPointer>
+#include <QScreen>
 #include <QSocketNotifier>
 #include <QWindow>
 #include <cstdio>
@@ -123,8 +125,15 @@ CCQuarnelDlg::CCQuarnelDlg(MainWindowOptions options)
   displayPage_->hide();
 
   if (!options_.interactive) return;
-  if (options_.scale < 1.0)
-    host_ = std::make_unique<ScaledWindowHost>(*this, options_.scale, shape_);
+  SetScale(options_.scale);
+  // A new resolution or scale, or a screen plugged in: the window may no longer fit, or fit
+  // again unshrunk.
+  const auto watch = [this](QScreen* screen) {
+    connect(screen, &QScreen::geometryChanged, this, [this] { Refit(); });
+    connect(screen, &QScreen::availableGeometryChanged, this, [this] { Refit(); });
+  };
+  for (QScreen* screen : QGuiApplication::screens()) watch(screen);
+  connect(qGuiApp, &QGuiApplication::screenAdded, this, watch);
   if (!options_.monitor.extraPorts.empty()) {
     // Named ports (a simulator, a port sysfs does not list) may appear after start-up.
     connect(&namedPortTimer_, &QTimer::timeout, this, [this] { ProbeNamedPorts(); });

@@ -28,6 +28,7 @@
 #include "ui/pages/hd_mon_dlg.h"
 
 class QMenu;
+class QScreen;
 class QSocketNotifier;
 
 namespace quarnel {
@@ -63,7 +64,7 @@ struct MainWindowOptions {
   // watching, and the settings file is read but never created.
   bool interactive = true;
   // Below 1 the window is shown shrunk as a whole by this factor, for a screen smaller than
-  // it (decided once at start-up; see WindowFitScale).
+  // it (see FitScale); decided again whenever a screen's size or scale changes.
   double scale = 1.0;
   MonitorPageOptions monitor;
   // A scripted sensor source in place of the system information (tests).
@@ -134,6 +135,13 @@ class CCQuarnelDlg : public SkinnedPage<> {
   // The own StatusNotifierItem, or null where Qt's tray icon serves.
   StatusNotifierItem* ownTrayItem() const { return ownItem_.get(); }
 
+  // The scale at which the window fits `screen` less its panels (see WindowFitScale).
+  static double FitScale(const QScreen* screen);
+  // Fits the window again to the screen it is on: shrunk in a host when it does not fit,
+  // itself when it does. Shown or hidden, it stays so.
+  void Refit();
+  double scale() const { return scale_; }
+
   // The top-level window the desktop sees: the scaled host when the window is shown shrunk,
   // otherwise the window itself. Showing, hiding, moving and activating go through it.
   QWidget& frame();
@@ -186,7 +194,10 @@ class CCQuarnelDlg : public SkinnedPage<> {
   QSocketNotifier* noticeNotifier_ = nullptr;
   QTimer namedPortTimer_;
 
+  void SetScale(double scale);
+
   std::unique_ptr<ScaledWindowHost> host_;
+  double scale_ = 1.0;
   bool dragging_ = false;
   QPoint dragOffset_;
 };

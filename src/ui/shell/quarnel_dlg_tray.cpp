@@ -15,7 +15,9 @@
 #include "backgrounds.h"
 #include "device/usb_notice_monitor.h"
 #include "ui/shell/quarnel_dlg.h"
+#include "ui/shell/scaled_window.h"
 #include "ui/shell/status_notifier_item.h"
+#include "ui/shell/window_fit.h"
 #include "ui/shell/window_place.h"
 
 namespace quarnel {
@@ -166,6 +168,30 @@ void CCQuarnelDlg::ReadDeviceNotices() {
     if (monitorPage_ != nullptr) monitorPage_->engine().HandleNotice(notice);
   }
   if (monitorPage_ != nullptr) monitorPage_->RefreshConnection();
+}
+
+double CCQuarnelDlg::FitScale(const QScreen* screen) {
+  if (screen == nullptr) return 1.0;
+  return WindowFitScale(
+      QSize(kWidth, kHeight),
+      UsableArea(screen->geometry(), screen->availableGeometry(), !PlatformIsWayland()).size());
+}
+
+void CCQuarnelDlg::Refit() {
+  const QScreen* screen = frame().screen();
+  if (screen == nullptr) screen = QGuiApplication::primaryScreen();
+  SetScale(FitScale(screen));
+}
+
+void CCQuarnelDlg::SetScale(double scale) {
+  if (scale == scale_ && (host_ != nullptr) == (scale < 1.0)) return;
+  const bool shown = frame().isVisible() && !frame().isMinimized();
+  frame().hide();
+  host_.reset();
+  scale_ = scale;
+  if (scale < 1.0) host_ = std::make_unique<ScaledWindowHost>(*this, scale, shape_);
+  // A new top-level window: mapped anew, it is placed for its new size.
+  if (shown) RestoreWindow();
 }
 
 }  // namespace quarnel
