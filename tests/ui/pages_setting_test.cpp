@@ -51,6 +51,16 @@ class SettingsPopup : public test::WithApp {
 
   void Click(QWidget* widget) { QTest::mouseClick(widget, Qt::LeftButton, {}, QPoint(5, 5)); }
 
+  // Through the platform, as a user's click comes: an open popup sees it first.
+  void ClickOnMainWindow() {
+    QTest::mouseClick(main_.windowHandle(), Qt::LeftButton, {}, QPoint(20, 20));
+  }
+
+  static void PointerInAndOut(CSettingDlg& popup) {
+    QTest::mouseMove(&popup, QPoint(40, 50));
+    QTest::mouseMove(&popup, QPoint(40, 200));
+  }
+
   QWidget main_;
   std::optional<CSettingDlg> popup_;
   std::vector<Change> changes_;
@@ -184,15 +194,8 @@ TEST_F(SettingsPopup, RunsModallyUntilThePointerLeavesOrAClickElsewhere) {
     const char* name;
     std::function<void(CSettingDlg&)> leave;
   } ways[] = {
-      {"pointer in and out",
-       [](CSettingDlg& popup) {
-         QTest::mouseMove(&popup, QPoint(40, 50));
-         QTest::mouseMove(&popup, QPoint(40, 200));
-       }},
-      {"click on the main window",
-       [this](CSettingDlg&) {
-         QTest::mouseClick(main_.windowHandle(), Qt::LeftButton, {}, QPoint(20, 20));
-       }},
+      {"pointer in and out", PointerInAndOut},
+      {"click on the main window", [this](CSettingDlg&) { ClickOnMainWindow(); }},
   };
   for (const auto& way : ways) {
     SCOPED_TRACE(way.name);
@@ -216,10 +219,7 @@ TEST_F(SettingsPopup, OpenedByKeyboardStaysUntilEscapeOrAClickElsewhere) {
     std::function<void(CSettingDlg&)> leave;
   } ways[] = {
       {"Escape", [](CSettingDlg& popup) { QTest::keyClick(&popup, Qt::Key_Escape); }},
-      {"click on the main window",
-       [this](CSettingDlg&) {
-         QTest::mouseClick(main_.windowHandle(), Qt::LeftButton, {}, QPoint(20, 20));
-       }},
+      {"click on the main window", [this](CSettingDlg&) { ClickOnMainWindow(); }},
   };
   for (const auto& way : ways) {
     SCOPED_TRACE(way.name);
@@ -228,8 +228,7 @@ TEST_F(SettingsPopup, OpenedByKeyboardStaysUntilEscapeOrAClickElsewhere) {
     bool openAfterMoves = false;
     QTimer::singleShot(0, &popup, [&] {
       // The pointer passing through and away closes a pointer's popup, not this one.
-      QTest::mouseMove(&popup, QPoint(40, 50));
-      QTest::mouseMove(&popup, QPoint(40, 200));
+      PointerInAndOut(popup);
       openAfterMoves = popup.isVisible();
       way.leave(popup);
     });
