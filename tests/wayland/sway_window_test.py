@@ -55,6 +55,7 @@ class Session:
     def __init__(self, bindir, user):
         self.user = user
         self.procs = []
+        self.scale = 1
         self.runtime = tempfile.mkdtemp(prefix="quarnel-sway-")
         os.chmod(self.runtime, 0o700)
         # A copy the test user can reach wherever the build tree is (CI's may be in /root).
@@ -133,6 +134,13 @@ class Session:
         self.pointer = RfbPointer(vnc)
         return True
 
+    # The pointer, like a screenshot, counts in the output's pixels.
+    def move(self, x, y):
+        self.pointer.move(int(x * self.scale), int(y * self.scale))
+
+    def click(self, x, y):
+        self.pointer.click(int(x * self.scale), int(y * self.scale))
+
     def log(self, name):
         try:
             with open(os.path.join(self.runtime, name)) as f:
@@ -159,6 +167,8 @@ class Session:
         return walk(json.loads(self.swaymsg("-t", "get_tree")))
 
     def pixel(self, x, y):
+        # Screenshots are in the output's pixels, positions in the compositor's units.
+        x, y = x * self.scale, y * self.scale
         shot = os.path.join(self.runtime, "shot.png")
         result = self.run(["grim", shot])
         if result.returncode != 0:
@@ -206,14 +216,14 @@ def popup_case(s):
         fail("the window never showed: " + s.log("quarnel.log"))
     time.sleep(1)
     gear = (rect["x"] + GEAR[0], rect["y"] + GEAR[1])
-    s.pointer.click(*gear)
+    s.click(*gear)
     # 82 x 101 hanging from the button's lower-left corner: its slate bottom row.
     slate_at = (rect["x"] + 945 + 40, rect["y"] + 44 + 95)
     if not wait_for(lambda: near(s.pixel(*slate_at), SLATE), 5, 0.3):
         fail(f"no popup below the gear: {s.pixel(*slate_at)} at {slate_at}")
     fahrenheit = (rect["x"] + 945 + 20, rect["y"] + 44 + 25)
-    s.pointer.move(gear[0], gear[1] + 20)
-    s.pointer.click(*fahrenheit)
+    s.move(gear[0], gear[1] + 20)
+    s.click(*fahrenheit)
     ini = os.path.join(config, "Setting.ini")
 
     def saved():
@@ -221,7 +231,7 @@ def popup_case(s):
             return "TEMPERATURE=0" in f.read()
     if not wait_for(saved, 5):
         fail("the click on Fahrenheit was not saved")
-    s.pointer.move(rect["x"] + 300, rect["y"] + 300)
+    s.move(rect["x"] + 300, rect["y"] + 300)
     if not wait_for(lambda: not near(s.pixel(*slate_at), SLATE), 5, 0.3):
         fail("the popup stayed after the pointer left it")
     print("ok: the popup opens at the gear, saves Fahrenheit and closes on leaving")
@@ -274,11 +284,20 @@ def fit_case(s):
     if (rect["width"], rect["height"]) != (1049, 600):
         fail(f"at scale 1 the window is not whole: {rect}")
     s.swaymsg("output", "HEADLESS-1", "scale", "2")
+    s.scale = 2
     rect = wait_for(lambda: (r := s.window()) and fits_below_panel(r) and r, 10, 0.3)
     if not rect:
         fail(f"after the scale went to 2 the window does not fit: {s.window()}")
     print(f"ok: a hidden window comes back on a second start, and is fitted again when the "
           f"scale goes to 2: {rect}")
+    # The shrunk window's popup still hangs below its gear, at its usual size.
+    f = rect["width"] / 1049.0
+    s.click(int(rect["x"] + GEAR[0] * f), int(rect["y"] + GEAR[1] * f))
+    slate_at = (int(rect["x"] + 945 * f) + 40, int(rect["y"] + 44 * f) + 95)
+    if not wait_for(lambda: near(s.pixel(*slate_at), SLATE), 5, 0.3):
+        fail(f"no popup below the shrunk window's gear: {s.pixel(*slate_at)} at {slate_at}")
+    s.move(rect["x"] + 100, rect["y"] + 200)
+    print("ok: the shrunk window's popup opens below its gear")
     proc.terminate()
     proc.wait(10)
 
@@ -314,7 +333,7 @@ def main():
         fit_case(s)
     finally:
         s.stop()
-    print("4 passed, 0 failed")
+    print("5 passed, 0 failed")
 
 
 if __name__ == "__main__":
