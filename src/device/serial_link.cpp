@@ -233,6 +233,15 @@ std::size_t CSerialLink::ClosePortsOfDevice(std::string_view usbDevpath) {
   return held_.load();
 }
 
+std::size_t CSerialLink::DropHungUpPorts() {
+  std::lock_guard lock(mutex_);
+  const std::size_t end = std::min(entries_.size(), kSlotCount);
+  for (std::size_t slot = 0; slot < end; ++slot) {
+    if (ports_[slot] && ports_[slot]->HungUp()) ClosePort(slot, "gone (hung up)");
+  }
+  return held_.load();
+}
+
 std::vector<HeldPort> CSerialLink::HeldPorts() const {
   std::lock_guard lock(mutex_);
   std::vector<HeldPort> held;

@@ -97,6 +97,10 @@ class CSerialLink {
   // the time udev reports the removal.
   std::size_t ClosePortsOfDevice(std::string_view usbDevpath);
 
+  // Closes the held ports whose device has hung up (a named port's display that went away
+  // sends no udev notice) and returns how many ports are still held.
+  std::size_t DropHungUpPorts();
+
   std::size_t HeldPortCount() const { return held_.load(); }
   std::vector<HeldPort> HeldPorts() const;
   // One entry per port the last scan probed, in slot order, then one per port it left alone.

@@ -31,6 +31,9 @@ class SerialPort {
   virtual WriteOutcome Write(std::span<const std::uint8_t> bytes) = 0;
   // Reads what has arrived so far without waiting.
   virtual ReadOutcome ReadAvailable(std::span<std::uint8_t> buffer) = 0;
+  // Whether the device behind the port has gone (the line hung up), asked without waiting
+  // and without writing: a display that went away is noticed before the next frame is due.
+  virtual bool HungUp() { return false; }
 };
 
 enum class OpenFault {

@@ -70,6 +70,11 @@ class LinuxSerialPort final : public SerialPort {
     return WriteOutcome::kWritten;
   }
 
+  bool HungUp() override {
+    pollfd entry{fd_, 0, 0};
+    return ::poll(&entry, 1, 0) == 1 && (entry.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0;
+  }
+
   ReadOutcome ReadAvailable(std::span<std::uint8_t> buffer) override {
     for (;;) {
       const ssize_t got = ::read(fd_, buffer.data(), buffer.size());

@@ -204,7 +204,14 @@ std::string MonitorEngine::BroadcastFrame(const DisplayFrame& frame) {
 }
 
 std::string MonitorEngine::SendNextSlot(const SlotValues& values, const DisplayState& state) {
-  if (!LinkPresent()) return {};
+  // A display that went away without a notice (a named port, a simulator) is let go before
+  // the frame, so the retry can find it again at once.
+  const bool linked = link_->DropHungUpPorts() > 0;
+  const bool fresh = linked && !hadLink_;
+  hadLink_ = linked;
+  if (!linked) return {};
+  // A display that has just (re)connected shows a value now, not a rotation period later.
+  if (fresh) rotation_.tick = INT32_MAX - 1;
   const RotationStep step =
       NextRotationStep(rotation_, state.config.speed, state.allOff, state.flags);
   switch (step.kind) {

@@ -107,6 +107,8 @@ class MonitorEngine {
 
   // Worker-only after Start (and caller-only before it).
   RotationState rotation_;
+  // Whether the last cycle had a serial display: one that (re)connects gets a value at once.
+  bool hadLink_ = false;
 
   mutable std::mutex runMutex_;
   std::condition_variable wake_;

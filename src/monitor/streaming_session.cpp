@@ -149,12 +149,20 @@ void StreamingSession::ReadNotices(const std::function<void()>& onLinkChange) {
 
 std::optional<std::chrono::milliseconds> StreamingSession::PortRetryInterval() const {
   if (options_.namedPorts.empty()) return std::nullopt;
-  return kPortRetryInterval;
+  return kPortRetryTick;
 }
 
-std::size_t StreamingSession::RetryNamedPorts() {
+std::size_t StreamingSession::RetryNamedPorts(std::chrono::steady_clock::time_point now) {
   if (options_.namedPorts.empty()) return 0;
-  return engine_->ProbeNamedPorts();
+  const bool linked = engine_->LinkPresent();
+  if (hadLink_ && !linked) lostAt_ = now;
+  hadLink_ = linked;
+  const bool quick = now - lostAt_ < kPortRetryQuickFor;
+  if (!quick && lastProbe_ && now - *lastProbe_ < kPortRetrySlow) return 0;
+  lastProbe_ = now;
+  const std::size_t answered = engine_->ProbeNamedPorts();
+  hadLink_ = engine_->LinkPresent();
+  return answered;
 }
 
 DisplayConnection StreamingSession::Connection() const {

@@ -76,8 +76,12 @@ struct DisplayConnection {
 // thread); the worker runs inside the engine, which keeps its own rules.
 class StreamingSession {
  public:
-  // Named ports that are not held are probed again this often.
-  static constexpr std::chrono::seconds kPortRetryInterval{5};
+  // Named ports that are not held are probed again every second for the first minute after
+  // the start or after the display went away (a replug, a restarted simulator: it is
+  // usually back within seconds), then every five seconds.
+  static constexpr std::chrono::seconds kPortRetryTick{1};
+  static constexpr std::chrono::seconds kPortRetrySlow{5};
+  static constexpr std::chrono::seconds kPortRetryQuickFor{60};
 
   StreamingSession(StreamingSessionOptions options, MonitorView& view);
   // Stops the worker, then closes the devices, then the provider.
@@ -122,10 +126,12 @@ class StreamingSession {
   // display away or brought one.
   void ReadNotices(const std::function<void()>& onLinkChange = {});
 
-  // How often RetryNamedPorts should run; nothing when no port was named.
+  // How often RetryNamedPorts should be called; nothing when no port was named.
   std::optional<std::chrono::milliseconds> PortRetryInterval() const;
-  // Probes the named ports that are not held; how many answered.
-  std::size_t RetryNamedPorts();
+  // Probes the named ports that are not held when a probe is due (see kPortRetryTick);
+  // how many answered. `now` is for tests.
+  std::size_t RetryNamedPorts(
+      std::chrono::steady_clock::time_point now = std::chrono::steady_clock::now());
 
   DisplayConnection Connection() const;
   bool LinkPresent() const { return engine_->LinkPresent(); }
@@ -145,6 +151,11 @@ class StreamingSession {
   SystemInfoSensors systemSensors_{systemInfo_};
   std::unique_ptr<UsbNoticeMonitor> notices_;
   std::unique_ptr<SettingsWatch> settingsWatch_;
+  // The named-port retry's pace: when the display was last lost (or the session made), and
+  // when the last probe ran.
+  bool hadLink_ = false;
+  std::chrono::steady_clock::time_point lostAt_ = std::chrono::steady_clock::now();
+  std::optional<std::chrono::steady_clock::time_point> lastProbe_;
   std::unique_ptr<MonitorEngine> engine_;
 };
 

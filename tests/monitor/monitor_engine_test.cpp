@@ -213,12 +213,11 @@ TEST(MonitorEngineTest, UnpluggedDisplayHandsOverToHidAndReplugResumes) {
 
   const std::string path = display->path();
   display->Vanish();
-  rig.engine->RunCycle();  // the write finds the device gone
+  rig.engine->RunCycle();  // the hang-up is seen before any frame is written
   EXPECT_FALSE(rig.engine->LinkPresent());
-  EXPECT_TRUE(rig.view.sent.back().ends_with(": write failed on 1 of 1 port"))
-      << rig.view.sent.back();
-  EXPECT_EQ(rig.LogLines(), std::vector<std::string>{"serial display gone (write failed): " + path +
-                                                     "; port closed"});
+  EXPECT_EQ(rig.view.sent.back(), "");
+  EXPECT_EQ(rig.LogLines(),
+            std::vector<std::string>{"serial display gone (hung up): " + path + "; port closed"});
   rig.engine->RunCycle();
   EXPECT_EQ(rig.hidLog.calls.front(), "open 5131:2007");
 

@@ -114,7 +114,7 @@ TEST(StreamingSession, FirstStartFindsTheNamedDisplayByRetryOrNoticeAndStreams) 
   EXPECT_EQ(session.settings(), expected);
   EXPECT_TRUE(display.Frames().empty());
   ASSERT_GE(session.NoticeFd(), 0);
-  ASSERT_EQ(session.PortRetryInterval(), std::optional<std::chrono::milliseconds>(5s));
+  ASSERT_EQ(session.PortRetryInterval(), std::optional<std::chrono::milliseconds>(1s));
 
   // The display keeps silent at the first scan: nothing is held.
   session.Open();
@@ -161,6 +161,60 @@ TEST(StreamingSession, NamedPortThatComesBackIsFoundByTheRetry) {
   display.SetAnswer(test::kDisplayAnswer);
   EXPECT_EQ(rig.session->RetryNamedPorts(), 1u);
   EXPECT_TRUE(rig.session->LinkPresent());
+}
+
+// A named display that went away (a simulator killed, a replug on a port without notices) is
+// let go at the next cycle by its hang-up, probed every second for a minute, then every five
+// seconds; the first frame after it is back is a value, at once.
+TEST(StreamingSession, ALostNamedDisplayIsLookedForQuicklyThenCalmly) {
+  testing::TempFolder home;
+  auto display = std::make_unique<test::PtyDisplay>();
+  const std::string path = display->path();
+  Rig rig(home.path() / "Setting.ini", {path});
+  StreamingSession& session = *rig.session;
+  session.Open();
+  TftConfig config;
+  config.ctemp = 1;  // speed 0: a value every fifth cycle once running
+  session.ApplySettings(config);
+  ASSERT_TRUE(session.LinkPresent());
+
+  const auto start = std::chrono::steady_clock::now();
+  display->Vanish();
+  session.engine().RunCycle();
+  EXPECT_FALSE(session.LinkPresent()) << "the hang-up was not noticed";
+  display.reset();
+
+  // Quick: every tick probes (each finds nothing on the vanished path).
+  std::size_t answered = 0;
+  for (int second = 1; second <= 3; ++second) {
+    answered += session.RetryNamedPorts(start + std::chrono::seconds(second));
+  }
+  EXPECT_EQ(answered, 0u);
+
+  // A display on a new pty stands in for the one that came back at the same name.
+  test::PtyDisplay back;
+  session.engine().link().SetExtraPorts({back.path()});
+  // Within the quick minute the next tick finds it...
+  EXPECT_EQ(session.RetryNamedPorts(start + 4s), 1u);
+  ASSERT_TRUE(session.LinkPresent());
+  // ...and the next cycle sends a value frame, not a rotation period later.
+  const std::size_t framesBefore = back.Frames().size();
+  session.engine().RunCycle();
+  ASSERT_TRUE(back.WaitForFrames(framesBefore + 1));
+  EXPECT_EQ(DecodeFrame(back.Frames().back()).kindCode,
+            static_cast<std::uint8_t>(FrameKind::kValue));
+
+  // Lost again and not back within the minute: after it, a probe at most every 5 s.
+  back.Vanish();
+  session.engine().RunCycle();
+  ASSERT_FALSE(session.LinkPresent());
+  for (int second = 10; second <= 70; ++second) {
+    EXPECT_EQ(session.RetryNamedPorts(start + std::chrono::seconds(second)), 0u);
+  }
+  test::PtyDisplay late;
+  session.engine().link().SetExtraPorts({late.path()});
+  EXPECT_EQ(session.RetryNamedPorts(start + 71s), 0u) << "probed again within 5 s";
+  EXPECT_EQ(session.RetryNamedPorts(start + 75s), 1u) << "the slow probe is due";
 }
 
 TEST(StreamingSession, WithoutASerialDisplayTheHidDisplayCarriesAndItsRemovalDropsIt) {
