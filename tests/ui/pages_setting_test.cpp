@@ -95,13 +95,13 @@ TEST_F(SettingsPopup, OpensAtItsTargetShowingTheStoredUnitAndStart) {
 TEST_F(SettingsPopup, UnitButtonsGoThroughChangeSettingEveryPress) {
   CSettingDlg& popup = Open(5, 1);
   Click(popup.button(CSettingDlg::kFahrenheit));
-  EXPECT_TRUE(popup.button(CSettingDlg::kFahrenheit)->heldDown);
-  EXPECT_FALSE(popup.button(CSettingDlg::kCelsius)->heldDown);
+  EXPECT_TRUE(popup.button(CSettingDlg::kFahrenheit)->isChecked());
+  EXPECT_FALSE(popup.button(CSettingDlg::kCelsius)->isChecked());
   Click(popup.button(CSettingDlg::kCelsius));
   Click(popup.button(CSettingDlg::kCelsius));
   EXPECT_EQ(changes_, (std::vector<Change>{{0, 0}, {0, 1}, {0, 1}}));
   EXPECT_EQ(popup.unit(), 1);
-  EXPECT_TRUE(popup.button(CSettingDlg::kCelsius)->heldDown);
+  EXPECT_TRUE(popup.button(CSettingDlg::kCelsius)->isChecked());
 }
 
 TEST_F(SettingsPopup, StartButtonToggles) {
@@ -123,7 +123,7 @@ TEST_F(SettingsPopup, StartButtonToggles) {
     Click(popup.button(CSettingDlg::kStart));
     EXPECT_EQ(changes_, row.changes);
     EXPECT_EQ(popup.autoStart(), row.after);
-    EXPECT_EQ(popup.button(CSettingDlg::kStart)->heldDown, row.after == 1);
+    EXPECT_EQ(popup.button(CSettingDlg::kStart)->isChecked(), row.after == 1);
   }
 }
 

@@ -239,11 +239,11 @@ TEST_F(TftPage, FourTurnClicksCycleTheOrientationAndMoveThePreview) {
 TEST_F(TftPage, AnimationButtonAlternatesAndStaysPressedWhileOn) {
   CTftDlg& page = Open(1, kDefaultSettings.tftConfig);
   CButtonEx* animation = page.button(CTftDlg::kAnimation);
-  EXPECT_TRUE(animation->heldDown);
+  EXPECT_TRUE(animation->isChecked());
   for (const char* expected : {"0", "1"}) {
     Click(CTftDlg::kAnimation);
     EXPECT_EQ(File().at("TFT_ANIMATION"), expected);
-    EXPECT_EQ(animation->heldDown, std::string(expected) == "1");
+    EXPECT_EQ(animation->isChecked(), std::string(expected) == "1");
   }
   EXPECT_EQ(pushes_.size(), 2u);
 }
@@ -329,7 +329,7 @@ TEST_F(TftPage, StoredValuesOutOfRangeNeverCrashAndBehaveAsStored) {
   EXPECT_TRUE(page.button(CTftDlg::kSpeed3)->checkDriven);
 
   // Animation 2: not held down, and the button does nothing.
-  EXPECT_FALSE(page.button(CTftDlg::kAnimation)->heldDown);
+  EXPECT_FALSE(page.button(CTftDlg::kAnimation)->isChecked());
   const std::size_t pushesBefore = pushes_.size();
   Click(CTftDlg::kAnimation);
   EXPECT_EQ(pushes_.size(), pushesBefore);

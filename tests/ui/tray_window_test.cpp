@@ -34,7 +34,7 @@ void ExpectSelected(const CCQuarnelDlg& window, Page selected) {
   for (const auto& p : pages) {
     SCOPED_TRACE(static_cast<int>(p.page));
     EXPECT_EQ(window.page(p.page)->isHidden(), p.page != selected);
-    EXPECT_EQ(window.button(p.button)->heldDown, p.page == selected);
+    EXPECT_EQ(window.button(p.button)->isChecked(), p.page == selected);
   }
 }
 

@@ -20,6 +20,14 @@ constexpr std::array<int, CHDMonDlg::kRowCount> kBarMaximum{100, 5000, 5000, 100
                                                             100, 5000, 5000, 1000};
 constexpr double kLabelPoints = 11.0;
 
+// The captions are in the background picture; assistive technology gets them as text, in
+// MonitorRow order. A value label and its bar share their row's caption.
+constexpr std::array<const char*, CHDMonDlg::kRowCount> kRowNames{
+    QT_TRANSLATE_NOOP("CHDMonDlg", "CPU 占用率"),  QT_TRANSLATE_NOOP("CHDMonDlg", "CPU 频率"),
+    QT_TRANSLATE_NOOP("CHDMonDlg", "CPU 风扇转速"), QT_TRANSLATE_NOOP("CHDMonDlg", "CPU 功耗"),
+    QT_TRANSLATE_NOOP("CHDMonDlg", "GPU 占用率"),  QT_TRANSLATE_NOOP("CHDMonDlg", "GPU 频率"),
+    QT_TRANSLATE_NOOP("CHDMonDlg", "GPU 风扇转速"), QT_TRANSLATE_NOOP("CHDMonDlg", "GPU 功耗")};
+
 }  // namespace
 
 void QueuedMonitorView::SetBar(MonitorRow row, std::int32_t value) {
@@ -73,6 +81,14 @@ CHDMonDlg::CHDMonDlg(QWidget* parent, MonitorPageOptions options)
   }
   cpuGauge_ = new CStaticProgress(this);
   gpuGauge_ = new CStaticProgress(this);
+  setAccessibleName(QCoreApplication::translate("CHDMonDlg", "硬件监控"));
+  for (std::size_t i = 0; i < bars_.size(); ++i) {
+    const QString name = QCoreApplication::translate("CHDMonDlg", kRowNames[i]);
+    labels_[i]->setAccessibleName(name);
+    bars_[i]->setAccessibleName(name);
+  }
+  cpuGauge_->setAccessibleName(QCoreApplication::translate("CHDMonDlg", "CPU 温度"));
+  gpuGauge_->setAccessibleName(QCoreApplication::translate("CHDMonDlg", "GPU 温度"));
 
   startTimer_.setSingleShot(true);
   connect(&startTimer_, &QTimer::timeout, this, [this] { StartWorker(); });

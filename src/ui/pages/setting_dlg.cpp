@@ -1,5 +1,6 @@
 #include "ui/pages/setting_dlg.h"
 
+#include <QButtonGroup>
 #include <QCoreApplication>
 #include <QCursor>
 #include <QEnterEvent>
@@ -7,6 +8,7 @@
 #include <QKeyEvent>
 #include <QScreen>
 
+#include "ui/controls/accessibility.h"
 #include "ui/controls/button_ex.h"
 #include "ui/pages/version_dlg.h"
 
@@ -37,9 +39,24 @@ CSettingDlg::CSettingDlg(QWidget* mainWindow, const QRect& target, ChangeSetting
     auto* button = new CButtonEx(this);
     const int id = kFahrenheit + static_cast<int>(i);
     connect(button, &CButtonEx::clicked, this, [this, id] { OnClicked(id); });
-    button->setToolTip(QCoreApplication::translate("CSettingDlg", kButtonTips[i]));
+    NameControl(*button, QCoreApplication::translate("CSettingDlg", kButtonTips[i]));
     buttons_[i] = button;
   }
+  // The unit pair is a radio pair and start a switch; the popup alone sets their state.
+  auto* units = new QButtonGroup(this);
+  for (int id : {kFahrenheit, kCelsius}) {
+    this->button(id)->setCheckable(true);
+    units->addButton(this->button(id));
+  }
+  this->button(kStart)->setCheckable(true);
+  this->button(kStart)->setAccessibleDescription(
+      QCoreApplication::translate("CSettingDlg", "登录桌面时自动启动"));
+  setWindowTitle(QCoreApplication::translate("CSettingDlg", "设置"));
+  setAccessibleName(windowTitle());
+  // The focus starts on the popup itself, on nothing that Enter or Space would press; Tab
+  // moves it to the buttons.
+  setFocusPolicy(Qt::ClickFocus);
+  setFocus(Qt::OtherFocusReason);
   pointerTimer_.setInterval(kPointerCheckMs);
   connect(&pointerTimer_, &QTimer::timeout, this, &CSettingDlg::CheckPointer);
 }
@@ -69,15 +86,14 @@ void CSettingDlg::SetUp() {
   }
   ShowUnit();
   if (autoStart_ <= 1) {
-    button(kStart)->heldDown = autoStart_ == 1;
+    button(kStart)->setChecked(autoStart_ == 1);
   }
   button(kStart)->update();
   setGeometry(target_);
 }
 
 void CSettingDlg::ShowUnit() {
-  button(kFahrenheit)->heldDown = unit_ == 0;
-  button(kCelsius)->heldDown = unit_ != 0;
+  button(unit_ == 0 ? kFahrenheit : kCelsius)->setChecked(true);
   button(kFahrenheit)->update();
   button(kCelsius)->update();
 }
@@ -97,7 +113,7 @@ void CSettingDlg::OnClicked(int id) {
         break;
       }
       autoStart_ = autoStart_ == 0 ? 1 : 0;
-      button(kStart)->heldDown = autoStart_ == 1;
+      button(kStart)->setChecked(autoStart_ == 1);
       button(kStart)->update();
       if (changeSetting_) {
         changeSetting_(1, autoStart_);
@@ -130,7 +146,7 @@ void CSettingDlg::OpenVersionWindow() {
 }
 
 void CSettingDlg::CheckPointer() {
-  if (byKeyboard_ || versionOpen_ || !isVisible()) {
+  if (!FollowsPointer() || versionOpen_ || !isVisible()) {
     return;
   }
   const QPoint pointer = QCursor::pos();
@@ -154,13 +170,13 @@ void CSettingDlg::leaveEvent(QEvent* event) {
   QDialog::leaveEvent(event);
   // Where the platform reports the pointer only over the program's own windows (Wayland),
   // the look at its position may not see it go; the leave notice does.
-  if (!byKeyboard_ && pointerWasInside_ && !versionOpen_ && isVisible()) {
+  if (FollowsPointer() && pointerWasInside_ && !versionOpen_ && isVisible()) {
     close();
   }
 }
 
 void CSettingDlg::showEvent(QShowEvent* event) {
-  if (!byKeyboard_) pointerTimer_.start();
+  if (FollowsPointer()) pointerTimer_.start();
   QDialog::showEvent(event);
 }
 

@@ -42,10 +42,13 @@ class CSettingDlg : public SkinnedPage<QDialog> {
   // Where the version window goes: 480 x 261 centred on the main window.
   QRect VersionTarget() const;
 
-  // Opened from the keyboard, given before the popup is shown: there is no pointer to
-  // follow, so the popup stays until focus leaves it or Escape closes it.
+  // Opened from the keyboard or by assistive technology, given before the popup is shown:
+  // there is no pointer to follow, so the popup stays until focus leaves it or Escape
+  // closes it.
   void OpenedByKeyboard() { byKeyboard_ = true; }
   bool byKeyboard() const { return byKeyboard_; }
+  // Whether the pointer leaving closes the popup; every close rule of the pointer asks this.
+  bool FollowsPointer() const { return !byKeyboard_; }
 
   // One look at the pointer; closes the popup once the pointer has left it.
   void CheckPointer();

@@ -96,6 +96,9 @@ void CCQuarnelDlg::RestoreWindow() {
   // Centred anew each time on the screen it is on; where the compositor places windows
   // itself the move is a hint.
   QWidget& window = frame();
+  // Coming back, the focus starts on the window itself, whatever had it before: a key
+  // pressed now must not press the button (hide, say) that was used last.
+  if (!window.isVisible() || window.isMinimized()) setFocus(Qt::OtherFocusReason);
   const QScreen* screen = window.screen();
   if (screen == nullptr) screen = QGuiApplication::primaryScreen();
   if (screen != nullptr) {
