@@ -107,8 +107,8 @@ void CButtonEx::keyPressEvent(QKeyEvent* event) {
   const int key = event->key();
   const bool press = key == Qt::Key_Space || key == Qt::Key_Return || key == Qt::Key_Enter;
   // In an exclusive group the arrow keys choose the neighbour, which presses it.
-  const bool arrow = key == Qt::Key_Left || key == Qt::Key_Right || key == Qt::Key_Up ||
-                     key == Qt::Key_Down;
+  const bool arrow =
+      key == Qt::Key_Left || key == Qt::Key_Right || key == Qt::Key_Up || key == Qt::Key_Down;
   if ((press || arrow) && !KeyboardFocused()) {
     // A focus the window handed out is no choice of the user's: the key does nothing here
     // and goes on to the window, which keeps it.

@@ -23,9 +23,9 @@ constexpr double kLabelPoints = 11.0;
 // The captions are in the background picture; assistive technology gets them as text, in
 // MonitorRow order. A value label and its bar share their row's caption.
 constexpr std::array<const char*, CHDMonDlg::kRowCount> kRowNames{
-    QT_TRANSLATE_NOOP("CHDMonDlg", "CPU 占用率"),  QT_TRANSLATE_NOOP("CHDMonDlg", "CPU 频率"),
+    QT_TRANSLATE_NOOP("CHDMonDlg", "CPU 占用率"),   QT_TRANSLATE_NOOP("CHDMonDlg", "CPU 频率"),
     QT_TRANSLATE_NOOP("CHDMonDlg", "CPU 风扇转速"), QT_TRANSLATE_NOOP("CHDMonDlg", "CPU 功耗"),
-    QT_TRANSLATE_NOOP("CHDMonDlg", "GPU 占用率"),  QT_TRANSLATE_NOOP("CHDMonDlg", "GPU 频率"),
+    QT_TRANSLATE_NOOP("CHDMonDlg", "GPU 占用率"),   QT_TRANSLATE_NOOP("CHDMonDlg", "GPU 频率"),
     QT_TRANSLATE_NOOP("CHDMonDlg", "GPU 风扇转速"), QT_TRANSLATE_NOOP("CHDMonDlg", "GPU 功耗")};
 
 }  // namespace

@@ -50,9 +50,9 @@ bool IsLandscape(std::uint8_t turn) { return turn == 0 || turn == 2; }
 
 // What each metric is called to assistive technology and in tooltips, in the switches' order.
 constexpr std::array<const char*, kMetricCount> kMetricNames = {
-    QT_TRANSLATE_NOOP("CTftDlg", "CPU 温度"), QT_TRANSLATE_NOOP("CTftDlg", "CPU 频率"),
+    QT_TRANSLATE_NOOP("CTftDlg", "CPU 温度"),     QT_TRANSLATE_NOOP("CTftDlg", "CPU 频率"),
     QT_TRANSLATE_NOOP("CTftDlg", "CPU 风扇转速"), QT_TRANSLATE_NOOP("CTftDlg", "CPU 功耗"),
-    QT_TRANSLATE_NOOP("CTftDlg", "GPU 温度"), QT_TRANSLATE_NOOP("CTftDlg", "GPU 频率"),
+    QT_TRANSLATE_NOOP("CTftDlg", "GPU 温度"),     QT_TRANSLATE_NOOP("CTftDlg", "GPU 频率"),
     QT_TRANSLATE_NOOP("CTftDlg", "GPU 风扇转速"), QT_TRANSLATE_NOOP("CTftDlg", "GPU 功耗")};
 
 QString Tr(const char* text) { return QCoreApplication::translate("CTftDlg", text); }
@@ -97,11 +97,11 @@ CTftDlg::CTftDlg(QWidget* parent, PushFn push)
 
 void CTftDlg::NameControls() {
   setAccessibleName(QCoreApplication::translate("CTftDlg", "屏幕设置"));
-  const QString showsValue =
-      QCoreApplication::translate("CTftDlg", "屏幕轮流显示开启的数值");
+  const QString showsValue = QCoreApplication::translate("CTftDlg", "屏幕轮流显示开启的数值");
   for (int metric = 0; metric < kMetricCount; ++metric) {
     NameControl(*button(kCtempSwitch + metric),
-                QCoreApplication::translate("CTftDlg", "显示%1").arg(Tr(kMetricNames[static_cast<std::size_t>(metric)])),
+                QCoreApplication::translate("CTftDlg", "显示%1")
+                    .arg(Tr(kMetricNames[static_cast<std::size_t>(metric)])),
                 showsValue);
   }
   NameControl(*button(kCpuTab), QCoreApplication::translate("CTftDlg", "CPU 数值"));
@@ -112,7 +112,8 @@ void CTftDlg::NameControls() {
   NameControl(*button(kSpeed1), QCoreApplication::translate("CTftDlg", "每 5 秒切换"), speed);
   NameControl(*button(kSpeed2), QCoreApplication::translate("CTftDlg", "每 3 秒切换"), speed);
   NameControl(*button(kSpeed3), QCoreApplication::translate("CTftDlg", "每秒切换"), speed);
-  NameControl(*button(kAnimation), QCoreApplication::translate("CTftDlg", "显示动画"), QCoreApplication::translate("CTftDlg", "数值之间显示一段动画"));
+  NameControl(*button(kAnimation), QCoreApplication::translate("CTftDlg", "显示动画"),
+              QCoreApplication::translate("CTftDlg", "数值之间显示一段动画"));
   NameControl(*button(kTurn), QCoreApplication::translate("CTftDlg", "旋转屏幕 90°"));
   cpuLabel_->setAccessibleName(QCoreApplication::translate("CTftDlg", "CPU 数值"));
   gpuLabel_->setAccessibleName(QCoreApplication::translate("CTftDlg", "GPU 数值"));
@@ -120,16 +121,21 @@ void CTftDlg::NameControls() {
 
 void CTftDlg::DescribePreview() {
   // Which value the tile shows and which way is up on the display.
-  const QString metric = previewMetric_ < kMetricCount ? Tr(kMetricNames[previewMetric_]) : QString();
-  const QString turned = config_.turn <= 3 ? QCoreApplication::translate("CTftDlg", "旋转 %1°").arg(config_.turn * 90) : QString();
+  const QString metric =
+      previewMetric_ < kMetricCount ? Tr(kMetricNames[previewMetric_]) : QString();
+  const QString turned =
+      config_.turn <= 3 ? QCoreApplication::translate("CTftDlg", "旋转 %1°").arg(config_.turn * 90)
+                        : QString();
   const QString name = QCoreApplication::translate("CTftDlg", "预览");
   QString text = name;
   if (!metric.isEmpty()) text = ReadoutName(text, metric);
   if (!turned.isEmpty()) text = QCoreApplication::translate("CTftDlg", "%1，%2").arg(text, turned);
   preview_->setAccessibleName(text);
   if (config_.turn <= 3) {
-    button(kTurn)->setAccessibleDescription(QCoreApplication::translate("CTftDlg", "现在：旋转 %1°").arg(config_.turn * 90));
-    button(kTurn)->setToolTip(QCoreApplication::translate("CTftDlg", "旋转屏幕 90°（现在：%1°）").arg(config_.turn * 90));
+    button(kTurn)->setAccessibleDescription(
+        QCoreApplication::translate("CTftDlg", "现在：旋转 %1°").arg(config_.turn * 90));
+    button(kTurn)->setToolTip(
+        QCoreApplication::translate("CTftDlg", "旋转屏幕 90°（现在：%1°）").arg(config_.turn * 90));
   }
 }
 
