@@ -57,6 +57,38 @@ TEST_F(TrayWindowTest, StartsHiddenInTheTrayWithTheMonitorPageSelected) {
   EXPECT_FALSE(window->monitorPage()->engine().Running());
 }
 
+// A new user sees only a tray icon: the first start says once where the program went, how
+// to open it, and where autostart is switched off. A window that is shown says nothing.
+TEST_F(TrayWindowTest, TheFirstStartInTheTraySaysOnceWhereTheProgramIs) {
+  struct Notice {
+    QString title;
+    QString text;
+  };
+  std::vector<Notice> notices;
+  const auto record = [&notices](const QString& title, const QString& text) {
+    notices.push_back({title, text});
+  };
+  MainWindowOptions options = Options();
+  options.notify = record;
+  auto window = std::make_unique<CCQuarnelDlg>(options);
+  ASSERT_EQ(notices.size(), 1u);
+  EXPECT_TRUE(notices[0].title.contains(QStringLiteral("托盘")));
+  EXPECT_TRUE(notices[0].text.contains(QStringLiteral("托盘图标")));
+  EXPECT_TRUE(notices[0].text.contains(QStringLiteral("开机自启")));
+  window.reset();
+
+  // The second start, and a start without a tray, are starts like any other.
+  window = std::make_unique<CCQuarnelDlg>(options);
+  EXPECT_EQ(notices.size(), 1u);
+  window.reset();
+  QTemporaryDir other;
+  options.configDir = (other.path() + "/quarnel").toStdString();
+  options.trayAvailable = false;
+  window = std::make_unique<CCQuarnelDlg>(options);
+  EXPECT_TRUE(window->isVisible());
+  EXPECT_EQ(notices.size(), 1u);
+}
+
 TEST_F(TrayWindowTest, PageButtonsSwitchPagesAndStayHeldDown) {
   auto window = MakeWindow();
   window->RestoreWindow();

@@ -101,6 +101,8 @@ CCQuarnelDlg::CCQuarnelDlg(MainWindowOptions options)
         LoadSettings(ini_, settingsPath_, [this](std::uint8_t value) { RegisterAutoStart(value); });
     if (!loaded.problem.empty()) std::fprintf(stderr, "quarnel: %s\n", loaded.problem.c_str());
     settings_ = loaded.settings;
+    // The file now on disk makes every later start a start like any other.
+    firstStart_ = loaded.firstStart && loaded.defaultsWritten;
     // A file first written by quarneld says autostart is on but never made the entry.
     if (settings_.autoStart == 1 && !AutostartEntryExists()) RegisterAutoStart(1);
   } else {
@@ -170,6 +172,7 @@ CCQuarnelDlg::CCQuarnelDlg(MainWindowOptions options)
   }
   if (trayAvailable_) {
     HideToTray();
+    if (firstStart_) AnnounceTray();
   } else {
     // Nothing could bring a window back from a tray that does not exist.
     RestoreWindow();

@@ -60,6 +60,9 @@ struct MainWindowOptions {
   // Below 1 the window is shown shrunk as a whole by this factor, for a screen smaller than
   // it (decided once at start-up; see WindowFitScale).
   double scale = 1.0;
+  // How the first start's notice reaches the desktop: the tray icon's message when empty
+  // (tests record it).
+  std::function<void(const QString& title, const QString& text)> notify;
   MonitorPageOptions monitor;
   // A scripted sensor source in place of the system information (tests).
   SensorSource* sensors = nullptr;
@@ -147,6 +150,8 @@ class CCQuarnelDlg : public SkinnedPage<> {
   void CreateTrayIcon();
   void RegisterAutoStart(std::uint8_t value);
   void ShowConnection(const QString& text);
+  // Once, on the first start, when the window went to the tray without being seen.
+  void AnnounceTray();
   QString TrayToolTip() const;
 
   MainWindowOptions options_;
@@ -165,6 +170,7 @@ class CCQuarnelDlg : public SkinnedPage<> {
   CTftDlg* displayPage_ = nullptr;
   Page currentPage_ = Page::kMonitor;
 
+  bool firstStart_ = false;
   bool trayAvailable_ = false;
   // The window is up only because there was no tray to hide to.
   bool shownForLackOfTray_ = false;

@@ -66,6 +66,25 @@ void CCQuarnelDlg::HideToTray() {
   frame().hide();
 }
 
+void CCQuarnelDlg::AnnounceTray() {
+  // A new user sees nothing but a tray icon: say where the program went, how to get it
+  // back, and that it will start with the session from now on.
+  const QString title = QCoreApplication::translate("CCQuarnelDlg", "TORVEN KAI 在托盘中运行");
+  QString text = singleClickActivates_
+                     ? QCoreApplication::translate("CCQuarnelDlg", "单击托盘图标打开窗口。")
+                     : QCoreApplication::translate("CCQuarnelDlg", "双击托盘图标打开窗口。");
+  if (settings_.autoStart == 1) {
+    text += QLatin1Char('\n') +
+            QCoreApplication::translate(
+                "CCQuarnelDlg", "登录时会自动启动；可在窗口的设置（齿轮按钮）中关闭“开机自启”。");
+  }
+  if (options_.notify) {
+    options_.notify(title, text);
+  } else if (trayIcon_ != nullptr) {
+    trayIcon_->showMessage(title, text, QIcon(ProgramIconPath(false)), 15000);
+  }
+}
+
 void CCQuarnelDlg::CheckForTray() {
   if (!options_.askForTray) return;
   const bool available = options_.askForTray();
