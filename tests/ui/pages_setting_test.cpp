@@ -217,6 +217,27 @@ TEST_F(SettingsPopup, OpenedByKeyboardStaysUntilEscapeOrFocusLeaves) {
   }
 }
 
+// Opened with the mouse, the popup gets the focus on itself: Enter sent to the focused widget
+// changes no setting. Tab moves to a button, and then Enter and Space press it.
+TEST_F(SettingsPopup, EnterPressesOnlyAButtonTheUserTabbedTo) {
+  CSettingDlg& popup = Open(1, 1);
+  popup.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&popup));
+  const auto press = [](Qt::Key key) { QTest::keyClick(QApplication::focusWidget(), key); };
+  EXPECT_EQ(QApplication::focusWidget(), &popup);
+  for (Qt::Key key : {Qt::Key_Return, Qt::Key_Enter, Qt::Key_Space}) press(key);
+  EXPECT_TRUE(changes_.empty());
+  EXPECT_EQ(popup.unit(), 1);
+
+  press(Qt::Key_Tab);
+  ASSERT_EQ(QApplication::focusWidget(), popup.button(CSettingDlg::kFahrenheit));
+  press(Qt::Key_Return);
+  EXPECT_EQ(changes_, (std::vector<Change>{{0, 0}}));
+  EXPECT_TRUE(popup.button(CSettingDlg::kFahrenheit)->isChecked());
+  EXPECT_FALSE(popup.button(CSettingDlg::kCelsius)->isChecked());
+  EXPECT_TRUE(popup.isVisible());
+}
+
 TEST_F(SettingsPopup, EnterAndEscapeDoNothing) {
   CSettingDlg& popup = Open(1, 1);
   for (Qt::Key key : {Qt::Key_Return, Qt::Key_Enter, Qt::Key_Escape}) {

@@ -148,6 +148,42 @@ TEST_F(TrayWindowTest, TabMovesThroughTheButtonsAndSpaceOrEnterPressesThem) {
   EXPECT_TRUE(window->isVisible());
 }
 
+// Keys go where a keyboard sends them, to the focused widget. Shown, the window keeps the
+// focus on itself: Enter and Space press nothing until Tab moves to a button. Hidden with
+// the keyboard and brought back, the hide button does not keep the keys.
+TEST_F(TrayWindowTest, EnterAndSpacePressOnlyAButtonTheUserTabbedTo) {
+  auto window = MakeWindow();
+  window->Activate();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+  const auto press = [](Qt::Key key) { QTest::keyClick(QApplication::focusWidget(), key); };
+  const auto pressNothing = [&] {
+    for (Qt::Key key : {Qt::Key_Return, Qt::Key_Enter, Qt::Key_Space, Qt::Key_Escape}) {
+      press(key);
+    }
+    EXPECT_TRUE(window->isVisible());
+    ExpectSelected(*window, Page::kMonitor);
+    EXPECT_EQ(dynamic_cast<CButtonEx*>(QApplication::focusWidget()), nullptr);
+  };
+  EXPECT_EQ(QApplication::focusWidget(), window.get());
+  pressNothing();
+
+  // Tab back from the window to the last button, close; once more to hide.
+  press(Qt::Key_Backtab);
+  EXPECT_EQ(QApplication::focusWidget(), window->button(ButtonId::kClose));
+  EXPECT_TRUE(window->button(ButtonId::kClose)->KeyboardFocused());
+  press(Qt::Key_Backtab);
+  ASSERT_EQ(QApplication::focusWidget(), window->button(ButtonId::kHide));
+  press(Qt::Key_Return);
+  EXPECT_FALSE(window->isVisible());
+
+  window->OnTrayActivated(QSystemTrayIcon::DoubleClick);
+  ASSERT_TRUE(window->isVisible());
+  window->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+  pressNothing();
+  EXPECT_FALSE(window->button(ButtonId::kHide)->KeyboardFocused());
+}
+
 // Brought back, the window is centred; on a screen too small for it (a 1024 x 600 panel,
 // 1920 x 1080 at 200 %) its top and right stay on the screen, so the drag strip and the
 // close button can be reached.
