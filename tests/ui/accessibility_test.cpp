@@ -118,7 +118,7 @@ TEST_F(TrayWindowTest, SwitchesSayTheirStateAndTogglingThemStoresIt) {
 
   QAccessibleInterface* cpuTemperature = Of(page->button(CTftDlg::kCtempSwitch));
   EXPECT_EQ(cpuTemperature->role(), QAccessible::CheckBox);
-  EXPECT_EQ(cpuTemperature->text(QAccessible::Name), QStringLiteral("显示CPU 温度"));
+  EXPECT_EQ(cpuTemperature->text(QAccessible::Name), QStringLiteral("显示 CPU 温度"));
   EXPECT_TRUE(cpuTemperature->state().checked);  // on by default
   cpuTemperature->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
   ASSERT_TRUE(QTest::qWaitFor([&] { return !cpuTemperature->state().checked; }));

@@ -100,7 +100,7 @@ void CTftDlg::NameControls() {
   const QString showsValue = QCoreApplication::translate("CTftDlg", "屏幕轮流显示开启的数值");
   for (int metric = 0; metric < kMetricCount; ++metric) {
     NameControl(*button(kCtempSwitch + metric),
-                QCoreApplication::translate("CTftDlg", "显示%1")
+                QCoreApplication::translate("CTftDlg", "显示 %1")
                     .arg(Tr(kMetricNames[static_cast<std::size_t>(metric)])),
                 showsValue);
   }
