@@ -68,6 +68,10 @@ TEST_F(TrayWindowTest, EveryControlIsNamedAndEveryValueReadsAsText) {
     if (IsControl(role)) {
       ++controls;
       EXPECT_FALSE(node->text(QAccessible::Name).isEmpty()) << "a control without a name";
+      // The pointer gets the same text as the screen reader.
+      const auto* widget = qobject_cast<QWidget*>(node->object());
+      ASSERT_NE(widget, nullptr);
+      EXPECT_FALSE(widget->toolTip().isEmpty()) << node->text(QAccessible::Name).toStdString();
       ASSERT_NE(node->actionInterface(), nullptr);
       EXPECT_FALSE(node->actionInterface()->actionNames().isEmpty());
     }

@@ -216,12 +216,18 @@ TEST_F(TftPage, FourTurnClicksCycleTheOrientationAndMoveThePreview) {
     const char* turn;
     QRect place;
     const char* tile;
+    bool upsideDown;  // 180 and 270 degrees show the tiles of 0 and 90 upside down
+    const char* said;
   };
   const Step steps[] = {
-      {"1", QRect(CTftDlg::kPortraitPlace, kPortraitTile), "CRpm_V.png"},
-      {"2", QRect(CTftDlg::kLandscapePlace, kLandscapeTile), "CRpm_H.png"},
-      {"3", QRect(CTftDlg::kPortraitPlace, kPortraitTile), "CRpm_V.png"},
-      {"0", QRect(CTftDlg::kLandscapePlace, kLandscapeTile), "CRpm_H.png"},
+      {"1", QRect(CTftDlg::kPortraitPlace, kPortraitTile), "CRpm_V.png", false,
+       "预览：CPU 风扇转速，旋转 90°"},
+      {"2", QRect(CTftDlg::kLandscapePlace, kLandscapeTile), "CRpm_H.png", true,
+       "预览：CPU 风扇转速，旋转 180°"},
+      {"3", QRect(CTftDlg::kPortraitPlace, kPortraitTile), "CRpm_V.png", true,
+       "预览：CPU 风扇转速，旋转 270°"},
+      {"0", QRect(CTftDlg::kLandscapePlace, kLandscapeTile), "CRpm_H.png", false,
+       "预览：CPU 风扇转速，旋转 0°"},
   };
   for (const Step& step : steps) {
     SCOPED_TRACE(step.turn);
@@ -231,6 +237,8 @@ TEST_F(TftPage, FourTurnClicksCycleTheOrientationAndMoveThePreview) {
     EXPECT_EQ(PreviewPlace(), step.place);
     EXPECT_EQ(page.previewTile(), step.tile);
     EXPECT_EQ(page.previewMetric(), 2);
+    EXPECT_EQ(page.preview()->HalfTurn(), step.upsideDown);
+    EXPECT_EQ(page.preview()->accessibleName(), QString::fromUtf8(step.said));
     test::MaybeSave(page, QStringLiteral("display-page-turn-%1.png").arg(step.turn));
   }
   EXPECT_EQ(pushes_.size(), 4u);

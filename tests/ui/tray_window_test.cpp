@@ -89,6 +89,25 @@ TEST_F(TrayWindowTest, TheFirstStartInTheTraySaysOnceWhereTheProgramIs) {
   EXPECT_EQ(notices.size(), 1u);
 }
 
+// A long port path does not fit beside the title buttons: it ends in "…" and the tooltip
+// carries the whole text, as it does for a short one.
+TEST_F(TrayWindowTest, TheConnectionTextElidesAndKeepsTheWholeTextAsTooltip) {
+  auto window = MakeWindow();
+  window->RestoreWindow();
+  CStaticEx* mark = window->connectionMark();
+  const QString shortText = QStringLiteral("屏幕已连接：/dev/ttyACM0");
+  const QString longText = QStringLiteral(
+      "屏幕已连接：/dev/serial/by-id/usb-Quarnel_Sensor_Display_0123456789ABCDEF-if00");
+  window->monitorPage()->onConnection(shortText);
+  EXPECT_EQ(mark->DrawnText(), shortText);
+  EXPECT_EQ(mark->toolTip(), shortText);
+  window->monitorPage()->onConnection(longText);
+  EXPECT_TRUE(mark->DrawnText().endsWith(QChar(0x2026))) << mark->DrawnText().toStdString();
+  EXPECT_LT(mark->DrawnText().size(), longText.size());
+  EXPECT_TRUE(longText.startsWith(mark->DrawnText().chopped(1)));
+  EXPECT_EQ(mark->toolTip(), longText);
+}
+
 TEST_F(TrayWindowTest, PageButtonsSwitchPagesAndStayHeldDown) {
   auto window = MakeWindow();
   window->RestoreWindow();
