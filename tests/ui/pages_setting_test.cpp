@@ -236,6 +236,14 @@ TEST_F(SettingsPopup, EnterPressesOnlyAButtonTheUserTabbedTo) {
   EXPECT_TRUE(popup.button(CSettingDlg::kFahrenheit)->isChecked());
   EXPECT_FALSE(popup.button(CSettingDlg::kCelsius)->isChecked());
   EXPECT_TRUE(popup.isVisible());
+
+  // The unit pair is a radio pair: the arrow keys choose within it.
+  press(Qt::Key_Right);
+  EXPECT_EQ(QApplication::focusWidget(), popup.button(CSettingDlg::kCelsius));
+  EXPECT_EQ(changes_, (std::vector<Change>{{0, 0}, {0, 1}}));
+  EXPECT_TRUE(popup.button(CSettingDlg::kCelsius)->isChecked());
+  EXPECT_FALSE(popup.button(CSettingDlg::kFahrenheit)->isChecked());
+  EXPECT_TRUE(popup.button(CSettingDlg::kCelsius)->KeyboardFocused());
 }
 
 TEST_F(SettingsPopup, EnterAndEscapeDoNothing) {
