@@ -10,6 +10,8 @@
 #include <QMenu>
 #include <QScreen>
 #include <QSocketNotifier>
+#include <QTimer>
+#include <chrono>
 
 #include "backgrounds.h"
 #include "device/usb_notice_monitor.h"
@@ -81,7 +83,11 @@ void CCQuarnelDlg::AnnounceTray() {
   if (options_.notify) {
     options_.notify(title, text);
   } else if (trayIcon_ != nullptr) {
-    trayIcon_->showMessage(title, text, QIcon(ProgramIconPath(false)), 15000);
+    // The tray takes the icon in a moment after it is shown; a message placed by the icon
+    // before that would point at nothing.
+    QTimer::singleShot(std::chrono::seconds(2), trayIcon_, [icon = trayIcon_, title, text] {
+      icon->showMessage(title, text, QIcon(ProgramIconPath(false)), 15000);
+    });
   }
 }
 
