@@ -1,6 +1,7 @@
 // CSystemInfo: the one object through which Quarnel reaches the hardware.
 #pragma once
 
+#include <array>
 #include <memory>
 #include <string>
 #include <utility>
@@ -63,6 +64,9 @@ class CSystemInfo {
   void LoadInstalledSdk();
 
   bool SdkLoaded() const;
+  // Why no provider is loaded: each failed attempt's reason (the loader's message), in
+  // order; empty once one loaded.
+  const std::string& LoadProblem() const { return loadProblem_; }
 
   // Refreshes the provider and updates the snapshot fields of one sensor class. Only the
   // devices whose class feeds one of those fields are read: a drive's temperature would be
@@ -88,6 +92,7 @@ class CSystemInfo {
   void CollectDevices();
   void CollectMemory();
   void TakeNotes();
+  void NoteLoadProblem(const std::string& problem);
 
   SystemInfoOptions options_;
   void* library_ = nullptr;
@@ -96,8 +101,14 @@ class CSystemInfo {
   HardwareInventory inventory_;
   SensorSnapshot snapshot_;
   std::vector<int> deviceClasses_;  // per device, fixed by CollectInventory
-  int fieldDevice_[std::size(kSensorFields)] = {-1, -1, -1, -1, -1, -1, -1, -1, -1, -1};
+  // The device whose reading each field holds; -1 while none has given one.
+  std::array<int, std::size(kSensorFields)> fieldDevice_ = [] {
+    std::array<int, std::size(kSensorFields)> devices{};
+    devices.fill(-1);
+    return devices;
+  }();
   std::vector<ProviderNote> notes_;
+  std::string loadProblem_;
 };
 
 // The memory text from its three provider answers: moduleName, then " %d GB" when sizeMb is

@@ -4,6 +4,7 @@
 #include <string>
 #include <utility>
 
+#include "device/display_metrics.h"
 #include "hardware/sensor_cycle.h"
 #include "monitor/sensor_value.h"
 
@@ -18,18 +19,6 @@ std::string Format(const char* format, double value) {
 }
 
 std::string LoadText(float load) { return std::to_string(TruncateReading(load)) + " %"; }
-
-// The bar of a sensor class other than temperature (those go to the gauges).
-MonitorRow RowOf(SensorClass sensorClass, bool gpu) {
-  switch (sensorClass) {
-    case SensorClass::Utilisation: return gpu ? MonitorRow::kGpuLoad : MonitorRow::kCpuLoad;
-    case SensorClass::Clock: return gpu ? MonitorRow::kGpuClock : MonitorRow::kCpuClock;
-    case SensorClass::Fan: return gpu ? MonitorRow::kGpuFan : MonitorRow::kCpuFan;
-    case SensorClass::Power:
-    case SensorClass::Temperature: break;
-  }
-  return gpu ? MonitorRow::kGpuPower : MonitorRow::kCpuPower;
-}
 
 }  // namespace
 
@@ -56,12 +45,12 @@ void MonitorEngine::ApplyDisplaySettings(const TftConfig& config) {
   state_.allOff = AllSlotsOff(state_.flags);
 }
 
-void MonitorEngine::SetUnit(std::uint8_t unit) {
+void MonitorEngine::SetUnit(TemperatureUnit unit) {
   std::lock_guard lock(stateMutex_);
   state_.unit = unit;
 }
 
-std::uint8_t MonitorEngine::Unit() const {
+TemperatureUnit MonitorEngine::temperatureUnit() const {
   std::lock_guard lock(stateMutex_);
   return state_.unit;
 }
@@ -132,7 +121,7 @@ void MonitorEngine::ShowRow(MonitorRow row, float value, const std::string& text
 }
 
 void MonitorEngine::ShowField(const SensorField& field, float value, bool found,
-                              std::uint8_t unit) {
+                              TemperatureUnit unit) {
   const bool gpu = field.deviceClass == DeviceClass::DisplayAdapter;
   if (field.sensorClass == SensorClass::Temperature) {
     if (found) {
@@ -142,7 +131,9 @@ void MonitorEngine::ShowField(const SensorField& field, float value, bool found,
     }
     return;
   }
-  const MonitorRow row = RowOf(field.sensorClass, gpu);
+  const DisplayMetric* metric = MetricOfSensor(field);
+  if (metric == nullptr || metric->monitorRow < 0) return;
+  const auto row = static_cast<MonitorRow>(metric->monitorRow);
   if (!found) {
     view_.SetAbsent(row);
     return;
@@ -171,18 +162,16 @@ void MonitorEngine::RunCycle() {
 
   CycleReport report{s, {}};
   if (LinkPresent()) {
-    const SlotValues values{TruncateReading(s.cpuClock), TruncateReading(s.cpuTemperature),
-                            TruncateReading(s.cpuFan),   TruncateReading(s.cpuPower),
-                            TruncateReading(s.gpuClock), TruncateReading(s.gpuTemperature),
-                            TruncateReading(s.gpuFan),   TruncateReading(s.gpuPower)};
+    SlotValues values;
+    for (const DisplayMetric* metric : kRotationMetrics) {
+      values.*metric->slotValue = TruncateReading(s.*metric->sensor->value);
+    }
     report.sent = SendNextSlot(values, state);
   } else {
-    const HidReportValues values{
-        TruncateReading(s.cpuTemperature), TruncateReading(s.cpuLoad),
-        TruncateReading(s.cpuClock),       TruncateReading(s.cpuFan),
-        TruncateReading(s.cpuPower),       TruncateReading(s.gpuTemperature),
-        TruncateReading(s.gpuLoad),        TruncateReading(s.gpuClock),
-        TruncateReading(s.gpuFan),         TruncateReading(s.gpuPower)};
+    HidReportValues values;
+    for (const DisplayMetric& metric : kDisplayMetrics) {
+      values.*metric.hidValue = TruncateReading(s.*metric.sensor->value);
+    }
     report.sent = SendHidReport(values);
   }
   view_.CycleDone(report);
@@ -221,8 +210,7 @@ std::string MonitorEngine::SendNextSlot(const SlotValues& values, const DisplayS
   switch (step.kind) {
     case RotationStep::Kind::kAllOff: return BroadcastFrame(kAllOffFrame);
     case RotationStep::Kind::kSlot:
-      if (auto frame = BuildSlotFrame(step.slot, values, Turn{state.config.turn},
-                                      TemperatureUnit{state.unit})) {
+      if (auto frame = BuildSlotFrame(step.slot, values, Turn{state.config.turn}, state.unit)) {
         return BroadcastFrame(*frame);
       }
       return {};

@@ -1,11 +1,10 @@
 #include "settings/settings_store.h"
 
 #include <array>
-#include <cerrno>
 #include <cstdint>
-#include <cstdio>
 #include <utility>
 
+#include "device/display_metrics.h"
 #include "settings/atomic_file.h"
 
 namespace quarnel {
@@ -13,21 +12,27 @@ namespace {
 
 using TftField = std::uint8_t TftConfig::*;
 
-// The file's key order; the first-start file is written in it.
-constexpr std::array<std::pair<std::string_view, TftField>, 12> kTftKeys{{
-    {kKeyTftCtemp, &TftConfig::ctemp},
-    {kKeyTftCfreq, &TftConfig::cfreq},
-    {kKeyTftCtrpm, &TftConfig::ctrpm},
-    {kKeyTftCpower, &TftConfig::cpower},
-    {kKeyTftGtemp, &TftConfig::gtemp},
-    {kKeyTftGfreq, &TftConfig::gfreq},
-    {kKeyTftGtrpm, &TftConfig::gtrpm},
-    {kKeyTftGpower, &TftConfig::gpower},
+// The file's key order; the first-start file is written in it: the rotation's switches in
+// slot order, then the bytes that apply to the whole display.
+constexpr std::pair<std::string_view, TftField> kDisplayKeys[] = {
     {kKeyTftOpen, &TftConfig::open},
     {kKeyTftSpeed, &TftConfig::speed},
     {kKeyTftAnimation, &TftConfig::animation},
     {kKeyTftTurn, &TftConfig::turn},
-}};
+};
+constexpr auto kTftKeys = [] {
+  std::array<std::pair<std::string_view, TftField>, kRotationMetricCount + std::size(kDisplayKeys)>
+      keys{};
+  std::size_t next = 0;
+  for (const DisplayMetric* metric : kRotationMetrics)
+    keys[next++] = {metric->settingsKey, metric->flag};
+  for (const auto& key : kDisplayKeys) keys[next++] = key;
+  return keys;
+}();
+static_assert(kTftKeys.size() == sizeof(TftConfig), "every byte of the record has its key");
+
+// The unit and autostart keys come first, then the record's.
+constexpr std::size_t kKeyCount = 2 + kTftKeys.size();
 
 bool IsBlank(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
 
@@ -48,11 +53,11 @@ std::uint8_t ParseSettingByte(std::string_view text) {
   return static_cast<std::uint8_t>(value);
 }
 
-bool WriteSettingByte(const IniFile& ini, std::string_view key, std::uint8_t value) {
-  std::string problem;
-  if (ini.WriteValue(kSettingsSection, key, std::to_string(value), &problem)) return true;
-  std::fprintf(stderr, "%s: settings not saved: %s\n", program_invocation_short_name,
-               problem.c_str());
+bool WriteSettingByte(const IniFile& ini, std::string_view key, std::uint8_t value,
+                      std::string* problem) {
+  std::string why;
+  if (ini.WriteValue(kSettingsSection, key, std::to_string(value), &why)) return true;
+  if (problem != nullptr) *problem = "not saved: " + why;
   return false;
 }
 
@@ -62,7 +67,7 @@ LoadResult LoadSettings(IniFile& ini, const std::filesystem::path& path,
   RemoveStaleTemporaryFiles(path);
   LoadResult result;
 
-  std::array<std::string_view, 14> keys{kKeyTemperature, kKeyAutoStart};
+  std::array<std::string_view, kKeyCount> keys{kKeyTemperature, kKeyAutoStart};
   for (std::size_t i = 0; i < kTftKeys.size(); ++i) keys[i + 2] = kTftKeys[i].first;
   const IniValues read = ini.ReadValues(kSettingsSection, keys);
   if (!read.problem.empty()) {
@@ -74,9 +79,9 @@ LoadResult LoadSettings(IniFile& ini, const std::filesystem::path& path,
   if (read.fileMissing) {
     result.firstStart = true;
     result.settings = kDefaultSettings;
-    std::array<std::string, 14> texts;
-    std::array<IniEntry, 14> entries;
-    texts[0] = std::to_string(kDefaultSettings.temperatureUnit);
+    std::array<std::string, kKeyCount> texts;
+    std::array<IniEntry, kKeyCount> entries;
+    texts[0] = std::to_string(UnitByte(kDefaultSettings.temperatureUnit));
     entries[0] = {kKeyTemperature, texts[0]};
     texts[1] = std::to_string(kDefaultSettings.autoStart);
     entries[1] = {kKeyAutoStart, texts[1]};
@@ -90,7 +95,7 @@ LoadResult LoadSettings(IniFile& ini, const std::filesystem::path& path,
   }
 
   auto byte = [&](std::size_t i) { return ParseSettingByte(read.values[i].value_or("")); };
-  result.settings.temperatureUnit = byte(0);
+  result.settings.temperatureUnit = TemperatureUnit{byte(0)};
   result.settings.autoStart = byte(1);
   for (std::size_t i = 0; i < kTftKeys.size(); ++i) {
     result.settings.tftConfig.*kTftKeys[i].second = byte(i + 2);

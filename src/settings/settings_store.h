@@ -17,9 +17,10 @@ namespace quarnel {
 std::uint8_t ParseSettingByte(std::string_view text);
 
 // A change by the user: the byte as "%d" under `key`. False when the file could not be
-// written (the reason goes to standard error, after the program's name); the caller goes on
-// with the value in memory.
-bool WriteSettingByte(const IniFile& ini, std::string_view key, std::uint8_t value);
+// written, with the reason in `problem` (when given) for the caller to tell; the caller goes
+// on with the value in memory.
+bool WriteSettingByte(const IniFile& ini, std::string_view key, std::uint8_t value,
+                      std::string* problem = nullptr);
 
 struct LoadResult {
   AppSettings settings;

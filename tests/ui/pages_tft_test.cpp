@@ -46,10 +46,10 @@ class TftPage : public test::WithApp {
 
   // The page as the main window makes it: settings applied, then shown.
   CTftDlg& Open(std::uint8_t unit, const TftConfig& config) {
-    page_.emplace(&parent_, [this](std::uint8_t pushedUnit, TftConfig record) {
-      pushes_.push_back({pushedUnit, record, test::ReadKeys(settingsPath_)});
+    page_.emplace(&parent_, [this](TemperatureUnit pushedUnit, TftConfig record) {
+      pushes_.push_back({UnitByte(pushedUnit), record, test::ReadKeys(settingsPath_)});
     });
-    page_->ApplySettings(test::BuiltSkinFolder(), settingsPath_, unit, config);
+    page_->ApplySettings(test::BuiltSkinFolder(), settingsPath_, TemperatureUnit{unit}, config);
     parent_.resize(CTftDlg::kPageSize);
     parent_.show();
     return *page_;
@@ -60,7 +60,7 @@ class TftPage : public test::WithApp {
     test::WriteText(settingsPath_, text);
     IniFile ini;
     const AppSettings settings = LoadSettings(ini, settingsPath_).settings;
-    return Open(settings.temperatureUnit, settings.tftConfig);
+    return Open(UnitByte(settings.temperatureUnit), settings.tftConfig);
   }
 
   void Click(int id) { QTest::mouseClick(page_->button(id), Qt::LeftButton, {}, QPoint(5, 5)); }
@@ -264,7 +264,7 @@ TEST_F(TftPage, UnitChangeShowsTheShownGroupsTemperatureTileWithoutWriting) {
   std::filesystem::remove(settingsPath_);
   pushes_.clear();
 
-  page.SetTemperatureUnit(0);
+  page.SetTemperatureUnit(TemperatureUnit{0});
   EXPECT_EQ(page.previewMetric(), 4);
   EXPECT_EQ(page.previewTile(), "GTempF_H.png");
   EXPECT_TRUE(pushes_.empty());
@@ -277,7 +277,7 @@ TEST_F(TftPage, UnitChangeShowsTheShownGroupsTemperatureTileWithoutWriting) {
 
   Click(CTftDlg::kCpuTab);
   EXPECT_EQ(page.previewTile(), "CTempF_H.png");
-  page.SetTemperatureUnit(1);
+  page.SetTemperatureUnit(TemperatureUnit{1});
   EXPECT_EQ(page.previewTile(), "CTempC_H.png");
 }
 

@@ -16,24 +16,16 @@
 #include <string>
 #include <vector>
 
-#include "device/hid_device.h"
-#include "device/usb_notice_monitor.h"
-#include "hardware/debug_log.h"
-#include "hardware/sensor_settings.h"
-#include "hardware/system_info.h"
-#include "monitor/monitor_engine.h"
+#include "device/display_metrics.h"
+#include "monitor/streaming_session.h"
 #include "program_signals.h"
 #include "quarneld/commands.h"
 #include "settings/config_location.h"
-#include "settings/settings_store.h"
+#include "text/log.h"
 
 namespace quarnel::daemon {
 
 namespace {
-
-// Ports named on the command line that are not held are probed again this often; other
-// serial devices are never probed again unasked.
-constexpr auto kPortRetryInterval = std::chrono::seconds(5);
 
 struct StreamOptions {
   std::string configDir;
@@ -94,20 +86,25 @@ bool ParseStreamOptions(const Args& args, StreamOptions& options) {
 // so and ends instead of streaming on unseen.
 class VerboseView : public NullMonitorView {
  public:
-  explicit VerboseView(int failureFd) : failureFd_(failureFd) {}
+  // Where a failed output is told to the loop; set before the worker starts.
+  void SetFailureFd(int failureFd) { failureFd_ = failureFd; }
 
   void CycleDone(const CycleReport& report) override {
     if (failed_) return;
-    const SensorSnapshot& s = report.snapshot;
-    std::printf(
-        "CPU %.1f °C %.0f %% %.0f MHz %.0f RPM %.1f W | GPU %.1f °C %.0f %% %.0f MHz %.0f RPM "
-        "%.1f W | %s\n",
-        static_cast<double>(s.cpuTemperature), static_cast<double>(s.cpuLoad),
-        static_cast<double>(s.cpuClock), static_cast<double>(s.cpuFan),
-        static_cast<double>(s.cpuPower), static_cast<double>(s.gpuTemperature),
-        static_cast<double>(s.gpuLoad), static_cast<double>(s.gpuClock),
-        static_cast<double>(s.gpuFan), static_cast<double>(s.gpuPower),
-        report.sent.empty() ? "nothing sent" : report.sent.c_str());
+    std::string line;
+    for (const bool gpu : {false, true}) {
+      line += gpu ? " | GPU" : "CPU";
+      for (const DisplayMetric& metric : kDisplayMetrics) {
+        if (metric.gpu != gpu) continue;
+        char value[32];
+        std::snprintf(value, sizeof value, metric.verboseFormat,
+                      static_cast<double>(report.snapshot.*metric.sensor->value));
+        line += ' ';
+        line += value;
+      }
+    }
+    std::printf("%s | %s\n", line.c_str(),
+                report.sent.empty() ? "nothing sent" : report.sent.c_str());
     if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
       std::fprintf(stderr, "quarneld: cannot write to standard output: %s\n", std::strerror(errno));
       failed_ = true;
@@ -117,13 +114,14 @@ class VerboseView : public NullMonitorView {
   }
 
  private:
-  int failureFd_;
+  int failureFd_ = -1;
   std::atomic<bool> failed_{false};
 };
 
-void PrintLinkState(const MonitorEngine& engine, const char* why) {
-  std::fprintf(stderr, "quarneld: %s: %s\n", why,
-               engine.LinkPresent() ? "serial display found" : "no serial display (HID path)");
+void PrintLinkState(const StreamingSession& session, const char* why) {
+  LogLine(LogCategory::kDevice,
+          std::string(why) + ": " +
+              (session.LinkPresent() ? "serial display found" : "no serial display (HID path)"));
 }
 
 }  // namespace
@@ -131,24 +129,17 @@ void PrintLinkState(const MonitorEngine& engine, const char* why) {
 int Stream(const Args& args) {
   StreamOptions options;
   if (!ParseStreamOptions(args, options)) return 2;
-
-  IniFile ini;
-  const LoadResult loaded = LoadSettings(ini, SettingsFilePath(options.configDir));
-  if (!loaded.problem.empty()) {
-    std::fprintf(stderr, "quarneld: %s\n", loaded.problem.c_str());
-  } else if (loaded.firstStart && !loaded.defaultsWritten) {
-    std::fprintf(stderr, "quarneld: cannot write %s; going on with the defaults\n",
-                 ini.Path().c_str());
-  }
-
   EnableDebugLog(options.verbose);
-  CSystemInfo systemInfo(SystemInfoOptions{"/", ReadSensorSettings(ini.Path())});
-  systemInfo.LoadInstalledSdk();
-  if (!systemInfo.SdkLoaded()) {
-    std::fputs("quarneld: sensor provider not found; values stay 0\n", stderr);
-  }
-  systemInfo.CollectInventory();
-  SystemInfoSensors sensors(systemInfo);
+
+  VerboseView verboseView;
+  NullMonitorView quietView;
+  StreamingSessionOptions sessionOptions;
+  sessionOptions.settingsPath = SettingsFilePath(options.configDir);
+  sessionOptions.namedPorts = options.ports;
+  sessionOptions.probeAllPorts = options.probeAllPorts;
+  sessionOptions.interval = options.interval;
+  StreamingSession session(std::move(sessionOptions),
+                           options.verbose ? static_cast<MonitorView&>(verboseView) : quietView);
 
   // The signals have been blocked since before main; without the descriptor nothing could
   // stop the stream but SIGKILL, so a failure here ends the program as a failure, and a
@@ -164,38 +155,25 @@ int Stream(const Args& args) {
     close(signalFd);
     return 1;
   }
+  verboseView.SetFailureFd(outputFailedFd);
 
-  // The listener exists before the first scan: a display plugged in from here on is either
-  // found by that scan or announced to the loop below, never missed in between.
-  std::unique_ptr<UsbNoticeMonitor> notices = MakeUdevNoticeMonitor();
+  session.Open();
+  PrintLinkState(session, "start");
+  session.Start();
 
-  SerialLinkOptions linkOptions;
-  linkOptions.extraPorts = options.ports;
-  linkOptions.probeAllPorts = options.probeAllPorts || loaded.settings.probeAllPorts;
-  std::unique_ptr<MonitorView> view;
-  if (options.verbose) {
-    view = std::make_unique<VerboseView>(outputFailedFd);
-  } else {
-    view = std::make_unique<NullMonitorView>();
-  }
-  MonitorEngine engine(std::make_unique<CSerialLink>(linkOptions),
-                       std::make_unique<HidSender>(MakeHidapiDevice()), *view,
-                       MonitorOptions{options.interval});
-  engine.InitMonitor(&sensors);
-  engine.ApplyDisplaySettings(loaded.settings.tftConfig);
-  engine.SetUnit(loaded.settings.temperatureUnit);
-  PrintLinkState(engine, "start");
-  engine.Start();
-
-  auto nextRetry = std::chrono::steady_clock::now() + kPortRetryInterval;
+  const auto retryInterval = session.PortRetryInterval();
+  auto nextRetry =
+      std::chrono::steady_clock::now() + retryInterval.value_or(std::chrono::milliseconds::zero());
   int status = 0;
   for (;;) {
-    pollfd fds[3] = {{signalFd, POLLIN, 0},
-                     {notices ? notices->Fd() : -1, POLLIN, 0},
-                     {outputFailedFd, POLLIN, 0}};
-    const auto untilRetry = std::chrono::duration_cast<std::chrono::milliseconds>(
-        nextRetry - std::chrono::steady_clock::now());
-    const int timeout = static_cast<int>(std::max<std::int64_t>(0, untilRetry.count()));
+    pollfd fds[3] = {
+        {signalFd, POLLIN, 0}, {session.NoticeFd(), POLLIN, 0}, {outputFailedFd, POLLIN, 0}};
+    int timeout = -1;
+    if (retryInterval) {
+      const auto untilRetry = std::chrono::duration_cast<std::chrono::milliseconds>(
+          nextRetry - std::chrono::steady_clock::now());
+      timeout = static_cast<int>(std::max<std::int64_t>(0, untilRetry.count()));
+    }
     if (poll(fds, 3, timeout) < 0 && errno != EINTR) break;
 
     if (fds[2].revents & POLLIN) {
@@ -208,25 +186,19 @@ int Stream(const Args& args) {
       const PendingSignals pending = DrainSignals(signalFd);
       if (pending.end) break;
       if (pending.hangUp) {
-        engine.Rescan();
-        PrintLinkState(engine, "rescan");
+        session.Rescan();
+        PrintLinkState(session, "rescan");
       }
     }
-    if (notices && (fds[1].revents & POLLIN)) {
-      for (const DeviceNotice& notice : notices->ReadPending()) {
-        const bool before = engine.LinkPresent();
-        engine.HandleNotice(notice);
-        if (before != engine.LinkPresent()) PrintLinkState(engine, "device change");
-      }
+    if (fds[1].revents & POLLIN) {
+      session.ReadNotices([&session] { PrintLinkState(session, "device change"); });
     }
-    if (std::chrono::steady_clock::now() >= nextRetry) {
-      nextRetry = std::chrono::steady_clock::now() + kPortRetryInterval;
-      if (!options.ports.empty() && engine.ProbeNamedPorts() > 0) {
-        PrintLinkState(engine, "port came back");
-      }
+    if (retryInterval && std::chrono::steady_clock::now() >= nextRetry) {
+      nextRetry = std::chrono::steady_clock::now() + *retryInterval;
+      if (session.RetryNamedPorts() > 0) PrintLinkState(session, "port came back");
     }
   }
-  engine.Stop();
+  session.Stop();
   close(outputFailedFd);
   close(signalFd);
   return status;

@@ -58,7 +58,7 @@ ReadoutValue CStaticProgress::ReadoutNow() const {
   bool number = false;
   const double value = valueText_.toDouble(&number);
   if (number) now.value = value;
-  if (lastUnit_ == 0) {
+  if (lastUnit_ && ShowsFahrenheit(*lastUnit_)) {
     now.minimum = 32.0;
     now.maximum = 212.0;
   }
@@ -73,7 +73,7 @@ void CStaticProgress::SetImage(const QString& path) {
   update();
 }
 
-void CStaticProgress::SetTemperature(int which, int value, int unit) {
+void CStaticProgress::SetTemperature(int which, int value, TemperatureUnit unit) {
   if (value == lastValue_ && unit == lastUnit_) {
     return;
   }
@@ -82,7 +82,7 @@ void CStaticProgress::SetTemperature(int which, int value, int unit) {
   } else if (which == 1) {
     caption_ = QStringLiteral("GPU");
   }
-  if (unit == 0) {
+  if (ShowsFahrenheit(unit)) {
     const float fahrenheit = static_cast<float>(value * 1.8 + 32.0);
     valueText_ = QString::asprintf("%.f", static_cast<double>(fahrenheit));
     unitSymbol_ = QString(QChar(0x2109));
@@ -113,9 +113,9 @@ void CStaticProgress::SetAbsent(int which) {
   }
   valueText_ = QStringLiteral("--");
   unitSymbol_.clear();
-  // No unit is ever -1: the next temperature is shown whatever its value.
+  // No unit: the next temperature is shown whatever its value.
   lastValue_ = -1;
-  lastUnit_ = -1;
+  lastUnit_.reset();
   sweep_ = 0;
   if (const auto places = PlacesFor(valueText_.size())) valueOrigin_ = places->value;
   update();

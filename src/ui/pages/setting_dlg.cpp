@@ -68,7 +68,8 @@ CButtonEx* CSettingDlg::button(int id) const {
   return buttons_[static_cast<std::size_t>(id - kFahrenheit)];
 }
 
-void CSettingDlg::SetValues(const QString& skinFolder, std::uint8_t unit, std::uint8_t autoStart) {
+void CSettingDlg::SetValues(const QString& skinFolder, TemperatureUnit unit,
+                            std::uint8_t autoStart) {
   skinFolder_ = skinFolder;
   unit_ = unit;
   autoStart_ = autoStart;
@@ -93,7 +94,7 @@ void CSettingDlg::SetUp() {
 }
 
 void CSettingDlg::ShowUnit() {
-  button(unit_ == 0 ? kFahrenheit : kCelsius)->setChecked(true);
+  button(ShowsFahrenheit(unit_) ? kFahrenheit : kCelsius)->setChecked(true);
   button(kFahrenheit)->update();
   button(kCelsius)->update();
 }
@@ -102,10 +103,10 @@ void CSettingDlg::OnClicked(int id) {
   switch (id) {
     case kFahrenheit:
     case kCelsius:
-      unit_ = id == kFahrenheit ? 0 : 1;
+      unit_ = id == kFahrenheit ? TemperatureUnit::kFahrenheit : TemperatureUnit::kCelsius;
       ShowUnit();
       if (changeSetting_) {
-        changeSetting_(0, unit_);
+        changeSetting_(0, UnitByte(unit_));
       }
       break;
     case kStart:

@@ -23,7 +23,7 @@ class CImageEx;
 class CTftDlg : public SkinnedPage<> {
  public:
   // Hands the unit and the whole record to the monitor worker after every change.
-  using PushFn = std::function<void(std::uint8_t unit, TftConfig config)>;
+  using PushFn = std::function<void(TemperatureUnit unit, TftConfig config)>;
 
   // Control ids, also the order of the buttons.
   enum Id : int {
@@ -45,7 +45,7 @@ class CTftDlg : public SkinnedPage<> {
     kTurn,
   };
   static constexpr int kFirstButton = kCtempSwitch;
-  static constexpr int kButtonCount = 16;
+  static constexpr int kButtonCount = kTurn - kFirstButton + 1;
   static constexpr QSize kPageSize = places::kPage.size();
   static constexpr QPoint kLandscapePlace = places::kPreviewLandscape;
   static constexpr QPoint kPortraitPlace = places::kPreviewPortrait;
@@ -58,12 +58,12 @@ class CTftDlg : public SkinnedPage<> {
 
   // Sets every control from the loaded settings; writes and pushes nothing.
   void ApplySettings(const QString& skinFolder, const std::filesystem::path& settingsPath,
-                     std::uint8_t unit, const TftConfig& config);
+                     TemperatureUnit unit, const TftConfig& config);
   // The unit was changed elsewhere (and already stored there): the preview follows.
-  void SetTemperatureUnit(std::uint8_t unit);
+  void SetTemperatureUnit(TemperatureUnit unit);
 
   const TftConfig& config() const { return config_; }
-  std::uint8_t temperatureUnit() const { return unit_; }
+  TemperatureUnit temperatureUnit() const { return unit_; }
   std::uint8_t metricGroup() const { return metricGroup_; }
   std::uint8_t previewMetric() const { return previewMetric_; }
   // File name of the tile the preview last loaded; empty when it has loaded none.
@@ -99,7 +99,7 @@ class CTftDlg : public SkinnedPage<> {
 
   PushFn push_;
   TftConfig config_;
-  std::uint8_t unit_ = 1;
+  TemperatureUnit unit_ = TemperatureUnit::kCelsius;
   std::uint8_t metricGroup_ = 0;
   std::uint8_t previewMetric_ = 0;
   QString skinFolder_;

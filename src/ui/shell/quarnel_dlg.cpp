@@ -4,15 +4,12 @@
 #include <QCoreApplication>
 #include <QIcon>
 #include <QMouseEvent>
-#include <QPointer>
 #include <QSocketNotifier>
 #include <QWindow>
 #include <cstdio>
 #include <utility>
 
 #include "backgrounds.h"
-#include "device/usb_notice_monitor.h"
-#include "hardware/sensor_settings.h"
 #include "settings/autostart.h"
 #include "settings/config_location.h"
 #include "settings/settings_store.h"
@@ -87,53 +84,33 @@ CCQuarnelDlg::CCQuarnelDlg(MainWindowOptions options)
 
   skinFolder_ = options_.skinFolder.isEmpty() ? SkinFolder() : options_.skinFolder;
   settingsPath_ = SettingsFilePath(options_.configDir);
-  if (options_.loadSdk) {
-    systemInfo_.SetProviderSettings(ReadSensorSettings(settingsPath_));
-    systemInfo_.LoadInstalledSdk();
-  }
-  if (options_.interactive && options_.watchDevices) WatchDevices();
-  if (options_.collectInventory) systemInfo_.CollectInventory();
-
   SetUpButtons();
 
-  if (options_.interactive) {
-    const LoadResult loaded =
-        LoadSettings(ini_, settingsPath_, [this](std::uint8_t value) { RegisterAutoStart(value); });
-    if (!loaded.problem.empty()) std::fprintf(stderr, "quarnel: %s\n", loaded.problem.c_str());
-    settings_ = loaded.settings;
-    // The file now on disk makes every later start a start like any other.
-    firstStart_ = loaded.firstStart && loaded.defaultsWritten;
-    // A file first written by quarneld says autostart is on but never made the entry.
-    if (settings_.autoStart == 1 && !AutostartEntryExists()) RegisterAutoStart(1);
-  } else {
-    // Rendering reads the user's settings but never creates a file or an autostart entry.
-    std::error_code error;
-    settings_ = std::filesystem::exists(settingsPath_, error)
-                    ? LoadSettings(ini_, settingsPath_).settings
-                    : kDefaultSettings;
-  }
-
   monitorPage_ = new CHDMonDlg(this, options_.monitor);
-  SensorSource* sensors = options_.sensors != nullptr ? options_.sensors : &systemSensors_;
-  monitorPage_->engine().link().SetProbeAllPorts(settings_.probeAllPorts);
-  monitorPage_->InitMonitor(sensors, skinFolder_);
-  monitorPage_->ApplyDisplaySettings(settings_.temperatureUnit, settings_.tftConfig);
-  monitorPage_->SetUnit(settings_.temperatureUnit);
+  session_ = std::make_unique<StreamingSession>(SessionOptions(), monitorPage_->view());
+  settings_ = session_->settings();
+  // The file now on disk makes every later start a start like any other.
+  firstStart_ =
+      options_.interactive && session_->loaded().firstStart && session_->loaded().defaultsWritten;
+  // A file first written by quarneld says autostart is on but never made the entry.
+  if (options_.interactive && settings_.autoStart == 1 && !AutostartEntryExists()) {
+    RegisterAutoStart(1);
+  }
+  monitorPage_->InitMonitor(*session_, skinFolder_);
   monitorPage_->setGeometry(places::kPage);
   monitorPage_->onConnection = [this](const QString& text) { ShowConnection(text); };
   monitorPage_->RefreshConnection();
   monitorPage_->show();
 
   infoPage_ = new CHDInfoDlg(this);
-  infoPage_->SetSystemInfo(&systemInfo_);
+  infoPage_->SetSystemInfo(&session_->systemInfo());
   infoPage_->setGeometry(places::kPage);
   infoPage_->hide();
 
-  // The monitor page goes first when the window is destroyed; a guarded pointer keeps a
-  // late push from reaching it.
-  QPointer<CHDMonDlg> monitor = monitorPage_;
-  displayPage_ = new CTftDlg(this, [monitor](std::uint8_t unit, TftConfig config) {
-    if (monitor != nullptr) monitor->ApplyDisplaySettings(unit, config);
+  // The session outlives the pages; the unit that comes with the record is set on its own
+  // (ChangeSetting), as the window does.
+  displayPage_ = new CTftDlg(this, [session = session_.get()](TemperatureUnit, TftConfig config) {
+    session->ApplySettings(config);
   });
   displayPage_->ApplySettings(skinFolder_, settingsPath_, settings_.temperatureUnit,
                               settings_.tftConfig);
@@ -156,10 +133,14 @@ CCQuarnelDlg::CCQuarnelDlg(MainWindowOptions options)
   if (!options_.interactive) return;
   if (options_.scale < 1.0)
     host_ = std::make_unique<ScaledWindowHost>(*this, options_.scale, shape_);
-  if (!options_.monitor.extraPorts.empty()) {
+  if (options_.watchDevices && session_->NoticeFd() >= 0) {
+    noticeNotifier_ = new QSocketNotifier(session_->NoticeFd(), QSocketNotifier::Read, this);
+    connect(noticeNotifier_, &QSocketNotifier::activated, this, [this] { ReadDeviceNotices(); });
+  }
+  if (const auto interval = session_->PortRetryInterval()) {
     // Named ports (a simulator, a port sysfs does not list) may appear after start-up.
     connect(&namedPortTimer_, &QTimer::timeout, this, [this] { ProbeNamedPorts(); });
-    namedPortTimer_.start(5000);
+    namedPortTimer_.start(*interval);
   }
   if (options_.trayAvailable) {
     trayAvailable_ = *options_.trayAvailable;
@@ -187,12 +168,33 @@ CCQuarnelDlg::~CCQuarnelDlg() {
   trayWatch_.stop();
   delete noticeNotifier_;
   noticeNotifier_ = nullptr;
+  // The worker ends before the page it shows on; the devices and the provider close after
+  // every page has gone.
+  session_->Stop();
   delete monitorPage_;
   monitorPage_ = nullptr;
   delete infoPage_;
   infoPage_ = nullptr;
   delete displayPage_;
   displayPage_ = nullptr;
+  session_.reset();
+}
+
+StreamingSessionOptions CCQuarnelDlg::SessionOptions() {
+  StreamingSessionOptions session;
+  session.settingsPath = settingsPath_;
+  // Rendering reads the user's settings but never creates a file or an autostart entry.
+  session.createSettings = options_.interactive;
+  session.registerAutoStart = [this](std::uint8_t value) { RegisterAutoStart(value); };
+  session.loadProvider = options_.loadSdk;
+  session.collectInventory = options_.collectInventory;
+  session.watchDevices = options_.interactive && options_.watchDevices;
+  session.namedPorts = options_.monitor.extraPorts;
+  session.sysfsRoot = options_.monitor.sysfsRoot;
+  session.makeHid = options_.monitor.makeHid;
+  session.interval = options_.monitor.interval;
+  session.sensors = options_.sensors;
+  return session;
 }
 
 void CCQuarnelDlg::SetUpButtons() {
@@ -279,13 +281,13 @@ void CCQuarnelDlg::ShowPage(Page which) {
 
 void CCQuarnelDlg::ChangeSetting(int which, std::uint8_t value) {
   if (which == 0) {
-    settings_.temperatureUnit = value;
-    WriteSettingByte(ini_, kKeyTemperature, value);
-    if (monitorPage_ != nullptr) monitorPage_->SetUnit(value);
-    if (displayPage_ != nullptr) displayPage_->SetTemperatureUnit(value);
+    settings_.temperatureUnit = TemperatureUnit{value};
+    session_->StoreSetting(kKeyTemperature, value);
+    session_->ApplyUnit(settings_.temperatureUnit);
+    if (displayPage_ != nullptr) displayPage_->SetTemperatureUnit(settings_.temperatureUnit);
   } else if (which == 1) {
     settings_.autoStart = value;
-    WriteSettingByte(ini_, kKeyAutoStart, value);
+    session_->StoreSetting(kKeyAutoStart, value);
     RegisterAutoStart(value);
   }
 }
@@ -296,14 +298,17 @@ void CCQuarnelDlg::RegisterAutoStart(std::uint8_t value) {
 }
 
 void CCQuarnelDlg::Reconnect() {
-  if (monitorPage_ == nullptr) return;
-  monitorPage_->engine().Rescan();
+  session_->Rescan();
   monitorPage_->RefreshConnection();
 }
 
 void CCQuarnelDlg::ProbeNamedPorts() {
-  if (monitorPage_ == nullptr) return;
-  monitorPage_->engine().ProbeNamedPorts();
+  session_->RetryNamedPorts();
+  monitorPage_->RefreshConnection();
+}
+
+void CCQuarnelDlg::ReadDeviceNotices() {
+  session_->ReadNotices();
   monitorPage_->RefreshConnection();
 }
 

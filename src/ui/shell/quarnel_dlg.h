@@ -19,10 +19,9 @@
 #include <memory>
 #include <optional>
 
-#include "hardware/system_info.h"
 #include "monitor/sensor_source.h"
+#include "monitor/streaming_session.h"
 #include "settings/app_settings.h"
-#include "settings/ini_file.h"
 #include "ui/controls/skinned_page.h"
 #include "ui/layout/window_layout.h"
 #include "ui/pages/hd_mon_dlg.h"
@@ -37,7 +36,6 @@ class CStaticEx;
 class CHDInfoDlg;
 class CTftDlg;
 class ScaledWindowHost;
-class UsbNoticeMonitor;
 
 struct MainWindowOptions {
   // --config-dir; empty for $XDG_CONFIG_HOME/quarnel.
@@ -144,7 +142,7 @@ class CCQuarnelDlg : public SkinnedPage<> {
 
  private:
   void SetUpButtons();
-  void WatchDevices();
+  StreamingSessionOptions SessionOptions();
   void ReadDeviceNotices();
   void ProbeNamedPorts();
   void CreateTrayIcon();
@@ -158,10 +156,9 @@ class CCQuarnelDlg : public SkinnedPage<> {
   QRegion shape_;
   QString skinFolder_;
   std::filesystem::path settingsPath_;
-  IniFile ini_;
+  // Loads the settings and the provider, and streams; it outlives the pages.
+  std::unique_ptr<StreamingSession> session_;
   AppSettings settings_;
-  CSystemInfo systemInfo_;
-  SystemInfoSensors systemSensors_{systemInfo_};
   std::array<CButtonEx*, 7> buttons_{};
   CStaticEx* connectionMark_ = nullptr;
   QString connection_;
@@ -179,7 +176,6 @@ class CCQuarnelDlg : public SkinnedPage<> {
   QSystemTrayIcon* trayIcon_ = nullptr;
   QMenu* trayMenu_ = nullptr;
 
-  std::unique_ptr<UsbNoticeMonitor> notices_;
   QSocketNotifier* noticeNotifier_ = nullptr;
   QTimer namedPortTimer_;
 
