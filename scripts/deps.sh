@@ -11,7 +11,7 @@ QUARNEL_PACKAGES=(
   libhidapi-dev libudev-dev
   umockdev gir1.2-umockdev-1.0 python3-gi
   fonts-noto-cjk fontconfig
-  xvfb xauth x11-utils imagemagick trayer dbus-daemon dbus-bin
+  xvfb xauth x11-utils imagemagick trayer dbus-daemon dbus-bin at-spi2-core python3-pyatspi
   sway waybar wayvnc grim qt6-wayland
   desktop-file-utils udev systemd
   dpkg-dev debootstrap

@@ -112,6 +112,33 @@ TEST_F(TrayInstanceTest, ASecondStartBringsTheFirstForwardAndEnds) {
   EXPECT_TRUE(window.TrayIconShown());
 }
 
+// The running program keeps its own ports and settings folder: a second start says so
+// instead of dropping its options silently, and still brings the window forward.
+TEST_F(TrayInstanceTest, ASecondStartSaysWhichOfItsOptionsWereNotApplied) {
+  SingleInstance first(RuntimeFolder());
+  ASSERT_EQ(first.Acquire(), InstanceRole::kFirst);
+  CCQuarnelDlg window(QuietWindow(home_.path()));
+  ASSERT_TRUE(first.Listen([&window] { window.Activate(); }));
+
+  QProcess* second = StartQuarnel({"--port", "/dev/ttyACM7"});
+  ASSERT_TRUE(second->waitForFinished(10000));
+  EXPECT_EQ(second->exitCode(), 0);
+  const QString said = QString::fromLocal8Bit(second->readAllStandardError());
+  EXPECT_TRUE(said.contains("already running")) << said.toStdString();
+  EXPECT_TRUE(said.contains("--port /dev/ttyACM7")) << said.toStdString();
+  EXPECT_TRUE(said.contains("--config-dir " + home_.path() + "/quarnel")) << said.toStdString();
+  EXPECT_TRUE(WaitUntil([&] { return window.isVisible(); }));
+}
+
+TEST(UnappliedOptions, NamesEveryOptionOnlyAStartingProgramTakes) {
+  EXPECT_EQ(UnappliedOptionsNotice(ParseTrayCommandLine({})), "");
+  const std::string notice = UnappliedOptionsNotice(
+      ParseTrayCommandLine({"--port", "/dev/a", "--port", "/dev/b", "--config-dir", "/c"}));
+  EXPECT_NE(notice.find("--port /dev/a, --port /dev/b, --config-dir /c"), std::string::npos)
+      << notice;
+  EXPECT_TRUE(notice.ends_with("\n"));
+}
+
 TEST_F(TrayInstanceTest, TheSecondStartHandsItsActivationTokensToTheFirst) {
   SingleInstance first(RuntimeFolder());
   ASSERT_EQ(first.Acquire(), InstanceRole::kFirst);

@@ -177,7 +177,7 @@ TEST_F(PagesInWindow, StartToggledTwiceRemovesAndWritesTheAutostartEntry) {
   ASSERT_TRUE(std::filesystem::exists(entry));
 
   WithPopup(window, [&](CSettingDlg& popup) {
-    EXPECT_TRUE(popup.button(CSettingDlg::kStart)->heldDown);
+    EXPECT_TRUE(popup.button(CSettingDlg::kStart)->isChecked());
     Click(popup.button(CSettingDlg::kStart));
     EXPECT_FALSE(std::filesystem::exists(entry));
     EXPECT_EQ(Stored(window, kKeyAutoStart), "0");

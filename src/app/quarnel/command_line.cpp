@@ -10,6 +10,19 @@ const char kTrayUsage[] =
     "  --render DIR      write main-monitor.png, main-info.png and main-display.png\n"
     "                    into DIR without showing anything, then exit\n";
 
+std::string UnappliedOptionsNotice(const TrayCommandLine& line) {
+  std::string options;
+  const auto add = [&options](const std::string& option, const std::string& value) {
+    options += (options.empty() ? "" : ", ") + option + " " + value;
+  };
+  for (const std::string& port : line.ports) add("--port", port);
+  if (!line.configDir.empty()) add("--config-dir", line.configDir.string());
+  if (options.empty()) return {};
+  return "quarnel: already running; its window was brought forward, but these options apply "
+         "only when it starts and were not used: " +
+         options + " (quit the running quarnel and start it again with them)\n";
+}
+
 TrayCommandLine ParseTrayCommandLine(const std::vector<std::string>& args) {
   TrayCommandLine line;
   for (std::size_t i = 0; i < args.size(); ++i) {

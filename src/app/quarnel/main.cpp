@@ -51,6 +51,8 @@ int main(int argc, char** argv) {
   switch (instance.Acquire()) {
     case InstanceRole::kSecond:
       instance.SendActivation(ActivationRequestFromEnvironment());
+      // Dropped silently, a --port would look used while the running program never probes it.
+      std::fputs(UnappliedOptionsNotice(line).c_str(), stderr);
       return 0;
     case InstanceRole::kFailed:
       std::fprintf(stderr, "quarnel: cannot lock %s\n", instance.LockPath().c_str());

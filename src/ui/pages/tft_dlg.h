@@ -98,6 +98,8 @@ class CTftDlg : public SkinnedPage<> {
   void SelectGroup(bool cpu);
   void ApplyOpenToAll();
   void SetSwitch(int id, std::uint8_t value);
+  void NameControls();
+  void DescribePreview();
   void SetImages(int id, const char* normal, const char* pressed, const char* hover);
   QString Skin(const char* name) const;
 

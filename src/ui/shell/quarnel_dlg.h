@@ -64,6 +64,9 @@ struct MainWindowOptions {
   // Below 1 the window is shown shrunk as a whole by this factor, for a screen smaller than
   // it (see FitScale); decided again whenever a screen's size or scale changes.
   double scale = 1.0;
+  // How the first start's notice reaches the desktop: the tray icon's message when empty
+  // (tests record it).
+  std::function<void(const QString& title, const QString& text)> notify;
   MonitorPageOptions monitor;
   // A scripted sensor source in place of the system information (tests).
   SensorSource* sensors = nullptr;
@@ -166,6 +169,8 @@ class CCQuarnelDlg : public SkinnedPage<> {
   // Setting.ini changed outside the window (quarneld, an editor): the pages follow it.
   void FollowSettingsFile();
   void ShowSaveProblem(const std::string& problem);
+  // Once, on the first start, when the window went to the tray without being seen.
+  void AnnounceTray();
   QString TrayToolTip() const;
 
   MainWindowOptions options_;
@@ -183,6 +188,7 @@ class CCQuarnelDlg : public SkinnedPage<> {
   CTftDlg* displayPage_ = nullptr;
   Page currentPage_ = Page::kMonitor;
 
+  bool firstStart_ = false;
   bool trayAvailable_ = false;
   // The window is up only because there was no tray to hide to.
   bool shownForLackOfTray_ = false;

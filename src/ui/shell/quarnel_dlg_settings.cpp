@@ -20,7 +20,9 @@ void CCQuarnelDlg::OpenSettingsPopup() {
       [this](int which, std::uint8_t value) { ChangeSetting(which, value); },
       QRect(b->mapToGlobal(QPoint(0, 0)), b->mapToGlobal(b->rect().bottomRight())));
   popup.SetValues(skinFolder_, settings_.temperatureUnit, settings_.autoStart);
-  if (b->PressedByKey()) popup.OpenedByKeyboard();
+  // A press from the keyboard or from assistive technology has no pointer that could
+  // leave the popup: it stays until Escape or the focus leaves it.
+  if (!b->PressedByPointer()) popup.OpenedByKeyboard();
   popup.exec();
 }
 
