@@ -145,7 +145,7 @@ int Stream(const Args& args) {
   CSystemInfo systemInfo(SystemInfoOptions{"/", ReadSensorSettings(ini.Path())});
   systemInfo.LoadInstalledSdk();
   if (!systemInfo.SdkLoaded()) {
-    std::fputs("quarneld: sensor provider not found; values stay 0\n", stderr);
+    std::fputs("quarneld: sensor provider not found; no values are shown\n", stderr);
   }
   systemInfo.CollectInventory();
   SystemInfoSensors sensors(systemInfo);
