@@ -31,6 +31,30 @@ MonitorRow RowOf(SensorClass sensorClass, bool gpu) {
   return gpu ? MonitorRow::kGpuPower : MonitorRow::kCpuPower;
 }
 
+// The snapshot field that each rotation slot sends; the animation slots send none.
+constexpr float SensorSnapshot::*kSlotFields[kRotationSlotCount] = {
+    &SensorSnapshot::cpuTemperature, &SensorSnapshot::cpuClock, &SensorSnapshot::cpuFan,
+    &SensorSnapshot::cpuPower,       nullptr,                   &SensorSnapshot::gpuTemperature,
+    &SensorSnapshot::gpuClock,       &SensorSnapshot::gpuFan,   &SensorSnapshot::gpuPower,
+    nullptr};
+
+using FoundFields = std::array<bool, std::size(kSensorFields)>;
+
+bool IsFound(const FoundFields& found, float SensorSnapshot::*value) {
+  for (std::size_t index = 0; index < std::size(kSensorFields); ++index) {
+    if (kSensorFields[index].value == value) return found[index];
+  }
+  return false;
+}
+
+SlotPresence PresentSlots(const FoundFields& found) {
+  SlotPresence present{};
+  for (std::size_t slot = 0; slot < present.size(); ++slot) {
+    present[slot] = kSlotFields[slot] == nullptr || IsFound(found, kSlotFields[slot]);
+  }
+  return present;
+}
+
 }  // namespace
 
 MonitorEngine::MonitorEngine(std::unique_ptr<CSerialLink> link, std::unique_ptr<HidSender> hid,
@@ -95,6 +119,8 @@ void MonitorEngine::HandleNotice(const DeviceNotice& notice) {
   }
 }
 
+void MonitorEngine::RequestSensorRediscovery() { rediscover_.store(true); }
+
 void MonitorEngine::Start() {
   std::lock_guard lock(runMutex_);
   if (worker_.joinable() || !run_) return;
@@ -157,6 +183,8 @@ void MonitorEngine::RunCycle() {
   SensorSource* sensors = sensors_.load();
   if (sensors == nullptr) return;
   const DisplayState state = CopyState();
+  // Requests that came together make one search, made between two cycles' readings.
+  if (rediscover_.exchange(false)) sensors->Rediscover();
 
   SensorSnapshot s;
   for (const SensorClass sensorClass : kSensorCycle) {
@@ -169,20 +197,27 @@ void MonitorEngine::RunCycle() {
     }
   }
 
-  CycleReport report{s, {}};
+  CycleReport report{s, {}, {}};
+  for (std::size_t index = 0; index < std::size(kSensorFields); ++index) {
+    report.found[index] = sensors->Found(kSensorFields[index]);
+  }
   if (LinkPresent()) {
     const SlotValues values{TruncateReading(s.cpuClock), TruncateReading(s.cpuTemperature),
                             TruncateReading(s.cpuFan),   TruncateReading(s.cpuPower),
                             TruncateReading(s.gpuClock), TruncateReading(s.gpuTemperature),
                             TruncateReading(s.gpuFan),   TruncateReading(s.gpuPower)};
-    report.sent = SendNextSlot(values, state);
+    report.sent = SendNextSlot(values, state, PresentSlots(report.found));
   } else {
+    // The report has no way to say "absent": such a value goes as 0, never as a stale one.
+    const auto v = [&](float SensorSnapshot::*value) {
+      return IsFound(report.found, value) ? TruncateReading(s.*value) : 0;
+    };
     const HidReportValues values{
-        TruncateReading(s.cpuTemperature), TruncateReading(s.cpuLoad),
-        TruncateReading(s.cpuClock),       TruncateReading(s.cpuFan),
-        TruncateReading(s.cpuPower),       TruncateReading(s.gpuTemperature),
-        TruncateReading(s.gpuLoad),        TruncateReading(s.gpuClock),
-        TruncateReading(s.gpuFan),         TruncateReading(s.gpuPower)};
+        v(&SensorSnapshot::cpuTemperature), v(&SensorSnapshot::cpuLoad),
+        v(&SensorSnapshot::cpuClock),       v(&SensorSnapshot::cpuFan),
+        v(&SensorSnapshot::cpuPower),       v(&SensorSnapshot::gpuTemperature),
+        v(&SensorSnapshot::gpuLoad),        v(&SensorSnapshot::gpuClock),
+        v(&SensorSnapshot::gpuFan),         v(&SensorSnapshot::gpuPower)};
     report.sent = SendHidReport(values);
   }
   view_.CycleDone(report);
@@ -214,10 +249,12 @@ std::string MonitorEngine::BroadcastFrame(const DisplayFrame& frame) {
   return text;
 }
 
-std::string MonitorEngine::SendNextSlot(const SlotValues& values, const DisplayState& state) {
+std::string MonitorEngine::SendNextSlot(const SlotValues& values, const DisplayState& state,
+                                        const SlotPresence& present) {
   if (!LinkPresent()) return {};
+  const SlotFlags flags = PresentSlotFlags(state.flags, present);
   const RotationStep step =
-      NextRotationStep(rotation_, state.config.speed, state.allOff, state.flags);
+      NextRotationStep(rotation_, state.config.speed, AllSlotsOff(flags), flags);
   switch (step.kind) {
     case RotationStep::Kind::kAllOff: return BroadcastFrame(kAllOffFrame);
     case RotationStep::Kind::kSlot:

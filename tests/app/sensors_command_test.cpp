@@ -228,6 +228,11 @@ std::vector<std::string> Texts(const JsonObject& object, const std::string& key)
   return texts;
 }
 
+bool IsNull(const JsonObject& object, const std::string& key) {
+  const auto it = object.find(key);
+  return it != object.end() && std::holds_alternative<std::nullptr_t>(it->second.data);
+}
+
 // sources: for each value, where it came from and the provider's notes on it.
 const JsonObject* Source(const JsonObject& object, const std::string& key) {
   const auto sources = object.find("sources");
@@ -247,8 +252,9 @@ void ExpectExactKeys(const JsonObject& object) {
     EXPECT_NE(Texts(*source, "notes"), std::vector<std::string>{"<missing>"}) << key;
   }
   expected += 1;  // sources
+  // A value no sensor gives is null.
   for (const char* key : kNumberKeys)
-    expected += object.count(key) == 1 && Number(object, key) != -12345.0;
+    expected += object.count(key) == 1 && (Number(object, key) != -12345.0 || IsNull(object, key));
   for (const char* key : kStringKeys)
     expected += object.count(key) == 1 && Text(object, key) != "<missing>";
   for (const char* key : kListKeys)
@@ -266,14 +272,10 @@ void ExpectSystemTexts(const JsonObject& object) {
                                       "HD-Audio Generic at 0xfcb00000 irq 112"}));
 }
 
-TEST_F(SensorsCommandTest, WithoutAProviderPrintsZerosAndTheInventoryItCan) {
+TEST_F(SensorsCommandTest, WithoutAProviderPrintsNoValuesAndTheInventoryItCan) {
   const JsonObject object = RunJson();
   ExpectExactKeys(object);
-  for (const char* key : kNumberKeys) {
-    if (std::string(key) != "deviceCount") {
-      EXPECT_EQ(Number(object, key), 0.0) << key;
-    }
-  }
+  for (const char* key : kValueKeys) EXPECT_TRUE(IsNull(object, key)) << key;
   EXPECT_EQ(Number(object, "deviceCount"), -1.0);
   for (const char* key : {"processorName", "mainboardName", "memoryText", "displayAdapterName"}) {
     EXPECT_EQ(Text(object, key), "") << key;
@@ -333,6 +335,30 @@ TEST_F(SensorsCommandTest, RealProviderOnTheAmdDesktopFixture) {
   EXPECT_EQ(Text(*Source(object, "cpuPower"), "from"), "none found");
   EXPECT_EQ(Texts(*Source(object, "cpuPower"), "notes"),
             std::vector<std::string>{"no RAPL package-0 powercap zone"});
+  EXPECT_TRUE(IsNull(object, "cpuPower"));
+}
+
+// A board with nothing but a processor: no fan, no GPU, no power counter. Those values are
+// null and "--", never a 0 (or 32 °F) that reads as a measurement.
+TEST_F(SensorsCommandTest, ValuesNoSensorGivesAreNullAndDashes) {
+  const fs::path provider = fs::path(QUARNEL_BIN_DIR) / "libquarnelsensors.so";
+  if (!fs::exists(provider)) GTEST_SKIP() << "the sensor provider is not built";
+  fs::copy_file(provider, folder_ / "libquarnelsensors.so");
+  const std::string root = std::string(QUARNEL_SOURCE_DIR) + "/tests/fixtures/machines/arm-board";
+  const JsonObject object = RunJson(root);
+  ExpectExactKeys(object);
+  EXPECT_GT(Number(object, "cpuTemperature"), 0.0);
+  EXPECT_GT(Number(object, "cpuClock"), 0.0);
+  for (const char* key : {"cpuFan", "cpuPower", "gpuTemperature", "gpuFan", "gpuClock", "gpuLoad",
+                          "gpuPower"}) {
+    EXPECT_TRUE(IsNull(object, key)) << key;
+  }
+  const std::string out = Run("--sensors", root);
+  for (const char* line : {"CPU fan:          --\n  from: none found\n",
+                           "GPU temperature:  --\n  from: none found\n"}) {
+    EXPECT_NE(out.find(line), std::string::npos) << line << "\nin:\n" << out;
+  }
+  EXPECT_EQ(out.find("+0.0"), std::string::npos) << out;
 }
 
 // The user's pick in Setting.ini's [QUARNEL LINUX] section replaces the automatic one; a

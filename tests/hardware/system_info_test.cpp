@@ -239,7 +239,7 @@ TEST_P(ReadSensorsTest, FillsTheSnapshotWithItsFallbacks) {
 INSTANTIATE_TEST_SUITE_P(Cases, ReadSensorsTest, ::testing::ValuesIn(ReadCases()),
                          CaseName<ReadCase>);
 
-TEST_F(FakeProviderTest, FailedOrVanishedReadingKeepsTheLastValue) {
+TEST_F(FakeProviderTest, FailedOrVanishedReadingKeepsTheLastValueForAShortWhile) {
   FakeScript script =
       Script({Device(kGpu, "gpu", {Sensor(kClock, 1800.0f), Sensor(kTemp, 55.0f)})});
   SetScript(script);
@@ -254,12 +254,32 @@ TEST_F(FakeProviderTest, FailedOrVanishedReadingKeepsTheLastValue) {
   script.devices[0].sensors[0] = Failing(kClock, 300.0f);  // the reading fails
   script.devices[0].sensorCount = 1;                       // the temperature sensor is gone
   SetScript(script);
+  const SensorField& clock = *FindSensorField(kGpu, kClock);
+  const SensorField& temperature = *FindSensorField(kGpu, kTemp);
+  for (int failed = 1; failed <= CSystemInfo::kFailedReadsKept; ++failed) {
+    info.ReadSensors(SensorClass::Clock);
+    info.ReadSensors(SensorClass::Temperature);
+    EXPECT_EQ(info.snapshot().gpuClock, 1800.0f) << failed;
+    EXPECT_EQ(info.snapshot().gpuTemperature, 55.0f) << failed;
+    EXPECT_TRUE(info.StoredFrom(clock));
+    // Reading the other classes neither fails nor keeps these values.
+    info.ReadSensors(SensorClass::Fan);
+  }
+  // Failing on: absent, not frozen.
   info.ReadSensors(SensorClass::Clock);
   info.ReadSensors(SensorClass::Temperature);
-  EXPECT_EQ(info.snapshot().gpuClock, 1800.0f);
-  EXPECT_EQ(info.snapshot().gpuTemperature, 55.0f);
+  EXPECT_FALSE(info.StoredFrom(clock));
+  EXPECT_FALSE(info.StoredFrom(temperature));
+  EXPECT_EQ(info.snapshot().gpuClock, 0.0f);
+  EXPECT_EQ(info.snapshot().gpuTemperature, 0.0f);
 
   script.devices[0].sensors[0] = Sensor(kClock, 2100.0f);
+  SetScript(script);
+  info.ReadSensors(SensorClass::Clock);
+  EXPECT_EQ(info.snapshot().gpuClock, 2100.0f);
+  EXPECT_TRUE(info.StoredFrom(clock));
+  // One good reading starts the count of failures over.
+  script.devices[0].sensors[0] = Failing(kClock, 300.0f);
   SetScript(script);
   info.ReadSensors(SensorClass::Clock);
   EXPECT_EQ(info.snapshot().gpuClock, 2100.0f);

@@ -104,7 +104,12 @@ std::string Json(const CSystemInfo& info) {
     out += "  \"";
     out += field.key;
     out += "\": ";
-    AppendJsonNumber(out, snapshot.*field.value);
+    // A value no sensor gives is null, never a 0 that reads as a measurement.
+    if (info.StoredFrom(field)) {
+      AppendJsonNumber(out, snapshot.*field.value);
+    } else {
+      out += "null";
+    }
     out += ",\n";
   }
   out += "  \"sources\": {";
@@ -154,9 +159,14 @@ std::string Table(const CSystemInfo& info) {
   char line[160];
   for (const SensorField& field : kSensorFields) {
     const float value = info.snapshot().*field.value;
-    std::snprintf(line, sizeof line, "%-17s %s%.*f %s\n", (std::string(field.label) + ":").c_str(),
-                  field.signedValue && value >= 0.0f ? "+" : "", field.decimals,
-                  static_cast<double>(value), field.unit);
+    const std::string label = std::string(field.label) + ":";
+    if (info.StoredFrom(field)) {
+      std::snprintf(line, sizeof line, "%-17s %s%.*f %s\n", label.c_str(),
+                    field.signedValue && value >= 0.0f ? "+" : "", field.decimals,
+                    static_cast<double>(value), field.unit);
+    } else {
+      std::snprintf(line, sizeof line, "%-17s --\n", label.c_str());
+    }
     out += line;
     const ValueOrigin origin = OriginOf(info, field);
     out += "  from: " + text::ValidUtf8(origin.from) + "\n";
