@@ -1,5 +1,6 @@
 // quarneld's main mode: load the settings and the sensors, find the display, and stream to
-// it until SIGINT or SIGTERM. SIGHUP rescans like the window's reconnect button.
+// it until SIGINT or SIGTERM. SIGHUP rescans like the window's reconnect button and looks
+// for the sensors again.
 #include <poll.h>
 #include <sys/eventfd.h>
 #include <unistd.h>
@@ -19,6 +20,8 @@
 #include "device/hid_device.h"
 #include "device/usb_notice_monitor.h"
 #include "hardware/debug_log.h"
+#include "hardware/sensor_cycle.h"
+#include "hardware/sensor_device_monitor.h"
 #include "hardware/sensor_settings.h"
 #include "hardware/system_info.h"
 #include "monitor/monitor_engine.h"
@@ -89,6 +92,20 @@ bool ParseStreamOptions(const Args& args, StreamOptions& options) {
   return ParseOptionsOrComplain(args, known);
 }
 
+// One value as the verbose line shows it; "--" for a value no sensor gives.
+std::string Shown(const CycleReport& report, float SensorSnapshot::*value, int decimals,
+                  const char* unit) {
+  for (std::size_t index = 0; index < std::size(kSensorFields); ++index) {
+    if (kSensorFields[index].value == value && !report.found[index]) {
+      return std::string("-- ") + unit;
+    }
+  }
+  char text[48];
+  std::snprintf(text, sizeof text, "%.*f %s", decimals, static_cast<double>(report.snapshot.*value),
+                unit);
+  return text;
+}
+
 // One line per cycle with the values and what went to the display. Once standard output
 // fails (a closed pipe: SIGPIPE is ignored, so the write reports EPIPE), the program says
 // so and ends instead of streaming on unseen.
@@ -98,16 +115,19 @@ class VerboseView : public NullMonitorView {
 
   void CycleDone(const CycleReport& report) override {
     if (failed_) return;
-    const SensorSnapshot& s = report.snapshot;
-    std::printf(
-        "CPU %.1f °C %.0f %% %.0f MHz %.0f RPM %.1f W | GPU %.1f °C %.0f %% %.0f MHz %.0f RPM "
-        "%.1f W | %s\n",
-        static_cast<double>(s.cpuTemperature), static_cast<double>(s.cpuLoad),
-        static_cast<double>(s.cpuClock), static_cast<double>(s.cpuFan),
-        static_cast<double>(s.cpuPower), static_cast<double>(s.gpuTemperature),
-        static_cast<double>(s.gpuLoad), static_cast<double>(s.gpuClock),
-        static_cast<double>(s.gpuFan), static_cast<double>(s.gpuPower),
-        report.sent.empty() ? "nothing sent" : report.sent.c_str());
+    using S = SensorSnapshot;
+    const auto cpu = [&report](float S::*temperature, float S::*load, float S::*clock,
+                               float S::*fan, float S::*power) {
+      return Shown(report, temperature, 1, "°C") + " " + Shown(report, load, 0, "%") + " " +
+             Shown(report, clock, 0, "MHz") + " " + Shown(report, fan, 0, "RPM") + " " +
+             Shown(report, power, 1, "W");
+    };
+    std::printf("CPU %s | GPU %s | %s\n",
+                cpu(&S::cpuTemperature, &S::cpuLoad, &S::cpuClock, &S::cpuFan, &S::cpuPower)
+                    .c_str(),
+                cpu(&S::gpuTemperature, &S::gpuLoad, &S::gpuClock, &S::gpuFan, &S::gpuPower)
+                    .c_str(),
+                report.sent.empty() ? "nothing sent" : report.sent.c_str());
     if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
       std::fprintf(stderr, "quarneld: cannot write to standard output: %s\n", std::strerror(errno));
       failed_ = true;
@@ -168,6 +188,8 @@ int Stream(const Args& args) {
   // The listener exists before the first scan: a display plugged in from here on is either
   // found by that scan or announced to the loop below, never missed in between.
   std::unique_ptr<UsbNoticeMonitor> notices = MakeUdevNoticeMonitor();
+  // Sensor chips and GPUs that come and go after the provider looked for them.
+  std::unique_ptr<SensorDeviceMonitor> sensorDevices = MakeUdevSensorDeviceMonitor();
 
   SerialLinkOptions linkOptions;
   linkOptions.extraPorts = options.ports;
@@ -190,13 +212,14 @@ int Stream(const Args& args) {
   auto nextRetry = std::chrono::steady_clock::now() + kPortRetryInterval;
   int status = 0;
   for (;;) {
-    pollfd fds[3] = {{signalFd, POLLIN, 0},
+    pollfd fds[4] = {{signalFd, POLLIN, 0},
                      {notices ? notices->Fd() : -1, POLLIN, 0},
-                     {outputFailedFd, POLLIN, 0}};
+                     {outputFailedFd, POLLIN, 0},
+                     {sensorDevices ? sensorDevices->Fd() : -1, POLLIN, 0}};
     const auto untilRetry = std::chrono::duration_cast<std::chrono::milliseconds>(
         nextRetry - std::chrono::steady_clock::now());
     const int timeout = static_cast<int>(std::max<std::int64_t>(0, untilRetry.count()));
-    if (poll(fds, 3, timeout) < 0 && errno != EINTR) break;
+    if (poll(fds, 4, timeout) < 0 && errno != EINTR) break;
 
     if (fds[2].revents & POLLIN) {
       status = 1;
@@ -209,8 +232,13 @@ int Stream(const Args& args) {
       if (pending.end) break;
       if (pending.hangUp) {
         engine.Rescan();
+        engine.RequestSensorRediscovery();
         PrintLinkState(engine, "rescan");
       }
+    }
+    if (sensorDevices && (fds[3].revents & POLLIN) && sensorDevices->ReadPending()) {
+      DebugLog("sensors: a sensor chip or GPU came or went; looking for the sensors again");
+      engine.RequestSensorRediscovery();
     }
     if (notices && (fds[1].revents & POLLIN)) {
       for (const DeviceNotice& notice : notices->ReadPending()) {

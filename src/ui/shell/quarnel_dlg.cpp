@@ -12,6 +12,7 @@
 
 #include "backgrounds.h"
 #include "device/usb_notice_monitor.h"
+#include "hardware/sensor_device_monitor.h"
 #include "hardware/sensor_settings.h"
 #include "settings/autostart.h"
 #include "settings/config_location.h"

@@ -37,6 +37,7 @@ class CStaticEx;
 class CHDInfoDlg;
 class CTftDlg;
 class ScaledWindowHost;
+class SensorDeviceMonitor;
 class UsbNoticeMonitor;
 
 struct MainWindowOptions {
@@ -175,6 +176,9 @@ class CCQuarnelDlg : public SkinnedPage<> {
 
   std::unique_ptr<UsbNoticeMonitor> notices_;
   QSocketNotifier* noticeNotifier_ = nullptr;
+  // Sensor chips and GPUs coming and going: the worker looks for the sensors again.
+  std::unique_ptr<SensorDeviceMonitor> sensorDevices_;
+  QSocketNotifier* sensorDeviceNotifier_ = nullptr;
   QTimer namedPortTimer_;
 
   std::unique_ptr<ScaledWindowHost> host_;

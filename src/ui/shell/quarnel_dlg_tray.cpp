@@ -13,6 +13,7 @@
 
 #include "backgrounds.h"
 #include "device/usb_notice_monitor.h"
+#include "hardware/sensor_device_monitor.h"
 #include "ui/shell/quarnel_dlg.h"
 #include "ui/shell/window_place.h"
 
@@ -122,6 +123,16 @@ void CCQuarnelDlg::OnTrayActivated(QSystemTrayIcon::ActivationReason reason) {
 }
 
 void CCQuarnelDlg::WatchDevices() {
+  sensorDevices_ = MakeUdevSensorDeviceMonitor();
+  if (sensorDevices_) {
+    sensorDeviceNotifier_ =
+        new QSocketNotifier(sensorDevices_->Fd(), QSocketNotifier::Read, this);
+    connect(sensorDeviceNotifier_, &QSocketNotifier::activated, this, [this] {
+      if (sensorDevices_->ReadPending() && monitorPage_ != nullptr) {
+        monitorPage_->engine().RequestSensorRediscovery();
+      }
+    });
+  }
   notices_ = MakeUdevNoticeMonitor();
   if (!notices_) return;
   noticeNotifier_ = new QSocketNotifier(notices_->Fd(), QSocketNotifier::Read, this);
