@@ -10,6 +10,8 @@
 
 #include "hardware/cpuid_sdk.h"
 #include "hardware/debug_log.h"
+#include "hardware/device_database.h"
+#include "hardware/display_adapter_reader.h"
 #include "hardware/network_adapter_reader.h"
 #include "hardware/os_release_reader.h"
 #include "hardware/provider_location.h"
@@ -243,9 +245,17 @@ void CSystemInfo::ReadSensors(SensorClass sensorClass) {
 void CSystemInfo::CollectInventory() {
   CollectDevices();
   CollectMemory();
-  inventory_.networkAdapterName = ReadNetworkAdapterName(options_.root);
+  DeviceDatabase database(options_.root);
+  // Named as lspci names them, the adapter that drives the screen first: the provider's
+  // last adapter is the one it prefers to read, which on a hybrid laptop is the discrete
+  // card that may be asleep.
+  inventory_.displayAdapterNames = ReadDisplayAdapterNames(options_.root, database);
+  if (!inventory_.displayAdapterNames.empty()) {
+    inventory_.displayAdapterName = inventory_.displayAdapterNames.front();
+  }
+  inventory_.networkAdapterName = ReadNetworkAdapterName(options_.root, database);
   inventory_.osVersionText = ReadOsVersionText(options_.root);
-  inventory_.soundDeviceNames = ReadSoundDeviceNames(options_.root);
+  inventory_.soundDeviceNames = ReadSoundDeviceNames(options_.root, database);
 }
 
 void CSystemInfo::CollectDeviceClasses(int count) {

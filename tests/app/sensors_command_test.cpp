@@ -198,7 +198,8 @@ const char* const kNumberKeys[] = {"cpuTemperature", "gpuTemperature", "cpuFan",
                                    "cpuPower",       "gpuPower",       "deviceCount"};
 const char* const kStringKeys[] = {"processorName",      "mainboardName",      "memoryText",
                                    "displayAdapterName", "networkAdapterName", "osVersionText"};
-const char* const kListKeys[] = {"diskNames", "soundDeviceNames", "notes"};
+const char* const kListKeys[] = {"diskNames", "soundDeviceNames", "displayAdapterNames",
+                                 "notes"};
 const char* const kValueKeys[] = {"cpuTemperature", "gpuTemperature", "cpuFan",  "gpuFan",
                                   "cpuClock",       "gpuClock",       "cpuLoad", "gpuLoad",
                                   "cpuPower",       "gpuPower"};
@@ -265,7 +266,7 @@ void ExpectExactKeys(const JsonObject& object) {
 }
 
 void ExpectSystemTexts(const JsonObject& object) {
-  EXPECT_EQ(Text(object, "networkAdapterName"), "Ethernet Controller I225-V");
+  EXPECT_EQ(Text(object, "networkAdapterName"), "Intel Corporation Ethernet Controller I225-V");
   EXPECT_EQ(Text(object, "osVersionText"), "Debian GNU/Linux\t12 (bookworm)");
   EXPECT_EQ(Texts(object, "soundDeviceNames"),
             (std::vector<std::string>{"HDA ATI HDMI at 0xfcb20000 irq 110",
@@ -359,6 +360,27 @@ TEST_F(SensorsCommandTest, ValuesNoSensorGivesAreNullAndDashes) {
     EXPECT_NE(out.find(line), std::string::npos) << line << "\nin:\n" << out;
   }
   EXPECT_EQ(out.find("+0.0"), std::string::npos) << out;
+}
+
+// A hybrid laptop: the provider prefers the discrete GPU's readings while it is awake, but
+// the adapter named first is the integrated one that drives the screen, as lspci names it.
+TEST_F(SensorsCommandTest, AdaptersAreNamedAsLspciNamesThemScreenFirst) {
+  const fs::path provider = fs::path(QUARNEL_BIN_DIR) / "libquarnelsensors.so";
+  if (!fs::exists(provider)) GTEST_SKIP() << "the sensor provider is not built";
+  fs::copy_file(provider, folder_ / "libquarnelsensors.so");
+  const std::string root = std::string(QUARNEL_SOURCE_DIR) + "/tests/fixtures/machines/intel-laptop";
+  const JsonObject object = RunJson(root);
+  ExpectExactKeys(object);
+  const std::vector<std::string> adapters = {
+      "Intel Corporation Alder Lake-P GT2 [Iris Xe Graphics]",
+      "NVIDIA Corporation GA107M [GeForce RTX 2050]"};
+  EXPECT_EQ(Texts(object, "displayAdapterNames"), adapters);
+  EXPECT_EQ(Text(object, "displayAdapterName"), adapters.front());
+  const std::string out = Run("--sensors", root);
+  EXPECT_NE(out.find("Display adapter:  " + adapters[0] + "\nDisplay adapter:  " + adapters[1] +
+                     "\n"),
+            std::string::npos)
+      << out;
 }
 
 // The user's pick in Setting.ini's [QUARNEL LINUX] section replaces the automatic one; a

@@ -18,6 +18,9 @@ namespace {
 
 constexpr const char* kFakeFolder = FAKE_PROVIDER_DIR;
 constexpr const char* kFakeFile = "libquarnel_fake_provider.so";
+// A root without a file: the adapters the system itself lists (the test machine's own
+// graphics card) stay out of the names the provider gives.
+constexpr const char* kNoMachine = "/nonexistent-quarnel-machine";
 
 constexpr int kCpu = sdk::kClassProcessor;
 constexpr int kGpu = sdk::kClassDisplayAdapter;
@@ -357,7 +360,7 @@ TEST(SystemInfoWithoutProvider, MissingBrokenOrUnnamedLibraryLeavesEveryOperatio
   for (const char* file :
        {"libquarnel_no_such_provider.so", "libquarnel_fake_provider_broken.so", ""}) {
     SCOPED_TRACE(file);
-    CSystemInfo info;
+    CSystemInfo info(SystemInfoOptions{kNoMachine});
     info.LoadSdk(kFakeFolder, file);
     ExpectNothingFromTheProvider(info);
   }
@@ -367,7 +370,7 @@ TEST(SystemInfoWithoutProvider, StillReadsTheSystemTexts) {
   CSystemInfo info(
       SystemInfoOptions{std::string(QUARNEL_SOURCE_DIR) + "/tests/fixtures/inventory/desktop"});
   ExpectNothingFromTheProvider(info);
-  EXPECT_EQ(info.inventory().networkAdapterName, "Ethernet Controller I225-V");
+  EXPECT_EQ(info.inventory().networkAdapterName, "Intel Corporation Ethernet Controller I225-V");
   EXPECT_EQ(info.inventory().osVersionText, "Debian GNU/Linux\t12 (bookworm)");
   EXPECT_EQ(info.inventory().soundDeviceNames,
             (std::vector<std::string>{"HDA ATI HDMI at 0xfcb20000 irq 110",
@@ -481,7 +484,7 @@ TEST_P(CollectInventoryTest, NamesDevicesAndMemory) {
   const InventoryCase& row = GetParam();
   SetScript(row.script);
   {
-    CSystemInfo info;
+    CSystemInfo info(SystemInfoOptions{kNoMachine});
     info.LoadSdk(kFakeFolder, kFakeFile);
     info.CollectInventory();
     EXPECT_EQ(info.deviceCount(), row.deviceCount);

@@ -142,7 +142,9 @@ std::string Json(const CSystemInfo& info) {
     AppendJsonString(out, *text);
     out += ",\n";
   }
-  out += "  \"diskNames\": ";
+  out += "  \"displayAdapterNames\": ";
+  AppendJsonStrings(out, inventory.displayAdapterNames);
+  out += ",\n  \"diskNames\": ";
   AppendJsonStrings(out, inventory.diskNames);
   out += ",\n  \"soundDeviceNames\": ";
   AppendJsonStrings(out, inventory.soundDeviceNames);
@@ -191,7 +193,11 @@ std::string Table(const CSystemInfo& info) {
   row("Mainboard:", inventory.mainboardName);
   row("Memory:", inventory.memoryText);
   for (const std::string& disk : inventory.diskNames) row("Disk:", disk);
-  row("Display adapter:", inventory.displayAdapterName);
+  // Every graphics adapter, the one driving the screen first.
+  if (inventory.displayAdapterNames.empty()) {
+    row("Display adapter:", inventory.displayAdapterName);
+  }
+  for (const std::string& adapter : inventory.displayAdapterNames) row("Display adapter:", adapter);
   for (const std::string& sound : inventory.soundDeviceNames) row("Sound device:", sound);
   row("Network adapter:", inventory.networkAdapterName);
   row("Operating system:", inventory.osVersionText);
