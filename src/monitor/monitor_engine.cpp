@@ -32,11 +32,16 @@ MonitorRow RowOf(SensorClass sensorClass, bool gpu) {
 }
 
 // The snapshot field that each rotation slot sends; the animation slots send none.
-constexpr float SensorSnapshot::*kSlotFields[kRotationSlotCount] = {
-    &SensorSnapshot::cpuTemperature, &SensorSnapshot::cpuClock, &SensorSnapshot::cpuFan,
-    &SensorSnapshot::cpuPower,       nullptr,                   &SensorSnapshot::gpuTemperature,
-    &SensorSnapshot::gpuClock,       &SensorSnapshot::gpuFan,   &SensorSnapshot::gpuPower,
-    nullptr};
+constexpr float SensorSnapshot::*kSlotFields[kRotationSlotCount] = {&SensorSnapshot::cpuTemperature,
+                                                                    &SensorSnapshot::cpuClock,
+                                                                    &SensorSnapshot::cpuFan,
+                                                                    &SensorSnapshot::cpuPower,
+                                                                    nullptr,
+                                                                    &SensorSnapshot::gpuTemperature,
+                                                                    &SensorSnapshot::gpuClock,
+                                                                    &SensorSnapshot::gpuFan,
+                                                                    &SensorSnapshot::gpuPower,
+                                                                    nullptr};
 
 using FoundFields = std::array<bool, std::size(kSensorFields)>;
 

@@ -198,8 +198,7 @@ const char* const kNumberKeys[] = {"cpuTemperature", "gpuTemperature", "cpuFan",
                                    "cpuPower",       "gpuPower",       "deviceCount"};
 const char* const kStringKeys[] = {"processorName",      "mainboardName",      "memoryText",
                                    "displayAdapterName", "networkAdapterName", "osVersionText"};
-const char* const kListKeys[] = {"diskNames", "soundDeviceNames", "displayAdapterNames",
-                                 "notes"};
+const char* const kListKeys[] = {"diskNames", "soundDeviceNames", "displayAdapterNames", "notes"};
 const char* const kValueKeys[] = {"cpuTemperature", "gpuTemperature", "cpuFan",  "gpuFan",
                                   "cpuClock",       "gpuClock",       "cpuLoad", "gpuLoad",
                                   "cpuPower",       "gpuPower"};
@@ -350,8 +349,8 @@ TEST_F(SensorsCommandTest, ValuesNoSensorGivesAreNullAndDashes) {
   ExpectExactKeys(object);
   EXPECT_GT(Number(object, "cpuTemperature"), 0.0);
   EXPECT_GT(Number(object, "cpuClock"), 0.0);
-  for (const char* key : {"cpuFan", "cpuPower", "gpuTemperature", "gpuFan", "gpuClock", "gpuLoad",
-                          "gpuPower"}) {
+  for (const char* key :
+       {"cpuFan", "cpuPower", "gpuTemperature", "gpuFan", "gpuClock", "gpuLoad", "gpuPower"}) {
     EXPECT_TRUE(IsNull(object, key)) << key;
   }
   const std::string out = Run("--sensors", root);
@@ -368,7 +367,8 @@ TEST_F(SensorsCommandTest, AdaptersAreNamedAsLspciNamesThemScreenFirst) {
   const fs::path provider = fs::path(QUARNEL_BIN_DIR) / "libquarnelsensors.so";
   if (!fs::exists(provider)) GTEST_SKIP() << "the sensor provider is not built";
   fs::copy_file(provider, folder_ / "libquarnelsensors.so");
-  const std::string root = std::string(QUARNEL_SOURCE_DIR) + "/tests/fixtures/machines/intel-laptop";
+  const std::string root =
+      std::string(QUARNEL_SOURCE_DIR) + "/tests/fixtures/machines/intel-laptop";
   const JsonObject object = RunJson(root);
   ExpectExactKeys(object);
   const std::vector<std::string> adapters = {
@@ -377,9 +377,9 @@ TEST_F(SensorsCommandTest, AdaptersAreNamedAsLspciNamesThemScreenFirst) {
   EXPECT_EQ(Texts(object, "displayAdapterNames"), adapters);
   EXPECT_EQ(Text(object, "displayAdapterName"), adapters.front());
   const std::string out = Run("--sensors", root);
-  EXPECT_NE(out.find("Display adapter:  " + adapters[0] + "\nDisplay adapter:  " + adapters[1] +
-                     "\n"),
-            std::string::npos)
+  EXPECT_NE(
+      out.find("Display adapter:  " + adapters[0] + "\nDisplay adapter:  " + adapters[1] + "\n"),
+      std::string::npos)
       << out;
 }
 

@@ -229,8 +229,9 @@ TEST(DeviceDatabase, PciIdsNamesAsLspciDoes) {
   };
   const Case cases[] = {
       {0x10de, 0x2484, "NVIDIA Corporation GA104 [GeForce RTX 3070]"},
-      {0x1002, 0x73bf, "Advanced Micro Devices, Inc. [AMD/ATI] Navi 21 [Radeon RX 6800/6800 XT / "
-                       "6900 XT]"},
+      {0x1002, 0x73bf,
+       "Advanced Micro Devices, Inc. [AMD/ATI] Navi 21 [Radeon RX 6800/6800 XT / "
+       "6900 XT]"},
       // After a comment line inside the vendor's devices.
       {0x10de, 0x228b, "NVIDIA Corporation GA104 High Definition Audio Controller"},
       // A device newer than the list; a subsystem id is not a device.

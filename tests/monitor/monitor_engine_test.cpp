@@ -289,8 +289,8 @@ TEST(MonitorEngineTest, ValueNoSensorGivesIsPassedOverInTheRotation) {
   for (int i = 0; i < 2; ++i) rig.engine->RunCycle();  // all off, all off
 
   ASSERT_TRUE(display.WaitForFrames(10));
-  const std::vector<DisplayFrame> expected = {kProbeFrame, cpuTemp, gpuTemp,     cpuTemp,
-                                              gpuTemp,     cpuTemp, cpuFan,      gpuTemp,
+  const std::vector<DisplayFrame> expected = {kProbeFrame,  cpuTemp,     gpuTemp, cpuTemp,
+                                              gpuTemp,      cpuTemp,     cpuFan,  gpuTemp,
                                               kAllOffFrame, kAllOffFrame};
   EXPECT_EQ(display.Frames(), expected);
 }

@@ -122,12 +122,11 @@ class VerboseView : public NullMonitorView {
              Shown(report, clock, 0, "MHz") + " " + Shown(report, fan, 0, "RPM") + " " +
              Shown(report, power, 1, "W");
     };
-    std::printf("CPU %s | GPU %s | %s\n",
-                cpu(&S::cpuTemperature, &S::cpuLoad, &S::cpuClock, &S::cpuFan, &S::cpuPower)
-                    .c_str(),
-                cpu(&S::gpuTemperature, &S::gpuLoad, &S::gpuClock, &S::gpuFan, &S::gpuPower)
-                    .c_str(),
-                report.sent.empty() ? "nothing sent" : report.sent.c_str());
+    std::printf(
+        "CPU %s | GPU %s | %s\n",
+        cpu(&S::cpuTemperature, &S::cpuLoad, &S::cpuClock, &S::cpuFan, &S::cpuPower).c_str(),
+        cpu(&S::gpuTemperature, &S::gpuLoad, &S::gpuClock, &S::gpuFan, &S::gpuPower).c_str(),
+        report.sent.empty() ? "nothing sent" : report.sent.c_str());
     if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
       std::fprintf(stderr, "quarneld: cannot write to standard output: %s\n", std::strerror(errno));
       failed_ = true;

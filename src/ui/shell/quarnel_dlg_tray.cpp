@@ -125,8 +125,7 @@ void CCQuarnelDlg::OnTrayActivated(QSystemTrayIcon::ActivationReason reason) {
 void CCQuarnelDlg::WatchDevices() {
   sensorDevices_ = MakeUdevSensorDeviceMonitor();
   if (sensorDevices_) {
-    sensorDeviceNotifier_ =
-        new QSocketNotifier(sensorDevices_->Fd(), QSocketNotifier::Read, this);
+    sensorDeviceNotifier_ = new QSocketNotifier(sensorDevices_->Fd(), QSocketNotifier::Read, this);
     connect(sensorDeviceNotifier_, &QSocketNotifier::activated, this, [this] {
       if (sensorDevices_->ReadPending() && monitorPage_ != nullptr) {
         monitorPage_->engine().RequestSensorRediscovery();
