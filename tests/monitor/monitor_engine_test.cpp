@@ -425,10 +425,13 @@ TEST(MonitorEngineTest, UiThreadChangesWhileTheWorkerStreams) {
         Config(static_cast<std::uint8_t>(i % 3), static_cast<std::uint8_t>(i % 4)));
     rig.engine->SetUnit(static_cast<std::uint8_t>(i % 2));
     if (i % 5 == 0) rig.engine->Rescan();
+    // A sensor chip came or went: the worker looks again between two cycles.
+    if (i % 4 == 0) rig.engine->RequestSensorRediscovery();
   }
   ASSERT_TRUE(rig.view.WaitForCycles(10));
   rig.engine->Stop();
   EXPECT_GE(display.Frames().size(), 2u);
+  EXPECT_GE(rig.sensors.rediscoveries(), 1);
 }
 
 }  // namespace
