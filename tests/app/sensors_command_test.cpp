@@ -164,6 +164,14 @@ class SensorsCommandTest : public ::testing::Test {
     unsetenv("QUARNEL_FAKE_PROVIDER_MACHINE");
   }
 
+  // The built provider beside the program; false when it is not built.
+  bool AddRealProvider() {
+    const fs::path provider = fs::path(QUARNEL_BIN_DIR) / "libquarnelsensors.so";
+    if (!fs::exists(provider)) return false;
+    fs::copy_file(provider, folder_ / "libquarnelsensors.so");
+    return true;
+  }
+
   void AddFakeProvider() {
     fs::copy_file(fs::path(FAKE_PROVIDER_DIR) / "libquarnel_fake_provider.so",
                   folder_ / "libquarnelsensors.so");
@@ -309,9 +317,7 @@ TEST_F(SensorsCommandTest, ProviderBesideTheProgramFillsEveryKeyEscaped) {
 // The real provider on the AMD desktop fixture: the names the inventory shows are the ones
 // the fixture's files hold.
 TEST_F(SensorsCommandTest, RealProviderOnTheAmdDesktopFixture) {
-  const fs::path provider = fs::path(QUARNEL_BIN_DIR) / "libquarnelsensors.so";
-  if (!fs::exists(provider)) GTEST_SKIP() << "the sensor provider is not built";
-  fs::copy_file(provider, folder_ / "libquarnelsensors.so");
+  if (!AddRealProvider()) GTEST_SKIP() << "the sensor provider is not built";
   const std::string root = std::string(QUARNEL_SOURCE_DIR) + "/tests/fixtures/machines/amd-desktop";
   const JsonObject object = RunJson(root);
   ExpectExactKeys(object);
@@ -341,9 +347,7 @@ TEST_F(SensorsCommandTest, RealProviderOnTheAmdDesktopFixture) {
 // A board with nothing but a processor: no fan, no GPU, no power counter. Those values are
 // null and "--", never a 0 (or 32 °F) that reads as a measurement.
 TEST_F(SensorsCommandTest, ValuesNoSensorGivesAreNullAndDashes) {
-  const fs::path provider = fs::path(QUARNEL_BIN_DIR) / "libquarnelsensors.so";
-  if (!fs::exists(provider)) GTEST_SKIP() << "the sensor provider is not built";
-  fs::copy_file(provider, folder_ / "libquarnelsensors.so");
+  if (!AddRealProvider()) GTEST_SKIP() << "the sensor provider is not built";
   const std::string root = std::string(QUARNEL_SOURCE_DIR) + "/tests/fixtures/machines/arm-board";
   const JsonObject object = RunJson(root);
   ExpectExactKeys(object);
@@ -364,9 +368,7 @@ TEST_F(SensorsCommandTest, ValuesNoSensorGivesAreNullAndDashes) {
 // A hybrid laptop: the provider prefers the discrete GPU's readings while it is awake, but
 // the adapter named first is the integrated one that drives the screen, as lspci names it.
 TEST_F(SensorsCommandTest, AdaptersAreNamedAsLspciNamesThemScreenFirst) {
-  const fs::path provider = fs::path(QUARNEL_BIN_DIR) / "libquarnelsensors.so";
-  if (!fs::exists(provider)) GTEST_SKIP() << "the sensor provider is not built";
-  fs::copy_file(provider, folder_ / "libquarnelsensors.so");
+  if (!AddRealProvider()) GTEST_SKIP() << "the sensor provider is not built";
   const std::string root =
       std::string(QUARNEL_SOURCE_DIR) + "/tests/fixtures/machines/intel-laptop";
   const JsonObject object = RunJson(root);
@@ -386,9 +388,7 @@ TEST_F(SensorsCommandTest, AdaptersAreNamedAsLspciNamesThemScreenFirst) {
 // The user's pick in Setting.ini's [QUARNEL LINUX] section replaces the automatic one; a
 // pick that names nothing leaves it, with one warning.
 TEST_F(SensorsCommandTest, SourcePinnedInTheSettingsFile) {
-  const fs::path provider = fs::path(QUARNEL_BIN_DIR) / "libquarnelsensors.so";
-  if (!fs::exists(provider)) GTEST_SKIP() << "the sensor provider is not built";
-  fs::copy_file(provider, folder_ / "libquarnelsensors.so");
+  if (!AddRealProvider()) GTEST_SKIP() << "the sensor provider is not built";
   const std::string root = std::string(QUARNEL_SOURCE_DIR) + "/tests/fixtures/machines/amd-desktop";
   std::ofstream(folder_ / "Setting.ini") << "[QUARNEL]\nTEMP=1\n[QUARNEL LINUX]\n"
                                             "CPU_TEMP_SOURCE=k10temp/Tccd1\n"

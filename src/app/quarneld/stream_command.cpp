@@ -18,10 +18,10 @@
 #include <vector>
 
 #include "device/hid_device.h"
+#include "device/sensor_device_monitor.h"
 #include "device/usb_notice_monitor.h"
 #include "hardware/debug_log.h"
 #include "hardware/sensor_cycle.h"
-#include "hardware/sensor_device_monitor.h"
 #include "hardware/sensor_settings.h"
 #include "hardware/system_info.h"
 #include "monitor/monitor_engine.h"

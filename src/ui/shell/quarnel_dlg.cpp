@@ -11,8 +11,8 @@
 #include <utility>
 
 #include "backgrounds.h"
+#include "device/sensor_device_monitor.h"
 #include "device/usb_notice_monitor.h"
-#include "hardware/sensor_device_monitor.h"
 #include "hardware/sensor_settings.h"
 #include "settings/autostart.h"
 #include "settings/config_location.h"

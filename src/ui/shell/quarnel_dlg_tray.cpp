@@ -12,8 +12,8 @@
 #include <QSocketNotifier>
 
 #include "backgrounds.h"
+#include "device/sensor_device_monitor.h"
 #include "device/usb_notice_monitor.h"
-#include "hardware/sensor_device_monitor.h"
 #include "ui/shell/quarnel_dlg.h"
 #include "ui/shell/window_place.h"
 
