@@ -32,16 +32,10 @@ MonitorRow RowOf(SensorClass sensorClass, bool gpu) {
 }
 
 // The snapshot field that each rotation slot sends; the animation slots send none.
-constexpr float SensorSnapshot::*kSlotFields[kRotationSlotCount] = {&SensorSnapshot::cpuTemperature,
-                                                                    &SensorSnapshot::cpuClock,
-                                                                    &SensorSnapshot::cpuFan,
-                                                                    &SensorSnapshot::cpuPower,
-                                                                    nullptr,
-                                                                    &SensorSnapshot::gpuTemperature,
-                                                                    &SensorSnapshot::gpuClock,
-                                                                    &SensorSnapshot::gpuFan,
-                                                                    &SensorSnapshot::gpuPower,
-                                                                    nullptr};
+using S = SensorSnapshot;
+constexpr float S::*kSlotFields[kRotationSlotCount] = {
+    &S::cpuTemperature, &S::cpuClock, &S::cpuFan, &S::cpuPower, nullptr,
+    &S::gpuTemperature, &S::gpuClock, &S::gpuFan, &S::gpuPower, nullptr};
 
 using FoundFields = std::array<bool, std::size(kSensorFields)>;
 
@@ -82,7 +76,6 @@ void MonitorEngine::ApplyDisplaySettings(const TftConfig& config) {
   std::lock_guard lock(stateMutex_);
   state_.config = config;
   state_.flags = DeriveSlotFlags(config);
-  state_.allOff = AllSlotsOff(state_.flags);
 }
 
 void MonitorEngine::SetUnit(std::uint8_t unit) {
@@ -218,11 +211,8 @@ void MonitorEngine::RunCycle() {
       return IsFound(report.found, value) ? TruncateReading(s.*value) : 0;
     };
     const HidReportValues values{
-        v(&SensorSnapshot::cpuTemperature), v(&SensorSnapshot::cpuLoad),
-        v(&SensorSnapshot::cpuClock),       v(&SensorSnapshot::cpuFan),
-        v(&SensorSnapshot::cpuPower),       v(&SensorSnapshot::gpuTemperature),
-        v(&SensorSnapshot::gpuLoad),        v(&SensorSnapshot::gpuClock),
-        v(&SensorSnapshot::gpuFan),         v(&SensorSnapshot::gpuPower)};
+        v(&S::cpuTemperature), v(&S::cpuLoad), v(&S::cpuClock), v(&S::cpuFan), v(&S::cpuPower),
+        v(&S::gpuTemperature), v(&S::gpuLoad), v(&S::gpuClock), v(&S::gpuFan), v(&S::gpuPower)};
     report.sent = SendHidReport(values);
   }
   view_.CycleDone(report);

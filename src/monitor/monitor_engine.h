@@ -87,7 +87,6 @@ class MonitorEngine {
   struct DisplayState {
     TftConfig config;
     SlotFlags flags{};
-    bool allOff = false;
     std::uint8_t unit = 0;
   };
 
