@@ -139,7 +139,8 @@ void CSystemInfo::Rediscover() {
   for (FieldState& field : fields_) {
     if (field.device >= 0) field.device = kNoDeviceYet;
   }
-  DebugLog("sensors: looked for again, " + std::to_string(deviceClasses_.size()) + " devices");
+  DebugLog("sensors: looked for again; the provider now has " +
+           std::to_string(deviceClasses_.size()) + " devices");
 }
 
 void CSystemInfo::TakeNotes() {

@@ -116,16 +116,16 @@ class VerboseView : public NullMonitorView {
   void CycleDone(const CycleReport& report) override {
     if (failed_) return;
     using S = SensorSnapshot;
-    const auto cpu = [&report](float S::*temperature, float S::*load, float S::*clock,
-                               float S::*fan, float S::*power) {
+    const auto values = [&report](float S::*temperature, float S::*load, float S::*clock,
+                                  float S::*fan, float S::*power) {
       return Shown(report, temperature, 1, "°C") + " " + Shown(report, load, 0, "%") + " " +
              Shown(report, clock, 0, "MHz") + " " + Shown(report, fan, 0, "RPM") + " " +
              Shown(report, power, 1, "W");
     };
     std::printf(
         "CPU %s | GPU %s | %s\n",
-        cpu(&S::cpuTemperature, &S::cpuLoad, &S::cpuClock, &S::cpuFan, &S::cpuPower).c_str(),
-        cpu(&S::gpuTemperature, &S::gpuLoad, &S::gpuClock, &S::gpuFan, &S::gpuPower).c_str(),
+        values(&S::cpuTemperature, &S::cpuLoad, &S::cpuClock, &S::cpuFan, &S::cpuPower).c_str(),
+        values(&S::gpuTemperature, &S::gpuLoad, &S::gpuClock, &S::gpuFan, &S::gpuPower).c_str(),
         report.sent.empty() ? "nothing sent" : report.sent.c_str());
     if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
       std::fprintf(stderr, "quarneld: cannot write to standard output: %s\n", std::strerror(errno));
