@@ -35,7 +35,7 @@ void BM_MonitorCycle(benchmark::State& state) {
   }
   quarnel::TftConfig everything{1, 1, 1, 1, 1, 1, 1, 1, 1, 2, 0, 0};  // speed 2: a frame a cycle
   engine.ApplyDisplaySettings(everything);
-  engine.SetUnit(1);
+  engine.SetUnit(quarnel::TemperatureUnit::kCelsius);
   for (auto _ : state) engine.RunCycle();
 }
 BENCHMARK(BM_MonitorCycle)->MeasureProcessCPUTime();

@@ -1,13 +1,9 @@
 #include "device/device_log.h"
 
-#include <errno.h>
-
-#include <cstdio>
+#include "text/log.h"
 
 namespace quarnel {
 
-void LogToStandardError(const std::string& line) {
-  std::fprintf(stderr, "%s: %s\n", program_invocation_short_name, line.c_str());
-}
+void LogToStandardError(const std::string& line) { LogLine(LogCategory::kDevice, line); }
 
 }  // namespace quarnel

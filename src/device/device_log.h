@@ -10,7 +10,7 @@ namespace quarnel {
 
 using DeviceLog = std::function<void(const std::string& line)>;
 
-// "<program>: <line>" on standard error, one write per line.
+// The program's log, category device (text/log.h).
 void LogToStandardError(const std::string& line);
 
 }  // namespace quarnel

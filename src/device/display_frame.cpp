@@ -55,31 +55,24 @@ std::int32_t CelsiusToFahrenheit(std::int32_t celsius) {
 
 std::optional<DisplayFrame> BuildTemperatureFrame(bool gpu, std::int32_t celsius,
                                                   TemperatureUnit unit, Turn turn) {
+  if (!IsDisplayUnit(unit)) return std::nullopt;
   if (unit == TemperatureUnit::kCelsius) {
     return BuildValueFrame(turn, WithGpu(MetricCode::kCpuCelsius, gpu), celsius);
   }
-  if (unit == TemperatureUnit::kFahrenheit) {
-    return BuildValueFrame(turn, WithGpu(MetricCode::kCpuFahrenheit, gpu),
-                           CelsiusToFahrenheit(celsius));
-  }
-  return std::nullopt;
+  return BuildValueFrame(turn, WithGpu(MetricCode::kCpuFahrenheit, gpu),
+                         CelsiusToFahrenheit(celsius));
 }
 
 std::optional<DisplayFrame> BuildSlotFrame(int slot, const SlotValues& values, Turn turn,
                                            TemperatureUnit unit) {
-  switch (slot) {
-    case 0: return BuildTemperatureFrame(false, values.cpuTemperature, unit, turn);
-    case 1: return BuildValueFrame(turn, MetricCode::kCpuClock, values.cpuClock);
-    case 2: return BuildValueFrame(turn, MetricCode::kCpuFan, values.cpuFan);
-    case 3: return BuildValueFrame(turn, MetricCode::kCpuPower, values.cpuPower);
-    case 4: return kAnimationFrame;
-    case 5: return BuildTemperatureFrame(true, values.gpuTemperature, unit, turn);
-    case 6: return BuildValueFrame(turn, MetricCode::kGpuClock, values.gpuClock);
-    case 7: return BuildValueFrame(turn, MetricCode::kGpuFan, values.gpuFan);
-    case 8: return BuildValueFrame(turn, MetricCode::kGpuPower, values.gpuPower);
-    case 9: return kAnimationFrame;
-    default: return std::nullopt;
+  for (const int animation : kAnimationSlots) {
+    if (slot == animation) return kAnimationFrame;
   }
+  const DisplayMetric* metric = MetricInSlot(slot);
+  if (metric == nullptr) return std::nullopt;
+  const std::int32_t value = values.*metric->slotValue;
+  if (metric->temperature) return BuildTemperatureFrame(metric->gpu, value, unit, turn);
+  return BuildValueFrame(turn, *metric->code, value);
 }
 
 DecodedFrame DecodeFrame(std::span<const std::uint8_t> bytes) {

@@ -9,6 +9,8 @@
 #include <span>
 #include <string>
 
+#include "device/display_metrics.h"
+
 namespace quarnel {
 
 inline constexpr std::size_t kFrameSize = 18;
@@ -26,46 +28,12 @@ enum class FrameKind : std::uint8_t {
   kAnimation = 3,
 };
 
-// Low four bits name the quantity; kGpuBit marks the GPU's.
-enum class MetricCode : std::uint8_t {
-  kCpuClock = 0x00,
-  kCpuCelsius = 0x01,
-  kCpuFahrenheit = 0x02,
-  kCpuFan = 0x04,
-  kCpuPower = 0x05,
-  kGpuClock = 0x10,
-  kGpuCelsius = 0x11,
-  kGpuFahrenheit = 0x12,
-  kGpuFan = 0x14,
-  kGpuPower = 0x15,
-};
-inline constexpr std::uint8_t kGpuBit = 0x10;
-
-// The temperature unit of the settings byte; any other value sends no temperature. Unit and
-// turn have types of their own so that the builders' arguments cannot be swapped unnoticed.
-enum class TemperatureUnit : std::uint8_t {
-  kFahrenheit = 0,
-  kCelsius = 1,
-};
-
+// The temperature unit (app_settings.h) and the turn have types of their own so that the
+// builders' arguments cannot be swapped unnoticed; a unit the display does not know
+// (IsDisplayUnit) sends no temperature.
 // The orientation code 0-3 that goes into the command byte's high nibble. Every byte of the
 // settings is a value (Turn{byte}); one above 3 is carried as is and encodes as 0x00.
 enum class Turn : std::uint8_t {};
-
-inline constexpr int kRotationSlotCount = 10;
-
-// The eight values a rotation step may send, in the order the monitor worker hands them
-// over. Temperatures in degrees Celsius; every value already truncated toward zero.
-struct SlotValues {
-  std::int32_t cpuClock = 0;
-  std::int32_t cpuTemperature = 0;
-  std::int32_t cpuFan = 0;
-  std::int32_t cpuPower = 0;
-  std::int32_t gpuClock = 0;
-  std::int32_t gpuTemperature = 0;
-  std::int32_t gpuFan = 0;
-  std::int32_t gpuPower = 0;
-};
 
 // Sum of bytes 0-16 modulo 256 (byte 17 of a frame).
 constexpr std::uint8_t FrameChecksum(std::span<const std::uint8_t> frame) {

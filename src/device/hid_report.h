@@ -7,8 +7,6 @@
 
 namespace quarnel {
 
-inline constexpr std::uint16_t kHidVendorId = 0x5131;
-inline constexpr std::uint16_t kHidProductId = 0x2007;
 inline constexpr std::size_t kHidReportSize = 65;
 
 using HidReport = std::array<std::uint8_t, kHidReportSize>;

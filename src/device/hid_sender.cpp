@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "device/display_models.h"
+
 namespace quarnel {
 
 HidSender::HidSender(std::unique_ptr<HidDevice> device, DeviceLog log)
@@ -25,7 +27,11 @@ HidOutcome HidSender::SendHidReport(const HidReportValues& values) {
   const std::lock_guard lock(mutex_);
   if (!device_) return HidOutcome::kNoDevice;
   if (!open_) {
-    open_ = device_->Open(kHidVendorId, kHidProductId);
+    for (const DisplayModel& model : kDisplayModels) {
+      if (model.protocol != DisplayProtocol::kHidReport) continue;
+      open_ = device_->Open(model.vendorId, model.productId);
+      if (open_) break;
+    }
     if (!open_) return HidOutcome::kNoDevice;
     log_("HID display opened");
     return HidOutcome::kOpened;

@@ -8,8 +8,6 @@
 
 namespace quarnel {
 
-inline constexpr std::string_view kSerialDisplayUsbId = "2e3c:5740";
-
 // A serial port as the machine describes it.
 struct SerialPortInfo {
   std::string path;        // the device node, /dev/ttyACM0
@@ -22,7 +20,8 @@ struct PortChoice {
   std::string reason;  // why a port is left alone: "not the display: 0403:6001"
 };
 
-// Probe the display's ports; every port when `probeAll`; a port the user named always.
+// Probe the ports of the serial display models (display_models.h); every port when `probeAll`; a
+// port the user named always.
 PortChoice ChoosePort(const SerialPortInfo& port, bool probeAll, bool named);
 
 // "vvvv:pppp" in lower case out of the two sysfs attributes (blanks around them dropped);

@@ -1,26 +1,9 @@
 #include "device/usb_notice.h"
 
+#include "device/display_models.h"
+
 namespace quarnel {
 namespace {
-
-// Four upper-case hex digits, or nothing when `id` is not a 16-bit hex number. udev's
-// PRODUCT property leaves out leading zeros, sysfs and ID_VENDOR_ID do not.
-std::optional<std::string> NormaliseId(std::string_view id) {
-  if (id.empty() || id.size() > 4) return std::nullopt;
-  std::string out(4 - id.size(), '0');
-  for (const char c : id) {
-    if (c >= '0' && c <= '9') {
-      out += c;
-    } else if (c >= 'a' && c <= 'f') {
-      out += static_cast<char>(c - 'a' + 'A');
-    } else if (c >= 'A' && c <= 'F') {
-      out += c;
-    } else {
-      return std::nullopt;
-    }
-  }
-  return out;
-}
 
 // A serial that would break the name's '#'-separated fields, or is not plain text, is not
 // used; the port path names the device instead.
@@ -37,6 +20,17 @@ bool ContainsAfterFirst(std::string_view name, std::string_view id) {
   return at != std::string_view::npos && at > 0;
 }
 
+// Whether the name carries the ids of a model of that protocol.
+bool Names(std::string_view name, DisplayProtocol protocol) {
+  for (const DisplayModel& model : kDisplayModels) {
+    if (model.protocol == protocol &&
+        ContainsAfterFirst(name, InterfaceIdText(model.vendorId, model.productId))) {
+      return true;
+    }
+  }
+  return false;
+}
+
 }  // namespace
 
 std::optional<UsbIds> ParseUsbProductProperty(std::string_view product) {
@@ -46,13 +40,13 @@ std::optional<UsbIds> ParseUsbProductProperty(std::string_view product) {
   if (second == std::string_view::npos) return std::nullopt;
   UsbIds ids{std::string(product.substr(0, first)),
              std::string(product.substr(first + 1, second - first - 1))};
-  if (!NormaliseId(ids.vendorId) || !NormaliseId(ids.productId)) return std::nullopt;
+  if (!ParseUsbIdHex(ids.vendorId) || !ParseUsbIdHex(ids.productId)) return std::nullopt;
   return ids;
 }
 
 std::string InterfaceNameFor(const UsbEvent& event) {
-  const auto vendor = NormaliseId(event.vendorId);
-  const auto product = NormaliseId(event.productId);
+  const auto vendor = ParseUsbIdHex(event.vendorId);
+  const auto product = ParseUsbIdHex(event.productId);
   if (!vendor || !product) return {};
   std::string instance;
   if (IsPlainWord(event.serial)) {
@@ -61,7 +55,7 @@ std::string InterfaceNameFor(const UsbEvent& event) {
     const auto slash = event.usbDevpath.find_last_of('/');
     instance = slash == std::string::npos ? event.usbDevpath : event.usbDevpath.substr(slash + 1);
   }
-  return "\\\\?\\USB#VID_" + *vendor + "&PID_" + *product + "#" + instance +
+  return "\\\\?\\USB#" + InterfaceIdText(*vendor, *product) + "#" + instance +
          "#{a5dcbf10-6530-11d2-901f-00c04fb951ed}";
 }
 
@@ -81,11 +75,13 @@ std::optional<DeviceNotice> NoticeFor(const UsbEvent& event) {
 
 NoticeAction ClassifyNotice(const DeviceNotice& notice) {
   if (notice.kind == DeviceNoticeKind::kArrival) {
-    return ContainsAfterFirst(notice.interfaceName, kSerialDisplayId) ? NoticeAction::kRescan
-                                                                      : NoticeAction::kNone;
+    return Names(notice.interfaceName, DisplayProtocol::kSerialFrames) ? NoticeAction::kRescan
+                                                                       : NoticeAction::kNone;
   }
-  if (ContainsAfterFirst(notice.interfaceName, kHidDisplayId)) return NoticeAction::kDropHidDevice;
-  if (ContainsAfterFirst(notice.interfaceName, kSerialDisplayId)) {
+  if (Names(notice.interfaceName, DisplayProtocol::kHidReport)) {
+    return NoticeAction::kDropHidDevice;
+  }
+  if (Names(notice.interfaceName, DisplayProtocol::kSerialFrames)) {
     return NoticeAction::kCloseSerialDevice;
   }
   return NoticeAction::kNone;

@@ -7,9 +7,6 @@
 
 namespace quarnel {
 
-inline constexpr std::string_view kSerialDisplayId = "VID_2E3C&PID_5740";
-inline constexpr std::string_view kHidDisplayId = "VID_5131&PID_2007";
-
 // One udev event as the monitor saw it. For a "tty" event the ids, serial and usbDevpath are
 // those of the USB device the port belongs to.
 struct UsbEvent {
@@ -54,8 +51,9 @@ std::string InterfaceNameFor(const UsbEvent& event);
 // "add" comes before the port and is not a notice).
 std::optional<DeviceNotice> NoticeFor(const UsbEvent& event);
 
-// The device rules: an arrival naming the serial display rescans; a removal naming the HID
-// display drops its handle, else one naming the serial display closes that device's ports.
+// The device rules, for the models of display_models.h: an arrival naming a serial display
+// rescans; a removal naming a HID display drops its handle, else one naming a serial
+// display closes that device's ports.
 // The ids count only after the name's first character, and case matters.
 NoticeAction ClassifyNotice(const DeviceNotice& notice);
 

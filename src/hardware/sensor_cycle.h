@@ -63,9 +63,4 @@ constexpr const SensorField* FindSensorField(int deviceClass, int sensorClass) {
   return nullptr;
 }
 
-// True when some field of sensorClass is fed by deviceClass.
-constexpr bool FeedsSnapshot(int deviceClass, SensorClass sensorClass) {
-  return FindSensorField(deviceClass, static_cast<int>(sensorClass)) != nullptr;
-}
-
 }  // namespace quarnel

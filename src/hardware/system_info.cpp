@@ -9,13 +9,14 @@
 #include <utility>
 
 #include "hardware/cpuid_sdk.h"
-#include "hardware/debug_log.h"
 #include "hardware/device_database.h"
 #include "hardware/display_adapter_reader.h"
 #include "hardware/network_adapter_reader.h"
 #include "hardware/os_release_reader.h"
 #include "hardware/provider_location.h"
 #include "hardware/sound_device_reader.h"
+#include "text/lines.h"
+#include "text/log.h"
 
 namespace quarnel {
 namespace {
@@ -25,22 +26,19 @@ constexpr int kInitialiseFlags = 0x7FFFFFFF;
 // "<level>\t<device class>\t<sensor class>\t<text>" lines.
 std::vector<ProviderNote> ParseNotes(const std::string& text) {
   std::vector<ProviderNote> notes;
-  std::size_t start = 0;
-  while (start < text.size()) {
-    std::size_t end = text.find('\n', start);
-    if (end == std::string::npos) end = text.size();
-    const std::string line = text.substr(start, end - start);
-    start = end + 1;
+  std::string_view rest = text;
+  for (text::Line next; text::NextLine(rest, next);) {
+    const std::string_view line = next.content;
     const std::size_t a = line.find('\t');
     const std::size_t b = a == std::string::npos ? a : line.find('\t', a + 1);
     const std::size_t c = b == std::string::npos ? b : line.find('\t', b + 1);
     if (c == std::string::npos) continue;
     ProviderNote note;
     note.warning = line.compare(0, a, "warn") == 0;
-    const int deviceClass = std::atoi(line.substr(a + 1, b - a - 1).c_str());
-    const int sensorClass = std::atoi(line.substr(b + 1, c - b - 1).c_str());
+    const int deviceClass = std::atoi(std::string(line.substr(a + 1, b - a - 1)).c_str());
+    const int sensorClass = std::atoi(std::string(line.substr(b + 1, c - b - 1)).c_str());
     note.field = FindSensorField(deviceClass, sensorClass);
-    note.text = line.substr(c + 1);
+    note.text = std::string(line.substr(c + 1));
     notes.push_back(std::move(note));
   }
   return notes;
@@ -89,13 +87,19 @@ void CSystemInfo::LoadSdk(const std::string& folder, const std::string& fileName
   if (!path.empty() && path.back() != '/') path += '/';
   path += fileName;
   void* library = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
-  if (library == nullptr) return;
+  if (library == nullptr) {
+    const char* why = dlerror();
+    NoteLoadProblem(why != nullptr ? why : path + ": cannot be loaded");
+    return;
+  }
   // dlsym hands back a data pointer; POSIX guarantees it converts to the function's type.
   auto queryInterface = reinterpret_cast<SdkQueryInterfaceFn>(dlsym(library, "QueryInterface"));
   if (queryInterface == nullptr) {
     dlclose(library);
+    NoteLoadProblem(path + ": no QueryInterface export");
     return;
   }
+  loadProblem_.clear();
   library_ = library;
   sdk_ = std::make_unique<CPUIDSDK>(queryInterface);
   StartProvider();
@@ -139,21 +143,25 @@ void CSystemInfo::Rediscover() {
   for (FieldState& field : fields_) {
     if (field.device >= 0) field.device = kNoDeviceYet;
   }
-  DebugLog("sensors: looked for again; the provider now has " +
-           std::to_string(deviceClasses_.size()) + " devices");
+  DebugLine(LogCategory::kSensors, "looked for again; the provider now has " +
+                                       std::to_string(deviceClasses_.size()) + " devices");
+}
+
+void CSystemInfo::NoteLoadProblem(const std::string& problem) {
+  if (!loadProblem_.empty()) loadProblem_ += "; ";
+  loadProblem_ += problem;
 }
 
 void CSystemInfo::TakeNotes() {
   if (sdk_->notes == nullptr) return;
   notes_ = ParseNotes(sdk_->TakeString(sdk_->notes(sdk_->instance)));
   for (const ProviderNote& note : notes_) {
-    const std::string line = std::string("sensors: ") +
-                             (note.field != nullptr ? note.field->label : "devices") + ": " +
-                             note.text;
+    const std::string line =
+        std::string(note.field != nullptr ? note.field->label : "devices") + ": " + note.text;
     if (note.warning) {
-      WarningLog(line);
+      LogLine(LogCategory::kSensors, line);
     } else {
-      DebugLog(line);
+      DebugLine(LogCategory::kSensors, line);
     }
   }
 }

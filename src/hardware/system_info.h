@@ -1,6 +1,7 @@
 // CSystemInfo: the one object through which Quarnel reaches the hardware.
 #pragma once
 
+#include <array>
 #include <memory>
 #include <string>
 #include <utility>
@@ -63,6 +64,9 @@ class CSystemInfo {
   void LoadInstalledSdk();
 
   bool SdkLoaded() const;
+  // Why no provider is loaded: each failed attempt's reason (the loader's message), in
+  // order; empty once one loaded.
+  const std::string& LoadProblem() const { return loadProblem_; }
 
   // Refreshes the provider and updates the snapshot fields of one sensor class. Only the
   // devices whose class feeds one of those fields are read: a drive's temperature would be
@@ -109,6 +113,7 @@ class CSystemInfo {
   void CollectDevices();
   void CollectMemory();
   void TakeNotes();
+  void NoteLoadProblem(const std::string& problem);
 
   SystemInfoOptions options_;
   void* library_ = nullptr;
@@ -118,8 +123,9 @@ class CSystemInfo {
   SensorSnapshot snapshot_;
   // Per device, set by CollectInventory and again by Rediscover.
   std::vector<int> deviceClasses_;
-  FieldState fields_[std::size(kSensorFields)];
+  std::array<FieldState, std::size(kSensorFields)> fields_{};
   std::vector<ProviderNote> notes_;
+  std::string loadProblem_;
 };
 
 // The memory text from its three provider answers: moduleName, then " %d GB" when sizeMb is

@@ -1,9 +1,11 @@
 #include "monitor/monitor_engine.h"
 
+#include <array>
 #include <cstdio>
 #include <string>
 #include <utility>
 
+#include "device/display_metrics.h"
 #include "hardware/sensor_cycle.h"
 #include "monitor/sensor_value.h"
 
@@ -19,37 +21,17 @@ std::string Format(const char* format, double value) {
 
 std::string LoadText(float load) { return std::to_string(TruncateReading(load)) + " %"; }
 
-// The bar of a sensor class other than temperature (those go to the gauges).
-MonitorRow RowOf(SensorClass sensorClass, bool gpu) {
-  switch (sensorClass) {
-    case SensorClass::Utilisation: return gpu ? MonitorRow::kGpuLoad : MonitorRow::kCpuLoad;
-    case SensorClass::Clock: return gpu ? MonitorRow::kGpuClock : MonitorRow::kCpuClock;
-    case SensorClass::Fan: return gpu ? MonitorRow::kGpuFan : MonitorRow::kCpuFan;
-    case SensorClass::Power:
-    case SensorClass::Temperature: break;
-  }
-  return gpu ? MonitorRow::kGpuPower : MonitorRow::kCpuPower;
-}
-
-// The snapshot field that each rotation slot sends; the animation slots send none.
-using S = SensorSnapshot;
-constexpr float S::*kSlotFields[kRotationSlotCount] = {
-    &S::cpuTemperature, &S::cpuClock, &S::cpuFan, &S::cpuPower, nullptr,
-    &S::gpuTemperature, &S::gpuClock, &S::gpuFan, &S::gpuPower, nullptr};
-
 using FoundFields = std::array<bool, std::size(kSensorFields)>;
 
-bool IsFound(const FoundFields& found, float SensorSnapshot::*value) {
-  for (std::size_t index = 0; index < std::size(kSensorFields); ++index) {
-    if (kSensorFields[index].value == value) return found[index];
-  }
-  return false;
+bool IsFound(const FoundFields& found, const SensorField& field) {
+  return found[static_cast<std::size_t>(&field - kSensorFields)];
 }
 
 SlotPresence PresentSlots(const FoundFields& found) {
   SlotPresence present{};
-  for (std::size_t slot = 0; slot < present.size(); ++slot) {
-    present[slot] = kSlotFields[slot] == nullptr || IsFound(found, kSlotFields[slot]);
+  for (int slot = 0; slot < kRotationSlotCount; ++slot) {
+    const DisplayMetric* metric = MetricInSlot(slot);
+    present[static_cast<std::size_t>(slot)] = metric == nullptr || IsFound(found, *metric->sensor);
   }
   return present;
 }
@@ -78,12 +60,12 @@ void MonitorEngine::ApplyDisplaySettings(const TftConfig& config) {
   state_.flags = DeriveSlotFlags(config);
 }
 
-void MonitorEngine::SetUnit(std::uint8_t unit) {
+void MonitorEngine::SetUnit(TemperatureUnit unit) {
   std::lock_guard lock(stateMutex_);
   state_.unit = unit;
 }
 
-std::uint8_t MonitorEngine::Unit() const {
+TemperatureUnit MonitorEngine::temperatureUnit() const {
   std::lock_guard lock(stateMutex_);
   return state_.unit;
 }
@@ -156,7 +138,7 @@ void MonitorEngine::ShowRow(MonitorRow row, float value, const std::string& text
 }
 
 void MonitorEngine::ShowField(const SensorField& field, float value, bool found,
-                              std::uint8_t unit) {
+                              TemperatureUnit unit) {
   const bool gpu = field.deviceClass == DeviceClass::DisplayAdapter;
   if (field.sensorClass == SensorClass::Temperature) {
     if (found) {
@@ -166,7 +148,9 @@ void MonitorEngine::ShowField(const SensorField& field, float value, bool found,
     }
     return;
   }
-  const MonitorRow row = RowOf(field.sensorClass, gpu);
+  const DisplayMetric* metric = MetricOfSensor(field);
+  if (metric == nullptr || metric->monitorRow < 0) return;
+  const auto row = static_cast<MonitorRow>(metric->monitorRow);
   if (!found) {
     view_.SetAbsent(row);
     return;
@@ -200,19 +184,18 @@ void MonitorEngine::RunCycle() {
     report.found[index] = sensors->Found(kSensorFields[index]);
   }
   if (LinkPresent()) {
-    const SlotValues values{TruncateReading(s.cpuClock), TruncateReading(s.cpuTemperature),
-                            TruncateReading(s.cpuFan),   TruncateReading(s.cpuPower),
-                            TruncateReading(s.gpuClock), TruncateReading(s.gpuTemperature),
-                            TruncateReading(s.gpuFan),   TruncateReading(s.gpuPower)};
+    SlotValues values;
+    for (const DisplayMetric* metric : kRotationMetrics) {
+      values.*metric->slotValue = TruncateReading(s.*metric->sensor->value);
+    }
     report.sent = SendNextSlot(values, state, PresentSlots(report.found));
   } else {
     // The report has no way to say "absent": such a value goes as 0, never as a stale one.
-    const auto v = [&](float SensorSnapshot::*value) {
-      return IsFound(report.found, value) ? TruncateReading(s.*value) : 0;
-    };
-    const HidReportValues values{
-        v(&S::cpuTemperature), v(&S::cpuLoad), v(&S::cpuClock), v(&S::cpuFan), v(&S::cpuPower),
-        v(&S::gpuTemperature), v(&S::gpuLoad), v(&S::gpuClock), v(&S::gpuFan), v(&S::gpuPower)};
+    HidReportValues values;
+    for (const DisplayMetric& metric : kDisplayMetrics) {
+      values.*metric.hidValue =
+          IsFound(report.found, *metric.sensor) ? TruncateReading(s.*metric.sensor->value) : 0;
+    }
     report.sent = SendHidReport(values);
   }
   view_.CycleDone(report);
@@ -253,8 +236,7 @@ std::string MonitorEngine::SendNextSlot(const SlotValues& values, const DisplayS
   switch (step.kind) {
     case RotationStep::Kind::kAllOff: return BroadcastFrame(kAllOffFrame);
     case RotationStep::Kind::kSlot:
-      if (auto frame = BuildSlotFrame(step.slot, values, Turn{state.config.turn},
-                                      TemperatureUnit{state.unit})) {
+      if (auto frame = BuildSlotFrame(step.slot, values, Turn{state.config.turn}, state.unit)) {
         return BroadcastFrame(*frame);
       }
       return {};

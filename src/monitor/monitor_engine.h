@@ -48,8 +48,8 @@ class MonitorEngine {
   // Takes the display record. The unit is set on its own (SetUnit), as the window does.
   // The tick counter and the rotation index carry on.
   void ApplyDisplaySettings(const TftConfig& config);
-  void SetUnit(std::uint8_t unit);
-  std::uint8_t Unit() const;
+  void SetUnit(TemperatureUnit unit);
+  TemperatureUnit temperatureUnit() const;
   TftConfig DisplaySettings() const;
 
   // Reconnect: the held ports close (the link-present flag drops), the ports are scanned
@@ -87,13 +87,13 @@ class MonitorEngine {
   struct DisplayState {
     TftConfig config;
     SlotFlags flags{};
-    std::uint8_t unit = 0;
+    TemperatureUnit unit = TemperatureUnit::kFahrenheit;
   };
 
   DisplayState CopyState() const;
   void ShowRow(MonitorRow row, float value, const std::string& text);
   // One snapshot field: a gauge for a temperature, else a bar with its label.
-  void ShowField(const SensorField& field, float value, bool found, std::uint8_t unit);
+  void ShowField(const SensorField& field, float value, bool found, TemperatureUnit unit);
   // One rotation step over the slots that have something to send; says what went to the
   // display ("" for nothing).
   std::string SendNextSlot(const SlotValues& values, const DisplayState& state,

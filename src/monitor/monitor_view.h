@@ -9,6 +9,7 @@
 
 #include "hardware/sensor_cycle.h"
 #include "hardware/sensor_snapshot.h"
+#include "settings/app_settings.h"
 
 namespace quarnel {
 
@@ -38,7 +39,7 @@ class MonitorView {
   virtual ~MonitorView() = default;
   virtual void SetBar(MonitorRow row, std::int32_t value) = 0;
   virtual void SetLabel(MonitorRow row, const std::string& text) = 0;
-  virtual void SetGauge(bool gpu, std::int32_t celsius, std::uint8_t unit) = 0;
+  virtual void SetGauge(bool gpu, std::int32_t celsius, TemperatureUnit unit) = 0;
   // The row's value was never found: an empty bar and "--" rather than a zero reading.
   virtual void SetAbsent(MonitorRow row) {
     SetBar(row, 0);
@@ -54,7 +55,7 @@ class NullMonitorView : public MonitorView {
  public:
   void SetBar(MonitorRow, std::int32_t) override {}
   void SetLabel(MonitorRow, const std::string&) override {}
-  void SetGauge(bool, std::int32_t, std::uint8_t) override {}
+  void SetGauge(bool, std::int32_t, TemperatureUnit) override {}
 };
 
 }  // namespace quarnel

@@ -5,8 +5,12 @@
 namespace quarnel {
 
 SlotFlags DeriveSlotFlags(const TftConfig& config) {
-  return {config.ctemp, config.cfreq, config.ctrpm, config.cpower, config.animation,
-          config.gtemp, config.gfreq, config.gtrpm, config.gpower, config.animation};
+  SlotFlags flags{};
+  for (const DisplayMetric* metric : kRotationMetrics) {
+    flags[static_cast<std::size_t>(metric->slot)] = config.*metric->flag;
+  }
+  for (const int slot : kAnimationSlots) flags[static_cast<std::size_t>(slot)] = config.animation;
+  return flags;
 }
 
 bool AllSlotsOff(const SlotFlags& flags) {

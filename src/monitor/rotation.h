@@ -5,12 +5,12 @@
 #include <array>
 #include <cstdint>
 
-#include "device/display_frame.h"
+#include "device/display_metrics.h"
 #include "settings/app_settings.h"
 
 namespace quarnel {
 
-// Slots 0-3 CPU temperature, clock, fan, power; 4 animation; 5-8 the GPU's; 9 animation.
+// One flag per slot: a value's switch (kDisplayMetrics) or the animation's (kAnimationSlots).
 using SlotFlags = std::array<std::uint8_t, kRotationSlotCount>;
 
 SlotFlags DeriveSlotFlags(const TftConfig& config);

@@ -6,6 +6,29 @@
 
 namespace quarnel {
 
+// The temperature unit byte. Like the turn, every byte is a value: one other than 0 and 1
+// is kept and stored unchanged, and each of its users asks one of the checks below rather
+// than testing the byte itself.
+enum class TemperatureUnit : std::uint8_t {
+  kFahrenheit = 0,
+  kCelsius = 1,
+};
+
+// The display, and the display page's preview of it, know only the two units: any other
+// byte sends no temperature and shows no tile.
+constexpr bool IsDisplayUnit(TemperatureUnit unit) {
+  return unit == TemperatureUnit::kFahrenheit || unit == TemperatureUnit::kCelsius;
+}
+
+// The window (the gauges, the settings popup) shows Fahrenheit for 0 and Celsius for every
+// other byte.
+constexpr bool ShowsFahrenheit(TemperatureUnit unit) {
+  return unit == TemperatureUnit::kFahrenheit;
+}
+
+// The byte as Setting.ini stores it.
+constexpr std::uint8_t UnitByte(TemperatureUnit unit) { return static_cast<std::uint8_t>(unit); }
+
 // Display configuration: twelve bytes in this fixed order, always handed over whole.
 struct TftConfig {
   std::uint8_t ctemp = 0;
@@ -26,7 +49,7 @@ struct TftConfig {
 static_assert(sizeof(TftConfig) == 12);
 
 struct AppSettings {
-  std::uint8_t temperatureUnit = 0;  // 0 Fahrenheit, 1 Celsius
+  TemperatureUnit temperatureUnit = TemperatureUnit::kFahrenheit;
   std::uint8_t autoStart = 0;
   TftConfig tftConfig;
   // [QUARNEL LINUX] PROBE_ALL_PORTS: probe every serial port, not only the display's.
@@ -60,7 +83,7 @@ inline constexpr std::string_view kKeyTftTurn = "TFT_TURN";
 
 // First-start values in memory; the same texts are written to a new file.
 inline constexpr AppSettings kDefaultSettings{
-    .temperatureUnit = 1,
+    .temperatureUnit = TemperatureUnit::kCelsius,
     .autoStart = 1,
     .tftConfig = {.ctemp = 1,
                   .cfreq = 1,

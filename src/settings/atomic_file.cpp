@@ -12,6 +12,8 @@
 #include <string>
 #include <system_error>
 
+#include "text/unique_fd.h"
+
 namespace quarnel {
 namespace {
 
@@ -19,25 +21,6 @@ namespace fs = std::filesystem;
 
 // As the kernel allows for one path lookup.
 constexpr int kMaxLinkHops = 40;
-
-class FdCloser {
- public:
-  explicit FdCloser(int fd) : fd_(fd) {}
-  FdCloser(const FdCloser&) = delete;
-  FdCloser& operator=(const FdCloser&) = delete;
-  ~FdCloser() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  int get() const { return fd_; }
-  int release() {
-    const int fd = fd_;
-    fd_ = -1;
-    return fd;
-  }
-
- private:
-  int fd_;
-};
 
 bool WriteAll(int fd, std::string_view data) {
   while (!data.empty()) {
@@ -117,10 +100,12 @@ ReplaceResult ReplaceFileAtomically(const fs::path& path, std::string_view conte
     temp = (folder / TempName(target)).string();
     rawFd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC,
                    static_cast<mode_t>(newFileMode));
-    if (rawFd < 0 && errno != EEXIST) return Refused(SystemError(folder, errno));
+    // Named after the file the user knows, not the temporary one: the reason (read-only,
+    // no permission) is the folder's, but what was not saved is the file.
+    if (rawFd < 0 && errno != EEXIST) return Refused(SystemError(target, errno));
   }
-  FdCloser fd(rawFd);
-  if (fd.get() < 0) return Refused(SystemError(folder, EEXIST));
+  text::UniqueFd fd(rawFd);
+  if (fd.get() < 0) return Refused(SystemError(target, EEXIST));
   auto discard = [&](std::string why) {
     ::close(fd.release());
     ::unlink(temp.c_str());
@@ -143,7 +128,7 @@ ReplaceResult ReplaceFileAtomically(const fs::path& path, std::string_view conte
     }
   }
   if (!WriteAll(fd.get(), contents) || ::fsync(fd.get()) != 0) {
-    return discard(SystemError(temp, errno));
+    return discard(SystemError(target, errno));
   }
   if (::close(fd.release()) != 0 || ::rename(temp.c_str(), target.c_str()) != 0) {
     const int error = errno;
@@ -152,7 +137,7 @@ ReplaceResult ReplaceFileAtomically(const fs::path& path, std::string_view conte
   }
   // The rename is durable only once the folder's entry is on disk; a failure here leaves the
   // new file in place, so it still counts as written.
-  FdCloser dir(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  text::UniqueFd dir(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   if (dir.get() >= 0) ::fsync(dir.get());
   return {true, {}};
 }

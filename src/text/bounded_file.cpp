@@ -9,6 +9,8 @@
 #include <cstdint>
 #include <cstring>
 
+#include "text/unique_fd.h"
+
 namespace quarnel::text {
 namespace {
 
@@ -41,20 +43,6 @@ FileText OpenFailure(int error) {
                  error);
 }
 
-class Descriptor {
- public:
-  explicit Descriptor(int fd) : fd_(fd) {}
-  Descriptor(const Descriptor&) = delete;
-  Descriptor& operator=(const Descriptor&) = delete;
-  ~Descriptor() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  int get() const { return fd_; }
-
- private:
-  int fd_;
-};
-
 }  // namespace
 
 FileText ReadBoundedFile(const std::filesystem::path& path, std::size_t maxBytes) {
@@ -67,7 +55,7 @@ FileText ReadBoundedFile(const std::filesystem::path& path, std::size_t maxBytes
       ::statfs(path.c_str(), &fsBefore) == 0 && IsKernelAttributeFs(fsBefore);
   if (!Acceptable(before, kernelFsBefore)) return Failure(ReadFailure::kNotRegularFile);
 
-  Descriptor fd(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+  UniqueFd fd(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
   if (fd.get() < 0) return OpenFailure(errno);
   // The name may have been swapped between the look and the open: judge what was opened.
   struct stat st {};

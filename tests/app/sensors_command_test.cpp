@@ -402,9 +402,10 @@ TEST_F(SensorsCommandTest, SourcePinnedInTheSettingsFile) {
       << out;
   std::ifstream err(folder_ / "err");
   const std::string warnings((std::istreambuf_iterator<char>(err)), {});
-  EXPECT_EQ(warnings,
-            "quarnel: sensors: CPU fan: CPU_FAN_SOURCE=nct6798/fan9: no such source; the automatic "
-            "choice stays\n");
+  EXPECT_EQ(
+      warnings,
+      "quarneld: sensors: CPU fan: CPU_FAN_SOURCE=nct6798/fan9: no such source; the automatic "
+      "choice stays\n");
 }
 
 TEST_F(SensorsCommandTest, TableShowsValuesWithUnitsAndTheInventory) {

@@ -366,6 +366,19 @@ TEST(SystemInfoWithoutProvider, MissingBrokenOrUnnamedLibraryLeavesEveryOperatio
   }
 }
 
+TEST(SystemInfoWithoutProvider, SaysWhyEachAttemptFailedUntilOneLoads) {
+  CSystemInfo info;
+  info.LoadSdk(kFakeFolder, "libquarnel_no_such_provider.so");
+  info.LoadSdk(kFakeFolder, "libquarnel_fake_provider_broken.so");
+  const std::string problem = info.LoadProblem();
+  // The loader's own words for the missing file, then the export the broken one lacks.
+  const auto missing = problem.find("libquarnel_no_such_provider.so: cannot open shared object");
+  const auto broken = problem.find("libquarnel_fake_provider_broken.so: no QueryInterface");
+  EXPECT_NE(missing, std::string::npos) << problem;
+  EXPECT_NE(broken, std::string::npos) << problem;
+  EXPECT_LT(missing, broken) << problem;
+}
+
 TEST(SystemInfoWithoutProvider, StillReadsTheSystemTexts) {
   CSystemInfo info(
       SystemInfoOptions{std::string(QUARNEL_SOURCE_DIR) + "/tests/fixtures/inventory/desktop"});

@@ -17,13 +17,13 @@
 
 #include "hid_recording_device.h"
 #include "pty_display.h"
+#include "sample_readings.h"
 
 namespace quarnel {
 namespace {
 
-// The settings bytes of the two units.
-constexpr std::uint8_t kFahrenheit = static_cast<std::uint8_t>(TemperatureUnit::kFahrenheit);
-constexpr std::uint8_t kCelsius = static_cast<std::uint8_t>(TemperatureUnit::kCelsius);
+constexpr TemperatureUnit kFahrenheit = TemperatureUnit::kFahrenheit;
+constexpr TemperatureUnit kCelsius = TemperatureUnit::kCelsius;
 
 class ScriptedSensors : public SensorSource {
  public:
@@ -101,7 +101,7 @@ class RecordingView : public MonitorView {
     std::lock_guard lock(mutex_);
     labels[static_cast<int>(row)] = text;
   }
-  void SetGauge(bool gpu, std::int32_t celsius, std::uint8_t unit) override {
+  void SetGauge(bool gpu, std::int32_t celsius, TemperatureUnit unit) override {
     std::lock_guard lock(mutex_);
     gauges[gpu ? 1 : 0] = {celsius, unit};
   }
@@ -120,21 +120,11 @@ class RecordingView : public MonitorView {
   std::condition_variable cycleDone_;
   std::map<int, std::int32_t> bars;
   std::map<int, std::string> labels;
-  std::map<int, std::pair<std::int32_t, std::uint8_t>> gauges;
+  std::map<int, std::pair<std::int32_t, TemperatureUnit>> gauges;
   std::vector<std::string> sent;
 };
 
-// Readings with fractions, so truncation and rounding both show.
-const SensorSnapshot kReadings = {.cpuTemperature = 45.7f,
-                                  .gpuTemperature = 50.2f,
-                                  .cpuFan = 1200.4f,
-                                  .gpuFan = 1500.0f,
-                                  .cpuClock = 3591.6f,
-                                  .gpuClock = 1800.0f,
-                                  .cpuLoad = 37.9f,
-                                  .gpuLoad = 30.0f,
-                                  .cpuPower = 65.5f,
-                                  .gpuPower = 250.0f};
+using test::kReadings;
 
 struct Rig {
   explicit Rig(std::vector<std::string> ports, MonitorOptions options = {}) : sensors(kReadings) {
@@ -423,7 +413,7 @@ TEST(MonitorEngineTest, UiThreadChangesWhileTheWorkerStreams) {
   for (int i = 0; i < 20; ++i) {
     rig.engine->ApplyDisplaySettings(
         Config(static_cast<std::uint8_t>(i % 3), static_cast<std::uint8_t>(i % 4)));
-    rig.engine->SetUnit(static_cast<std::uint8_t>(i % 2));
+    rig.engine->SetUnit(TemperatureUnit(i % 2));
     if (i % 5 == 0) rig.engine->Rescan();
     // A sensor chip came or went: the worker looks again between two cycles.
     if (i % 4 == 0) rig.engine->RequestSensorRediscovery();

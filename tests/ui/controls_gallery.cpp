@@ -188,7 +188,7 @@ bool Gauges(Skins& skins, const QString& out) {
     gauge->SetFonts(QString::fromUtf16(kSkinFontFamily));
     gauge->SetImage(picture);
     if (cases[i].which >= 0) {
-      gauge->SetTemperature(cases[i].which, cases[i].value, cases[i].unit);
+      gauge->SetTemperature(cases[i].which, cases[i].value, TemperatureUnit(cases[i].unit));
     }
     Caption(&page, cases[i].note, x, y + 196);
   }
@@ -307,7 +307,7 @@ bool MonitorPage(const QString& out) {
     gauge->position = side == 0 ? places::kCpuGauge : places::kGpuGauge;
     gauge->SetFonts(QString::fromUtf16(kSkinFontFamily));
     gauge->SetImage(skin + "Progress.png");
-    gauge->SetTemperature(side, side == 0 ? 45 : 62, 1);
+    gauge->SetTemperature(side, side == 0 ? 45 : 62, TemperatureUnit(1));
   }
   return Save(page, out + "/monitor_page.png");
 }

@@ -95,7 +95,7 @@ TEST_F(Gauge, ValueTextPlacesAndArc) {
   };
   for (const GaugeCase& c : cases) {
     SCOPED_TRACE(c.text);
-    gauge_.SetTemperature(0, c.value, c.unit);
+    gauge_.SetTemperature(0, c.value, TemperatureUnit(c.unit));
     EXPECT_EQ(gauge_.ValueText(), QString::fromLatin1(c.text));
     EXPECT_EQ(gauge_.UnitSymbol(), QString(QChar(c.symbol)));
     EXPECT_EQ(gauge_.Caption(), "CPU");
@@ -131,7 +131,7 @@ TEST_F(Gauge, SizesInPointsAreLaidOutAt96Dpi) {
   if (!gauge_.HasFonts()) {
     GTEST_SKIP() << "no CJK font installed";
   }
-  gauge_.SetTemperature(0, 0, 1);
+  gauge_.SetTemperature(0, 0, TemperatureUnit(1));
   const QImage image = Render();
   // The digit 0 of a 33 pt font is an em of 44 px; its height is about 0.73 em, where
   // points taken as pixels would give about 24 px.
@@ -158,16 +158,16 @@ TEST_F(Gauge, RepaintsOnlyOnAChangeAndFollowsTheUnit) {
   parent.show();
   test::PaintCounter counter;
   gauge_.installEventFilter(&counter);
-  gauge_.SetTemperature(1, 45, 1);
+  gauge_.SetTemperature(1, 45, TemperatureUnit(1));
   QApplication::processEvents();
   const int afterFirst = counter.count;
   EXPECT_GE(afterFirst, 1);
-  gauge_.SetTemperature(1, 45, 1);
+  gauge_.SetTemperature(1, 45, TemperatureUnit(1));
   QApplication::processEvents();
   EXPECT_EQ(counter.count, afterFirst);
   EXPECT_EQ(gauge_.Caption(), "GPU");
 
-  gauge_.SetTemperature(1, 45, 0);
+  gauge_.SetTemperature(1, 45, TemperatureUnit(0));
   QApplication::processEvents();
   EXPECT_GT(counter.count, afterFirst);
   EXPECT_EQ(gauge_.ValueText(), "113");
@@ -184,7 +184,7 @@ TEST_F(Gauge, ValuesFarOutsideAnyTemperature) {
   } cases[] = {{INT_MAX, 0, 0}, {INT_MIN, 0, 7}, {INT_MAX, 1, -1},
                {INT_MIN, 1, 1}, {99999, 1, 0},   {-9999, 0, 1}};
   for (const auto& c : cases) {
-    gauge_.SetTemperature(c.which, c.value, c.unit);
+    gauge_.SetTemperature(c.which, c.value, TemperatureUnit(c.unit));
     const QImage image = Render();
     // Any sweep of a full turn or more shows the whole ring in the value colour. Long value
     // texts run over the ring's sides, so only its top and bottom are read.
@@ -203,7 +203,7 @@ TEST(GaugeWithoutPicture, TakesNoSpaceAndDrawsNothing) {
   gauge->position = QPoint(10, 10);
   gauge->SetImage("/nonexistent/Progress.png");
   EXPECT_EQ(gauge->geometry(), QRect(10, 10, 0, 0));
-  gauge->SetTemperature(0, 50, 1);
+  gauge->SetTemperature(0, 50, TemperatureUnit(1));
   gauge->resize(40, 40);
   const QImage image = parent.grab().toImage();
   for (const QPoint at : {QPoint(15, 15), QPoint(30, 30), QPoint(45, 45)}) {

@@ -40,7 +40,7 @@ class SettingsPopup : public test::WithApp {
         &main_, kTarget,
         [this](int which, std::uint8_t value) { changes_.emplace_back(which, value); },
         kSettingsButton);
-    popup_->SetValues(test::BuiltSkinFolder(), unit, autoStart);
+    popup_->SetValues(test::BuiltSkinFolder(), TemperatureUnit{unit}, autoStart);
     return *popup_;
   }
 
@@ -100,7 +100,7 @@ TEST_F(SettingsPopup, UnitButtonsGoThroughChangeSettingEveryPress) {
   Click(popup.button(CSettingDlg::kCelsius));
   Click(popup.button(CSettingDlg::kCelsius));
   EXPECT_EQ(changes_, (std::vector<Change>{{0, 0}, {0, 1}, {0, 1}}));
-  EXPECT_EQ(popup.unit(), 1);
+  EXPECT_EQ(popup.temperatureUnit(), TemperatureUnit::kCelsius);
   EXPECT_TRUE(popup.button(CSettingDlg::kCelsius)->heldDown);
 }
 

@@ -290,7 +290,7 @@ TEST_F(TrayWindowTest, ChangeSettingWritesOneKeyAndApplies) {
 
   window->ChangeSetting(0, 0);
   EXPECT_EQ(ini.ReadValue(kSettingsSection, kKeyTemperature), "0");
-  EXPECT_EQ(window->monitorPage()->engine().Unit(), 0);
+  EXPECT_EQ(window->monitorPage()->engine().temperatureUnit(), TemperatureUnit::kFahrenheit);
 
   window->ChangeSetting(1, 0);
   EXPECT_EQ(ini.ReadValue(kSettingsSection, kKeyAutoStart), "0");
@@ -300,7 +300,7 @@ TEST_F(TrayWindowTest, ChangeSettingWritesOneKeyAndApplies) {
   EXPECT_TRUE(std::filesystem::exists(entry));
 
   window->ChangeSetting(7, 0);
-  EXPECT_EQ(window->settings().temperatureUnit, 0);
+  EXPECT_EQ(window->settings().temperatureUnit, TemperatureUnit::kFahrenheit);
   EXPECT_EQ(window->settings().autoStart, 1);
 }
 

@@ -10,13 +10,13 @@
 #include <thread>
 #include <vector>
 
-#include "hardware/debug_log.h"
 #include "hardware/provider/sdk_abi.h"
 #include "hardware/sensor_cycle.h"
 #include "hardware/sensor_settings.h"
 #include "hardware/system_info.h"
 #include "quarneld/commands.h"
 #include "settings/config_location.h"
+#include "text/log.h"
 #include "text/utf8_text.h"
 
 namespace quarnel::daemon {

@@ -1,6 +1,6 @@
 // quarneld's main mode: load the settings and the sensors, find the display, and stream to
-// it until SIGINT or SIGTERM. SIGHUP rescans like the window's reconnect button and looks
-// for the sensors again.
+// it until SIGINT or SIGTERM, following changes of the settings file. SIGHUP reads the
+// settings again, rescans like the window's reconnect button and looks for the sensors again.
 #include <poll.h>
 #include <sys/eventfd.h>
 #include <unistd.h>
@@ -12,31 +12,22 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
-#include "device/hid_device.h"
-#include "device/sensor_device_monitor.h"
-#include "device/usb_notice_monitor.h"
-#include "hardware/debug_log.h"
-#include "hardware/sensor_cycle.h"
-#include "hardware/sensor_settings.h"
-#include "hardware/system_info.h"
-#include "monitor/monitor_engine.h"
+#include "device/display_metrics.h"
+#include "monitor/streaming_session.h"
 #include "program_signals.h"
 #include "quarneld/commands.h"
 #include "settings/config_location.h"
-#include "settings/settings_store.h"
+#include "text/log.h"
 
 namespace quarnel::daemon {
 
 namespace {
-
-// Ports named on the command line that are not held are probed again this often; other
-// serial devices are never probed again unasked.
-constexpr auto kPortRetryInterval = std::chrono::seconds(5);
 
 struct StreamOptions {
   std::string configDir;
@@ -93,17 +84,13 @@ bool ParseStreamOptions(const Args& args, StreamOptions& options) {
 }
 
 // One value as the verbose line shows it; "--" for a value no sensor gives.
-std::string Shown(const CycleReport& report, float SensorSnapshot::*value, int decimals,
-                  const char* unit) {
-  for (std::size_t index = 0; index < std::size(kSensorFields); ++index) {
-    if (kSensorFields[index].value == value && !report.found[index]) {
-      return std::string("-- ") + unit;
-    }
-  }
-  char text[48];
-  std::snprintf(text, sizeof text, "%.*f %s", decimals, static_cast<double>(report.snapshot.*value),
-                unit);
-  return text;
+std::string Shown(const CycleReport& report, const DisplayMetric& metric) {
+  const auto index = static_cast<std::size_t>(metric.sensor - std::begin(kSensorFields));
+  if (!report.found[index]) return std::string("-- ") + metric.sensor->unit;
+  char value[32];
+  std::snprintf(value, sizeof value, metric.verboseFormat,
+                static_cast<double>(report.snapshot.*metric.sensor->value));
+  return value;
 }
 
 // One line per cycle with the values and what went to the display. Once standard output
@@ -111,22 +98,22 @@ std::string Shown(const CycleReport& report, float SensorSnapshot::*value, int d
 // so and ends instead of streaming on unseen.
 class VerboseView : public NullMonitorView {
  public:
-  explicit VerboseView(int failureFd) : failureFd_(failureFd) {}
+  // Where a failed output is told to the loop; set before the worker starts.
+  void SetFailureFd(int failureFd) { failureFd_ = failureFd; }
 
   void CycleDone(const CycleReport& report) override {
     if (failed_) return;
-    using S = SensorSnapshot;
-    const auto values = [&report](float S::*temperature, float S::*load, float S::*clock,
-                                  float S::*fan, float S::*power) {
-      return Shown(report, temperature, 1, "°C") + " " + Shown(report, load, 0, "%") + " " +
-             Shown(report, clock, 0, "MHz") + " " + Shown(report, fan, 0, "RPM") + " " +
-             Shown(report, power, 1, "W");
-    };
-    std::printf(
-        "CPU %s | GPU %s | %s\n",
-        values(&S::cpuTemperature, &S::cpuLoad, &S::cpuClock, &S::cpuFan, &S::cpuPower).c_str(),
-        values(&S::gpuTemperature, &S::gpuLoad, &S::gpuClock, &S::gpuFan, &S::gpuPower).c_str(),
-        report.sent.empty() ? "nothing sent" : report.sent.c_str());
+    std::string line;
+    for (const bool gpu : {false, true}) {
+      line += gpu ? " | GPU" : "CPU";
+      for (const DisplayMetric& metric : kDisplayMetrics) {
+        if (metric.gpu != gpu) continue;
+        line += ' ';
+        line += Shown(report, metric);
+      }
+    }
+    std::printf("%s | %s\n", line.c_str(),
+                report.sent.empty() ? "nothing sent" : report.sent.c_str());
     if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
       std::fprintf(stderr, "quarneld: cannot write to standard output: %s\n", std::strerror(errno));
       failed_ = true;
@@ -136,13 +123,14 @@ class VerboseView : public NullMonitorView {
   }
 
  private:
-  int failureFd_;
+  int failureFd_ = -1;
   std::atomic<bool> failed_{false};
 };
 
-void PrintLinkState(const MonitorEngine& engine, const char* why) {
-  std::fprintf(stderr, "quarneld: %s: %s\n", why,
-               engine.LinkPresent() ? "serial display found" : "no serial display (HID path)");
+void PrintLinkState(const StreamingSession& session, const char* why) {
+  LogLine(LogCategory::kDevice,
+          std::string(why) + ": " +
+              (session.LinkPresent() ? "serial display found" : "no serial display (HID path)"));
 }
 
 }  // namespace
@@ -150,24 +138,17 @@ void PrintLinkState(const MonitorEngine& engine, const char* why) {
 int Stream(const Args& args) {
   StreamOptions options;
   if (!ParseStreamOptions(args, options)) return 2;
-
-  IniFile ini;
-  const LoadResult loaded = LoadSettings(ini, SettingsFilePath(options.configDir));
-  if (!loaded.problem.empty()) {
-    std::fprintf(stderr, "quarneld: %s\n", loaded.problem.c_str());
-  } else if (loaded.firstStart && !loaded.defaultsWritten) {
-    std::fprintf(stderr, "quarneld: cannot write %s; going on with the defaults\n",
-                 ini.Path().c_str());
-  }
-
   EnableDebugLog(options.verbose);
-  CSystemInfo systemInfo(SystemInfoOptions{"/", ReadSensorSettings(ini.Path())});
-  systemInfo.LoadInstalledSdk();
-  if (!systemInfo.SdkLoaded()) {
-    std::fputs("quarneld: sensor provider not found; no values are shown\n", stderr);
-  }
-  systemInfo.CollectInventory();
-  SystemInfoSensors sensors(systemInfo);
+
+  VerboseView verboseView;
+  NullMonitorView quietView;
+  StreamingSessionOptions sessionOptions;
+  sessionOptions.settingsPath = SettingsFilePath(options.configDir);
+  sessionOptions.namedPorts = options.ports;
+  sessionOptions.probeAllPorts = options.probeAllPorts;
+  sessionOptions.interval = options.interval;
+  StreamingSession session(std::move(sessionOptions),
+                           options.verbose ? static_cast<MonitorView&>(verboseView) : quietView);
 
   // The signals have been blocked since before main; without the descriptor nothing could
   // stop the stream but SIGKILL, so a failure here ends the program as a failure, and a
@@ -183,42 +164,29 @@ int Stream(const Args& args) {
     close(signalFd);
     return 1;
   }
+  verboseView.SetFailureFd(outputFailedFd);
 
-  // The listener exists before the first scan: a display plugged in from here on is either
-  // found by that scan or announced to the loop below, never missed in between.
-  std::unique_ptr<UsbNoticeMonitor> notices = MakeUdevNoticeMonitor();
-  // Sensor chips and GPUs that come and go after the provider looked for them.
-  std::unique_ptr<SensorDeviceMonitor> sensorDevices = MakeUdevSensorDeviceMonitor();
+  session.Open();
+  PrintLinkState(session, "start");
+  session.Start();
 
-  SerialLinkOptions linkOptions;
-  linkOptions.extraPorts = options.ports;
-  linkOptions.probeAllPorts = options.probeAllPorts || loaded.settings.probeAllPorts;
-  std::unique_ptr<MonitorView> view;
-  if (options.verbose) {
-    view = std::make_unique<VerboseView>(outputFailedFd);
-  } else {
-    view = std::make_unique<NullMonitorView>();
-  }
-  MonitorEngine engine(std::make_unique<CSerialLink>(linkOptions),
-                       std::make_unique<HidSender>(MakeHidapiDevice()), *view,
-                       MonitorOptions{options.interval});
-  engine.InitMonitor(&sensors);
-  engine.ApplyDisplaySettings(loaded.settings.tftConfig);
-  engine.SetUnit(loaded.settings.temperatureUnit);
-  PrintLinkState(engine, "start");
-  engine.Start();
-
-  auto nextRetry = std::chrono::steady_clock::now() + kPortRetryInterval;
+  const auto retryInterval = session.PortRetryInterval();
+  auto nextRetry =
+      std::chrono::steady_clock::now() + retryInterval.value_or(std::chrono::milliseconds::zero());
   int status = 0;
   for (;;) {
-    pollfd fds[4] = {{signalFd, POLLIN, 0},
-                     {notices ? notices->Fd() : -1, POLLIN, 0},
+    pollfd fds[5] = {{signalFd, POLLIN, 0},
+                     {session.NoticeFd(), POLLIN, 0},
                      {outputFailedFd, POLLIN, 0},
-                     {sensorDevices ? sensorDevices->Fd() : -1, POLLIN, 0}};
-    const auto untilRetry = std::chrono::duration_cast<std::chrono::milliseconds>(
-        nextRetry - std::chrono::steady_clock::now());
-    const int timeout = static_cast<int>(std::max<std::int64_t>(0, untilRetry.count()));
-    if (poll(fds, 4, timeout) < 0 && errno != EINTR) break;
+                     {session.SettingsFd(), POLLIN, 0},
+                     {session.SensorDeviceFd(), POLLIN, 0}};
+    int timeout = -1;
+    if (retryInterval) {
+      const auto untilRetry = std::chrono::duration_cast<std::chrono::milliseconds>(
+          nextRetry - std::chrono::steady_clock::now());
+      timeout = static_cast<int>(std::max<std::int64_t>(0, untilRetry.count()));
+    }
+    if (poll(fds, std::size(fds), timeout) < 0 && errno != EINTR) break;
 
     if (fds[2].revents & POLLIN) {
       status = 1;
@@ -230,30 +198,26 @@ int Stream(const Args& args) {
       const PendingSignals pending = DrainSignals(signalFd);
       if (pending.end) break;
       if (pending.hangUp) {
-        engine.Rescan();
-        engine.RequestSensorRediscovery();
-        PrintLinkState(engine, "rescan");
+        // A reload (systemctl --user reload) reads the settings again as well.
+        if (session.ReloadSettings(true)) LogLine(LogCategory::kSettings, "settings read again");
+        session.Rescan();
+        session.RediscoverSensors();
+        PrintLinkState(session, "rescan");
       }
     }
-    if (sensorDevices && (fds[3].revents & POLLIN) && sensorDevices->ReadPending()) {
-      DebugLog("sensors: a sensor chip or GPU came or went; looking for the sensors again");
-      engine.RequestSensorRediscovery();
+    if ((fds[3].revents & POLLIN) && session.ReloadSettings()) {
+      LogLine(LogCategory::kSettings, "settings changed in " + session.settingsPath().string());
     }
-    if (notices && (fds[1].revents & POLLIN)) {
-      for (const DeviceNotice& notice : notices->ReadPending()) {
-        const bool before = engine.LinkPresent();
-        engine.HandleNotice(notice);
-        if (before != engine.LinkPresent()) PrintLinkState(engine, "device change");
-      }
+    if (fds[4].revents & POLLIN) session.ReadSensorDeviceEvents();
+    if (fds[1].revents & POLLIN) {
+      session.ReadNotices([&session] { PrintLinkState(session, "device change"); });
     }
-    if (std::chrono::steady_clock::now() >= nextRetry) {
-      nextRetry = std::chrono::steady_clock::now() + kPortRetryInterval;
-      if (!options.ports.empty() && engine.ProbeNamedPorts() > 0) {
-        PrintLinkState(engine, "port came back");
-      }
+    if (retryInterval && std::chrono::steady_clock::now() >= nextRetry) {
+      nextRetry = std::chrono::steady_clock::now() + *retryInterval;
+      if (session.RetryNamedPorts() > 0) PrintLinkState(session, "port came back");
     }
   }
-  engine.Stop();
+  session.Stop();
   close(outputFailedFd);
   close(signalFd);
   return status;

@@ -7,6 +7,7 @@
 #include "sdk_abi.h"
 #include "sensor_reads.h"
 #include "sysfs_file.h"
+#include "text/lines.h"
 #include "value_parser.h"
 
 namespace quarnel::provider {
@@ -183,10 +184,8 @@ std::optional<double> HighestCpuinfoMhz(const SysfsFile& cpuinfo) {
   if (!text) return std::nullopt;
   std::optional<double> highest;
   std::string_view rest = *text;
-  while (!rest.empty()) {
-    const std::size_t end = rest.find('\n');
-    const std::string_view line = rest.substr(0, end);
-    rest = end == std::string_view::npos ? std::string_view() : rest.substr(end + 1);
+  for (text::Line next; text::NextLine(rest, next);) {
+    const std::string_view line = next.content;
     const std::size_t colon = line.find(':');
     if (colon == std::string_view::npos || Trim(line.substr(0, colon)) != "cpu MHz") continue;
     const auto mhz = ParseDecimal(line.substr(colon + 1));

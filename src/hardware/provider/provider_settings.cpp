@@ -1,16 +1,15 @@
 #include "provider_settings.h"
 
 #include "hardware/sensor_cycle.h"
+#include "text/lines.h"
 #include "value_parser.h"
 
 namespace quarnel::provider {
 
 ProviderSettings ParseProviderSettings(std::string_view text) {
   ProviderSettings settings;
-  while (!text.empty()) {
-    const std::size_t end = text.find('\n');
-    const std::string_view line = text.substr(0, end);
-    text = end == std::string_view::npos ? std::string_view() : text.substr(end + 1);
+  for (text::Line next; text::NextLine(text, next);) {
+    const std::string_view line = next.content;
     const std::size_t equals = line.find('=');
     if (equals == std::string_view::npos) continue;
     const std::string_view key = Trim(line.substr(0, equals));

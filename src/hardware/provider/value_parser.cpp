@@ -6,6 +6,8 @@
 #include <charconv>
 #include <cmath>
 
+#include "text/lines.h"
+
 namespace quarnel::provider {
 namespace {
 
@@ -19,12 +21,9 @@ bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
 // Calls visit(line) for each line; stops when visit returns true.
 template <typename Visit>
 void ForEachLine(std::string_view text, Visit visit) {
-  while (!text.empty()) {
-    const std::size_t end = text.find('\n');
-    const std::string_view line = text.substr(0, end);
-    if (visit(line)) return;
-    if (end == std::string_view::npos) return;
-    text.remove_prefix(end + 1);
+  text::Line line;
+  while (text::NextLine(text, line)) {
+    if (visit(line.content)) return;
   }
 }
 

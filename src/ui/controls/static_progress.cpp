@@ -60,7 +60,7 @@ void CStaticProgress::SetImage(const QString& path) {
   update();
 }
 
-void CStaticProgress::SetTemperature(int which, int value, int unit) {
+void CStaticProgress::SetTemperature(int which, int value, TemperatureUnit unit) {
   if (value == lastValue_ && unit == lastUnit_) {
     return;
   }
@@ -69,7 +69,7 @@ void CStaticProgress::SetTemperature(int which, int value, int unit) {
   } else if (which == 1) {
     caption_ = QStringLiteral("GPU");
   }
-  if (unit == 0) {
+  if (ShowsFahrenheit(unit)) {
     const float fahrenheit = static_cast<float>(value * 1.8 + 32.0);
     valueText_ = QString::asprintf("%.f", static_cast<double>(fahrenheit));
     unitSymbol_ = QString(QChar(0x2109));
@@ -99,9 +99,9 @@ void CStaticProgress::SetAbsent(int which) {
   }
   valueText_ = QStringLiteral("--");
   unitSymbol_.clear();
-  // No unit is ever -1: the next temperature is shown whatever its value.
+  // No unit: the next temperature is shown whatever its value.
   lastValue_ = -1;
-  lastUnit_ = -1;
+  lastUnit_.reset();
   sweep_ = 0;
   if (const auto places = PlacesFor(valueText_.size())) valueOrigin_ = places->value;
   update();

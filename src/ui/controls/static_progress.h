@@ -3,7 +3,9 @@
 #include <QPointF>
 #include <QString>
 #include <QWidget>
+#include <optional>
 
+#include "settings/app_settings.h"
 #include "ui/controls/skin_image.h"
 
 namespace quarnel {
@@ -23,8 +25,8 @@ class CStaticProgress : public QWidget {
   void SetImage(const QString& path);
 
   // which: 0 CPU, 1 GPU (others keep the caption). value: whole degrees Celsius.
-  // unit: 0 Fahrenheit, anything else Celsius.
-  void SetTemperature(int which, int value, int unit);
+  // Fahrenheit or Celsius as ShowsFahrenheit(unit) says.
+  void SetTemperature(int which, int value, TemperatureUnit unit);
   // No temperature was ever found: "--" and an empty ring.
   void SetAbsent(int which);
 
@@ -48,7 +50,7 @@ class CStaticProgress : public QWidget {
  private:
   SkinImage image_;
   int lastValue_ = -1;
-  int lastUnit_ = -1;
+  std::optional<TemperatureUnit> lastUnit_;
   int sweep_ = 0;
   QString family_;
   QPointF valueOrigin_;

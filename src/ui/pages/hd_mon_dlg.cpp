@@ -5,6 +5,7 @@
 #include <QCoreApplication>
 #include <QMetaObject>
 
+#include "device/display_metrics.h"
 #include "ui/controls/skin_font.h"
 #include "ui/controls/slider_ex.h"
 #include "ui/controls/static_ex.h"
@@ -16,8 +17,14 @@ namespace {
 constexpr int kBackgroundId = 334;
 
 // The largest value of each bar, in MonitorRow order.
-constexpr std::array<int, CHDMonDlg::kRowCount> kBarMaximum{100, 5000, 5000, 1000,
-                                                            100, 5000, 5000, 1000};
+constexpr auto kBarMaximum = [] {
+  std::array<int, CHDMonDlg::kRowCount> maximum{};
+  for (const DisplayMetric& metric : kDisplayMetrics) {
+    if (metric.monitorRow >= 0)
+      maximum[static_cast<std::size_t>(metric.monitorRow)] = metric.barMaximum;
+  }
+  return maximum;
+}();
 constexpr double kLabelPoints = 11.0;
 
 }  // namespace
@@ -37,7 +44,7 @@ void QueuedMonitorView::SetLabel(MonitorRow row, const std::string& text) {
       Qt::QueuedConnection);
 }
 
-void QueuedMonitorView::SetGauge(bool gpu, std::int32_t celsius, std::uint8_t unit) {
+void QueuedMonitorView::SetGauge(bool gpu, std::int32_t celsius, TemperatureUnit unit) {
   CHDMonDlg* page = &page_;
   QMetaObject::invokeMethod(
       page, [page, gpu, celsius, unit] { page->ShowGauge(gpu, celsius, unit); },
@@ -59,13 +66,6 @@ void QueuedMonitorView::CycleDone(const CycleReport&) {
 CHDMonDlg::CHDMonDlg(QWidget* parent, MonitorPageOptions options)
     : SkinnedPage(parent, kBackgroundId), view_(*this) {
   resize(places::kPage.size());
-  SerialLinkOptions linkOptions;
-  linkOptions.sysfsRoot = options.sysfsRoot;
-  linkOptions.extraPorts = options.extraPorts;
-  auto hidDevice = options.makeHid ? options.makeHid() : MakeHidapiDevice();
-  engine_ = std::make_unique<MonitorEngine>(std::make_unique<CSerialLink>(linkOptions),
-                                            std::make_unique<HidSender>(std::move(hidDevice)),
-                                            view_, MonitorOptions{options.interval});
 
   for (std::size_t i = 0; i < bars_.size(); ++i) {
     bars_[i] = new CSliderEx(this);
@@ -81,10 +81,10 @@ CHDMonDlg::CHDMonDlg(QWidget* parent, MonitorPageOptions options)
 
 CHDMonDlg::~CHDMonDlg() {
   startTimer_.stop();
-  engine_.reset();
+  if (session_ != nullptr) session_->Stop();
 }
 
-void CHDMonDlg::InitMonitor(SensorSource* sensors, const QString& skinFolder) {
+void CHDMonDlg::InitMonitor(StreamingSession& session, const QString& skinFolder) {
   const QString family = QString::fromUtf16(kSkinFontFamily);
   for (std::size_t i = 0; i < bars_.size(); ++i) {
     CSliderEx* bar = bars_[i];
@@ -105,24 +105,20 @@ void CHDMonDlg::InitMonitor(SensorSource* sensors, const QString& skinFolder) {
     gauge->SetImage(skinFolder + "Progress.png");
   }
 
-  sensors_ = sensors;
-  engine_->InitMonitor(sensors);
+  session_ = &session;
+  session.Open();
 }
-
-// The unit comes with the record and is not used: SetUnit sets it, as the window does.
-void CHDMonDlg::ApplyDisplaySettings(std::uint8_t /*unit*/, const TftConfig& config) {
-  engine_->ApplyDisplaySettings(config);
-}
-
-void CHDMonDlg::SetUnit(std::uint8_t unit) { engine_->SetUnit(unit); }
 
 QString CHDMonDlg::ConnectionText() {
-  const std::vector<HeldPort> ports = engine_->link().HeldPorts();
-  if (!ports.empty()) {
+  const DisplayConnection connection =
+      session_ != nullptr ? session_->Connection() : DisplayConnection{};
+  if (connection.protocol == DisplayProtocol::kSerialFrames) {
     return QCoreApplication::translate("CHDMonDlg", "屏幕已连接：%1")
-        .arg(QString::fromStdString(ports.front().path));
+        .arg(QString::fromStdString(connection.port));
   }
-  if (engine_->hid().HasDevice()) return QCoreApplication::translate("CHDMonDlg", "HID 屏幕");
+  if (connection.protocol == DisplayProtocol::kHidReport) {
+    return QCoreApplication::translate("CHDMonDlg", "HID 屏幕");
+  }
   return QCoreApplication::translate("CHDMonDlg", "未连接屏幕");
 }
 
@@ -134,7 +130,7 @@ void CHDMonDlg::RefreshConnection() {
 }
 
 void CHDMonDlg::StartWorker() {
-  if (sensors_ != nullptr) engine_->Start();
+  if (session_ != nullptr) session_->Start();
 }
 
 void CHDMonDlg::ShowBar(int row, int value) {
@@ -145,7 +141,7 @@ void CHDMonDlg::ShowLabel(int row, const QString& text) {
   if (row >= 0 && row < kRowCount) label(row)->SetText(text);
 }
 
-void CHDMonDlg::ShowGauge(bool gpu, int celsius, int unit) {
+void CHDMonDlg::ShowGauge(bool gpu, int celsius, TemperatureUnit unit) {
   gauge(gpu)->SetTemperature(gpu ? 1 : 0, celsius, unit);
 }
 

@@ -1,5 +1,5 @@
 // The monitor page: two temperature gauges and, for CPU and GPU, four bars with their value
-// texts. It owns the serial link, the HID display and the monitor worker that fills it.
+// texts. The streaming session's worker fills it through the page's queued view.
 #pragma once
 
 #include <QPointer>
@@ -16,6 +16,7 @@
 #include "device/hid_device.h"
 #include "monitor/monitor_engine.h"
 #include "monitor/monitor_view.h"
+#include "monitor/streaming_session.h"
 #include "ui/controls/skinned_page.h"
 #include "ui/layout/window_layout.h"
 
@@ -26,6 +27,7 @@ class CStaticEx;
 class CStaticProgress;
 class CHDMonDlg;
 
+// The page's and its streaming session's options (the window hands the latter on).
 struct MonitorPageOptions {
   // Ports probed after the ones sysfs lists (--port).
   std::vector<std::string> extraPorts;
@@ -44,7 +46,7 @@ class QueuedMonitorView : public MonitorView {
   explicit QueuedMonitorView(CHDMonDlg& page) : page_(page) {}
   void SetBar(MonitorRow row, std::int32_t value) override;
   void SetLabel(MonitorRow row, const std::string& text) override;
-  void SetGauge(bool gpu, std::int32_t celsius, std::uint8_t unit) override;
+  void SetGauge(bool gpu, std::int32_t celsius, TemperatureUnit unit) override;
   void SetGaugeAbsent(bool gpu) override;
   void CycleDone(const CycleReport& report) override;
 
@@ -54,19 +56,21 @@ class QueuedMonitorView : public MonitorView {
 
 class CHDMonDlg : public SkinnedPage<> {
  public:
-  static constexpr int kRowCount = places::kMonitorRows;
+  static constexpr int kRowCount = static_cast<int>(kMonitorRowCount);
+  static_assert(kRowCount == places::kMonitorRows, "a place for every bar");
 
   CHDMonDlg(QWidget* parent, MonitorPageOptions options = {});
-  // The worker stops (and the HID device and ports close) before the controls go.
+  // The worker stops before the controls go.
   ~CHDMonDlg() override;
 
-  // Places the controls with the skin's pictures, then hands the sensors to the worker and
-  // scans the serial ports.
-  void InitMonitor(SensorSource* sensors, const QString& skinFolder);
-  void ApplyDisplaySettings(std::uint8_t unit, const TftConfig& config);
-  void SetUnit(std::uint8_t unit);
+  // What the session's worker shows on this page.
+  MonitorView& view() { return view_; }
+  // Places the controls with the skin's pictures, then opens the session (not owned, and
+  // outliving the page): the serial ports are scanned and the settings reach the worker,
+  // which starts after the start delay.
+  void InitMonitor(StreamingSession& session, const QString& skinFolder);
 
-  MonitorEngine& engine() { return *engine_; }
+  MonitorEngine& engine() { return session_->engine(); }
   CSliderEx* bar(int row) const { return bars_.at(static_cast<std::size_t>(row)); }
   CStaticEx* label(int row) const { return labels_.at(static_cast<std::size_t>(row)); }
   CStaticProgress* gauge(bool gpu) const { return gpu ? gpuGauge_ : cpuGauge_; }
@@ -82,14 +86,13 @@ class CHDMonDlg : public SkinnedPage<> {
   // UI thread only: what the queued view delivers.
   void ShowBar(int row, int value);
   void ShowLabel(int row, const QString& text);
-  void ShowGauge(bool gpu, int celsius, int unit);
+  void ShowGauge(bool gpu, int celsius, TemperatureUnit unit);
 
  private:
   void StartWorker();
 
   QueuedMonitorView view_;
-  std::unique_ptr<MonitorEngine> engine_;
-  SensorSource* sensors_ = nullptr;
+  StreamingSession* session_ = nullptr;
   QTimer startTimer_;
   std::array<CSliderEx*, kRowCount> bars_{};
   std::array<CStaticEx*, kRowCount> labels_{};

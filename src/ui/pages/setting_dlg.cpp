@@ -51,7 +51,8 @@ CButtonEx* CSettingDlg::button(int id) const {
   return buttons_[static_cast<std::size_t>(id - kFahrenheit)];
 }
 
-void CSettingDlg::SetValues(const QString& skinFolder, std::uint8_t unit, std::uint8_t autoStart) {
+void CSettingDlg::SetValues(const QString& skinFolder, TemperatureUnit unit,
+                            std::uint8_t autoStart) {
   skinFolder_ = skinFolder;
   unit_ = unit;
   autoStart_ = autoStart;
@@ -76,8 +77,8 @@ void CSettingDlg::SetUp() {
 }
 
 void CSettingDlg::ShowUnit() {
-  button(kFahrenheit)->heldDown = unit_ == 0;
-  button(kCelsius)->heldDown = unit_ != 0;
+  button(kFahrenheit)->heldDown = ShowsFahrenheit(unit_);
+  button(kCelsius)->heldDown = !ShowsFahrenheit(unit_);
   button(kFahrenheit)->update();
   button(kCelsius)->update();
 }
@@ -86,10 +87,10 @@ void CSettingDlg::OnClicked(int id) {
   switch (id) {
     case kFahrenheit:
     case kCelsius:
-      unit_ = id == kFahrenheit ? 0 : 1;
+      unit_ = id == kFahrenheit ? TemperatureUnit::kFahrenheit : TemperatureUnit::kCelsius;
       ShowUnit();
       if (changeSetting_) {
-        changeSetting_(0, unit_);
+        changeSetting_(0, UnitByte(unit_));
       }
       break;
     case kStart:

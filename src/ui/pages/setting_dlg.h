@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <functional>
 
+#include "settings/app_settings.h"
 #include "ui/controls/skinned_page.h"
 #include "ui/layout/window_layout.h"
 
@@ -34,10 +35,10 @@ class CSettingDlg : public SkinnedPage<QDialog> {
               const QRect& anchor = {});
 
   // Given before the popup is shown; sets it up at its target with these values.
-  void SetValues(const QString& skinFolder, std::uint8_t unit, std::uint8_t autoStart);
+  void SetValues(const QString& skinFolder, TemperatureUnit unit, std::uint8_t autoStart);
 
   CButtonEx* button(int id) const;
-  std::uint8_t unit() const { return unit_; }
+  TemperatureUnit temperatureUnit() const { return unit_; }
   std::uint8_t autoStart() const { return autoStart_; }
   // Where the version window goes: 480 x 261 centred on the main window.
   QRect VersionTarget() const;
@@ -69,7 +70,7 @@ class CSettingDlg : public SkinnedPage<QDialog> {
   QRect anchor_;
   ChangeSettingFn changeSetting_;
   QString skinFolder_;
-  std::uint8_t unit_ = 1;
+  TemperatureUnit unit_ = TemperatureUnit::kCelsius;
   std::uint8_t autoStart_ = 0;
   std::array<CButtonEx*, 4> buttons_{};
   QTimer pointerTimer_;

@@ -1,32 +1,38 @@
 #include "ui/pages/tft_dlg.h"
 
+#include "device/display_metrics.h"
 #include "settings/settings_store.h"
+#include "text/log.h"
 #include "ui/controls/button_ex.h"
 #include "ui/controls/image_ex.h"
 
 namespace quarnel {
 namespace {
 
-constexpr int kMetricCount = 8;
+constexpr int kMetricCount = static_cast<int>(kRotationMetricCount);
 constexpr int kBackgroundId = 338;
+static_assert(CTftDlg::kGpowerSwitch - CTftDlg::kCtempSwitch + 1 == kMetricCount,
+              "one switch per value of the rotation");
 
-// Bytes 0-7 of the record, in the order of the eight switches.
-constexpr std::array<std::uint8_t TftConfig::*, kMetricCount> kMetricFields = {
-    &TftConfig::ctemp, &TftConfig::cfreq, &TftConfig::ctrpm, &TftConfig::cpower,
-    &TftConfig::gtemp, &TftConfig::gfreq, &TftConfig::gtrpm, &TftConfig::gpower};
-constexpr std::array<std::string_view, kMetricCount> kMetricKeys = {
-    kKeyTftCtemp, kKeyTftCfreq, kKeyTftCtrpm, kKeyTftCpower,
-    kKeyTftGtemp, kKeyTftGfreq, kKeyTftGtrpm, kKeyTftGpower};
-// Tile base names; the two temperatures take the unit's letter after them.
-constexpr std::array<const char*, kMetricCount> kTileNames = {"CTemp", "CFreq", "CRpm", "CPower",
-                                                              "GTemp", "GFreq", "GRpm", "GPower"};
+// The value behind switch `metric` (the switches follow the rotation's slot order).
+const DisplayMetric& MetricOf(int metric) {
+  return *kRotationMetrics[static_cast<std::size_t>(metric)];
+}
+
+// The switch of a group's first value, whose tile the preview shows when the group opens.
+constexpr int FirstSwitchOf(bool gpu) {
+  for (int metric = 0; metric < kMetricCount; ++metric) {
+    if (kRotationMetrics[static_cast<std::size_t>(metric)]->gpu == gpu) return metric;
+  }
+  return 0;
+}
 
 struct Place {
   int id;
   QPoint position;
 };
 // Every button but the two tabs, whose places are set after their neighbours'.
-constexpr std::array<Place, 14> kButtonPlaces = {{
+constexpr Place kButtonPlaces[] = {
     {CTftDlg::kCtempSwitch, {places::kSwitchX, places::kSwitchRows[0]}},
     {CTftDlg::kCfreqSwitch, {places::kSwitchX, places::kSwitchRows[1]}},
     {CTftDlg::kCtrpmSwitch, {places::kSwitchX, places::kSwitchRows[2]}},
@@ -41,7 +47,7 @@ constexpr std::array<Place, 14> kButtonPlaces = {{
     {CTftDlg::kSpeed3, places::kSpeedSegments[2]},
     {CTftDlg::kAnimation, places::kAnimationButton},
     {CTftDlg::kTurn, places::kTurnButton},
-}};
+};
 
 bool IsLandscape(std::uint8_t turn) { return turn == 0 || turn == 2; }
 
@@ -96,7 +102,7 @@ void CTftDlg::SetSwitch(int id, std::uint8_t value) {
 }
 
 void CTftDlg::ApplySettings(const QString& skinFolder, const std::filesystem::path& settingsPath,
-                            std::uint8_t unit, const TftConfig& config) {
+                            TemperatureUnit unit, const TftConfig& config) {
   skinFolder_ = skinFolder;
   unit_ = unit;
   config_ = config;
@@ -107,7 +113,7 @@ void CTftDlg::ApplySettings(const QString& skinFolder, const std::filesystem::pa
   }
   for (int metric = 0; metric < kMetricCount; ++metric) {
     const int id = kCtempSwitch + metric;
-    SetSwitch(id, config_.*kMetricFields[static_cast<std::size_t>(metric)]);
+    SetSwitch(id, config_.*MetricOf(metric).flag);
     SetImages(id, "Open.png", "Open_H.png", "Open_H.png");
   }
   SetSwitch(kMasterSwitch, config_.open);
@@ -136,18 +142,28 @@ void CTftDlg::ApplySettings(const QString& skinFolder, const std::filesystem::pa
   ShowPreview(previewMetric_);
   PlacePreview();
   SelectGroup(true);
-  ShowPreview(0);
+  ShowPreview(FirstSwitchOf(false));
 }
 
-void CTftDlg::SetTemperatureUnit(std::uint8_t unit) {
+void CTftDlg::SetTemperatureUnit(TemperatureUnit unit) {
   unit_ = unit;
-  ShowPreview(metricGroup_ == 0 ? 0 : 4);
+  ShowPreview(FirstSwitchOf(metricGroup_ != 0));
 }
 
 void CTftDlg::SaveAndPush(std::string_view key, std::uint8_t value) {
   // A write that fails (read-only folder, full disk) is not a reason to keep the change
   // from the display: the value still goes to the worker.
-  WriteSettingByte(ini_, key, value);
+  if (save) {
+    save(key, value);
+  } else {
+    AppSettings current = kDefaultSettings;
+    current.temperatureUnit = unit_;
+    current.tftConfig = config_;
+    std::string problem;
+    if (!WriteSettingByte(ini_, key, value, current, &problem)) {
+      LogLine(LogCategory::kSettings, problem);
+    }
+  }
   if (push_) {
     push_(unit_, config_);
   }
@@ -158,12 +174,12 @@ void CTftDlg::ShowPreview(int metric) {
   if (metric < 0 || metric >= kMetricCount) {
     return;
   }
-  QString name = QString::fromLatin1(kTileNames[static_cast<std::size_t>(metric)]);
-  if (metric == 0 || metric == 4) {
-    if (unit_ > 1) {
+  QString name = QString::fromLatin1(MetricOf(metric).tile);
+  if (MetricOf(metric).temperature) {
+    if (!IsDisplayUnit(unit_)) {
       return;
     }
-    name += unit_ == 0 ? QLatin1Char('F') : QLatin1Char('C');
+    name += ShowsFahrenheit(unit_) ? QLatin1Char('F') : QLatin1Char('C');
   }
   name += IsLandscape(config_.turn) ? QStringLiteral("_H.png") : QStringLiteral("_V.png");
   previewTile_ = name;
@@ -215,7 +231,7 @@ void CTftDlg::SelectGroup(bool cpu) {
   for (QWidget* control : cpu ? cpuControls : gpuControls) {
     control->show();
   }
-  ShowPreview(cpu ? 0 : 4);
+  ShowPreview(FirstSwitchOf(!cpu));
   setUpdatesEnabled(true);
 }
 
@@ -244,33 +260,28 @@ void CTftDlg::OnClicked(int id) {
 }
 
 void CTftDlg::ToggleMetric(int metric) {
-  const auto index = static_cast<std::size_t>(metric);
-  std::uint8_t& flag = config_.*kMetricFields[index];
+  std::uint8_t& flag = config_.*MetricOf(metric).flag;
   flag = flag == 0 ? 1 : 0;
   SetSwitch(kCtempSwitch + metric, flag);
   ShowPreview(metric);
-  SaveAndPush(kMetricKeys[index], flag);
+  SaveAndPush(MetricOf(metric).settingsKey, flag);
 }
 
 void CTftDlg::ToggleMaster() {
   config_.open = config_.open == 0 ? 1 : 0;
   // The eight flags follow before the first push, so that each of the nine pushes carries
   // the final record and the worker never sees the master switch on with its metrics off.
-  for (auto field : kMetricFields) {
-    config_.*field = config_.open;
-  }
+  for (const DisplayMetric* metric : kRotationMetrics) config_.*metric->flag = config_.open;
   SetSwitch(kMasterSwitch, config_.open);
   SaveAndPush(kKeyTftOpen, config_.open);
   ApplyOpenToAll();
 }
 
 void CTftDlg::ApplyOpenToAll() {
-  for (auto field : kMetricFields) {
-    config_.*field = config_.open;
-  }
+  for (const DisplayMetric* metric : kRotationMetrics) config_.*metric->flag = config_.open;
   for (int metric = 0; metric < kMetricCount; ++metric) {
     SetSwitch(kCtempSwitch + metric, config_.open);
-    SaveAndPush(kMetricKeys[static_cast<std::size_t>(metric)], config_.open);
+    SaveAndPush(MetricOf(metric).settingsKey, config_.open);
   }
 }
 

@@ -23,7 +23,7 @@ class CImageEx;
 class CTftDlg : public SkinnedPage<> {
  public:
   // Hands the unit and the whole record to the monitor worker after every change.
-  using PushFn = std::function<void(std::uint8_t unit, TftConfig config)>;
+  using PushFn = std::function<void(TemperatureUnit unit, TftConfig config)>;
 
   // Control ids, also the order of the buttons.
   enum Id : int {
@@ -45,7 +45,7 @@ class CTftDlg : public SkinnedPage<> {
     kTurn,
   };
   static constexpr int kFirstButton = kCtempSwitch;
-  static constexpr int kButtonCount = 16;
+  static constexpr int kButtonCount = kTurn - kFirstButton + 1;
   static constexpr QSize kPageSize = places::kPage.size();
   static constexpr QPoint kLandscapePlace = places::kPreviewLandscape;
   static constexpr QPoint kPortraitPlace = places::kPreviewPortrait;
@@ -56,14 +56,20 @@ class CTftDlg : public SkinnedPage<> {
   explicit CTftDlg(QWidget* parent = nullptr, PushFn push = {});
   ~CTftDlg() override;
 
+  // Stores one changed key; given by the window, which holds the whole record (so a file
+  // deleted meanwhile is written whole) and shows a failure where the user acted. Without
+  // it the page writes the key itself. Called before the push, with `config()` already
+  // holding the change.
+  std::function<void(std::string_view key, std::uint8_t value)> save;
+
   // Sets every control from the loaded settings; writes and pushes nothing.
   void ApplySettings(const QString& skinFolder, const std::filesystem::path& settingsPath,
-                     std::uint8_t unit, const TftConfig& config);
+                     TemperatureUnit unit, const TftConfig& config);
   // The unit was changed elsewhere (and already stored there): the preview follows.
-  void SetTemperatureUnit(std::uint8_t unit);
+  void SetTemperatureUnit(TemperatureUnit unit);
 
   const TftConfig& config() const { return config_; }
-  std::uint8_t temperatureUnit() const { return unit_; }
+  TemperatureUnit temperatureUnit() const { return unit_; }
   std::uint8_t metricGroup() const { return metricGroup_; }
   std::uint8_t previewMetric() const { return previewMetric_; }
   // File name of the tile the preview last loaded; empty when it has loaded none.
@@ -97,7 +103,7 @@ class CTftDlg : public SkinnedPage<> {
 
   PushFn push_;
   TftConfig config_;
-  std::uint8_t unit_ = 1;
+  TemperatureUnit unit_ = TemperatureUnit::kCelsius;
   std::uint8_t metricGroup_ = 0;
   std::uint8_t previewMetric_ = 0;
   QString skinFolder_;

@@ -4,16 +4,12 @@
 #include <QCoreApplication>
 #include <QIcon>
 #include <QMouseEvent>
-#include <QPointer>
 #include <QSocketNotifier>
 #include <QWindow>
 #include <cstdio>
 #include <utility>
 
 #include "backgrounds.h"
-#include "device/sensor_device_monitor.h"
-#include "device/usb_notice_monitor.h"
-#include "hardware/sensor_settings.h"
 #include "settings/autostart.h"
 #include "settings/config_location.h"
 #include "settings/settings_store.h"
@@ -61,52 +57,35 @@ CCQuarnelDlg::CCQuarnelDlg(MainWindowOptions options)
 
   skinFolder_ = options_.skinFolder.isEmpty() ? SkinFolder() : options_.skinFolder;
   settingsPath_ = SettingsFilePath(options_.configDir);
-  if (options_.loadSdk) {
-    systemInfo_.SetProviderSettings(ReadSensorSettings(settingsPath_));
-    systemInfo_.LoadInstalledSdk();
-  }
-  if (options_.interactive && options_.watchDevices) WatchDevices();
-  if (options_.collectInventory) systemInfo_.CollectInventory();
-
   SetUpButtons();
 
-  if (options_.interactive) {
-    const LoadResult loaded =
-        LoadSettings(ini_, settingsPath_, [this](std::uint8_t value) { RegisterAutoStart(value); });
-    if (!loaded.problem.empty()) std::fprintf(stderr, "quarnel: %s\n", loaded.problem.c_str());
-    settings_ = loaded.settings;
-    // A file first written by quarneld says autostart is on but never made the entry.
-    if (settings_.autoStart == 1 && !AutostartEntryExists()) RegisterAutoStart(1);
-  } else {
-    // Rendering reads the user's settings but never creates a file or an autostart entry.
-    std::error_code error;
-    settings_ = std::filesystem::exists(settingsPath_, error)
-                    ? LoadSettings(ini_, settingsPath_).settings
-                    : kDefaultSettings;
-  }
-
   monitorPage_ = new CHDMonDlg(this, options_.monitor);
-  SensorSource* sensors = options_.sensors != nullptr ? options_.sensors : &systemSensors_;
-  monitorPage_->engine().link().SetProbeAllPorts(settings_.probeAllPorts);
-  monitorPage_->InitMonitor(sensors, skinFolder_);
-  monitorPage_->ApplyDisplaySettings(settings_.temperatureUnit, settings_.tftConfig);
-  monitorPage_->SetUnit(settings_.temperatureUnit);
+  session_ = std::make_unique<StreamingSession>(SessionOptions(), monitorPage_->view());
+  settings_ = session_->settings();
+  // A file first written by quarneld says autostart is on but never made the entry.
+  if (options_.interactive && settings_.autoStart == 1 && !AutostartEntryExists()) {
+    RegisterAutoStart(1);
+  }
+  monitorPage_->InitMonitor(*session_, skinFolder_);
   monitorPage_->setGeometry(places::kPage);
   monitorPage_->onConnection = [this](const QString& text) { ShowConnection(text); };
   monitorPage_->RefreshConnection();
   monitorPage_->show();
 
   infoPage_ = new CHDInfoDlg(this);
-  infoPage_->SetSystemInfo(&systemInfo_);
+  infoPage_->SetSystemInfo(&session_->systemInfo());
   infoPage_->setGeometry(places::kPage);
   infoPage_->hide();
 
-  // The monitor page goes first when the window is destroyed; a guarded pointer keeps a
-  // late push from reaching it.
-  QPointer<CHDMonDlg> monitor = monitorPage_;
-  displayPage_ = new CTftDlg(this, [monitor](std::uint8_t unit, TftConfig config) {
-    if (monitor != nullptr) monitor->ApplyDisplaySettings(unit, config);
+  // The session outlives the pages; the unit that comes with the record is set on its own
+  // (ChangeSetting), as the window does.
+  displayPage_ = new CTftDlg(this, [session = session_.get()](TemperatureUnit, TftConfig config) {
+    session->ApplySettings(config);
   });
+  displayPage_->save = [this](std::string_view key, std::uint8_t value) {
+    settings_.tftConfig = displayPage_->config();
+    SaveSetting(key, value);
+  };
   displayPage_->ApplySettings(skinFolder_, settingsPath_, settings_.temperatureUnit,
                               settings_.tftConfig);
   displayPage_->setGeometry(places::kPage);
@@ -127,10 +106,25 @@ CCQuarnelDlg::CCQuarnelDlg(MainWindowOptions options)
   if (!options_.interactive) return;
   if (options_.scale < 1.0)
     host_ = std::make_unique<ScaledWindowHost>(*this, options_.scale, shape_);
-  if (!options_.monitor.extraPorts.empty()) {
+  if (options_.watchDevices && session_->NoticeFd() >= 0) {
+    noticeNotifier_ = new QSocketNotifier(session_->NoticeFd(), QSocketNotifier::Read, this);
+    connect(noticeNotifier_, &QSocketNotifier::activated, this, [this] { ReadDeviceNotices(); });
+  }
+  if (options_.watchDevices && session_->SensorDeviceFd() >= 0) {
+    // Sensor chips and GPUs coming and going: the worker looks for the sensors again.
+    sensorDeviceNotifier_ =
+        new QSocketNotifier(session_->SensorDeviceFd(), QSocketNotifier::Read, this);
+    connect(sensorDeviceNotifier_, &QSocketNotifier::activated, this,
+            [this] { session_->ReadSensorDeviceEvents(); });
+  }
+  if (session_->SettingsFd() >= 0) {
+    settingsNotifier_ = new QSocketNotifier(session_->SettingsFd(), QSocketNotifier::Read, this);
+    connect(settingsNotifier_, &QSocketNotifier::activated, this, [this] { FollowSettingsFile(); });
+  }
+  if (const auto interval = session_->PortRetryInterval()) {
     // Named ports (a simulator, a port sysfs does not list) may appear after start-up.
     connect(&namedPortTimer_, &QTimer::timeout, this, [this] { ProbeNamedPorts(); });
-    namedPortTimer_.start(5000);
+    namedPortTimer_.start(*interval);
   }
   if (options_.trayAvailable) {
     trayAvailable_ = *options_.trayAvailable;
@@ -157,12 +151,37 @@ CCQuarnelDlg::~CCQuarnelDlg() {
   trayWatch_.stop();
   delete noticeNotifier_;
   noticeNotifier_ = nullptr;
+  delete sensorDeviceNotifier_;
+  sensorDeviceNotifier_ = nullptr;
+  delete settingsNotifier_;
+  settingsNotifier_ = nullptr;
+  // The worker ends before the page it shows on; the devices and the provider close after
+  // every page has gone.
+  session_->Stop();
   delete monitorPage_;
   monitorPage_ = nullptr;
   delete infoPage_;
   infoPage_ = nullptr;
   delete displayPage_;
   displayPage_ = nullptr;
+  session_.reset();
+}
+
+StreamingSessionOptions CCQuarnelDlg::SessionOptions() {
+  StreamingSessionOptions session;
+  session.settingsPath = settingsPath_;
+  // Rendering reads the user's settings but never creates a file or an autostart entry.
+  session.createSettings = options_.interactive;
+  session.registerAutoStart = [this](std::uint8_t value) { RegisterAutoStart(value); };
+  session.loadProvider = options_.loadSdk;
+  session.collectInventory = options_.collectInventory;
+  session.watchDevices = options_.interactive && options_.watchDevices;
+  session.namedPorts = options_.monitor.extraPorts;
+  session.sysfsRoot = options_.monitor.sysfsRoot;
+  session.makeHid = options_.monitor.makeHid;
+  session.interval = options_.monitor.interval;
+  session.sensors = options_.sensors;
+  return session;
 }
 
 void CCQuarnelDlg::SetUpButtons() {
@@ -173,6 +192,12 @@ void CCQuarnelDlg::SetUpButtons() {
   connectionMark_->setGeometry(places::kConnectionMark);
   connectionMark_->layoutWidth = places::kConnectionMark.width();
   connectionMark_->layoutHeight = places::kConnectionMark.height();
+  saveProblemTimer_.setSingleShot(true);
+  saveProblemTimer_.setInterval(10000);
+  connect(&saveProblemTimer_, &QTimer::timeout, this, [this] {
+    connectionMark_->setToolTip(QString());
+    ShowConnection(connection_);
+  });
   const auto load = [this](ButtonId id) {
     CButtonEx* b = button(id);
     const auto index = static_cast<std::size_t>(id);
@@ -236,13 +261,13 @@ void CCQuarnelDlg::ShowPage(Page which) {
 
 void CCQuarnelDlg::ChangeSetting(int which, std::uint8_t value) {
   if (which == 0) {
-    settings_.temperatureUnit = value;
-    WriteSettingByte(ini_, kKeyTemperature, value);
-    if (monitorPage_ != nullptr) monitorPage_->SetUnit(value);
-    if (displayPage_ != nullptr) displayPage_->SetTemperatureUnit(value);
+    settings_.temperatureUnit = TemperatureUnit{value};
+    SaveSetting(kKeyTemperature, value);
+    session_->ApplyUnit(settings_.temperatureUnit);
+    if (displayPage_ != nullptr) displayPage_->SetTemperatureUnit(settings_.temperatureUnit);
   } else if (which == 1) {
     settings_.autoStart = value;
-    WriteSettingByte(ini_, kKeyAutoStart, value);
+    SaveSetting(kKeyAutoStart, value);
     RegisterAutoStart(value);
   }
 }
@@ -253,21 +278,53 @@ void CCQuarnelDlg::RegisterAutoStart(std::uint8_t value) {
 }
 
 void CCQuarnelDlg::Reconnect() {
-  if (monitorPage_ == nullptr) return;
-  monitorPage_->engine().Rescan();
+  session_->Rescan();
   monitorPage_->RefreshConnection();
 }
 
 void CCQuarnelDlg::ProbeNamedPorts() {
-  if (monitorPage_ == nullptr) return;
-  monitorPage_->engine().ProbeNamedPorts();
+  session_->RetryNamedPorts();
   monitorPage_->RefreshConnection();
+}
+
+void CCQuarnelDlg::ReadDeviceNotices() {
+  session_->ReadNotices();
+  monitorPage_->RefreshConnection();
+}
+
+void CCQuarnelDlg::FollowSettingsFile() {
+  if (!session_->ReloadSettings()) return;
+  // The session has handed the changes to the worker; the pages show them. The autostart
+  // entry is left as it is: it is the user's file, changed by the popup only.
+  settings_ = session_->settings();
+  displayPage_->ApplySettings(skinFolder_, settingsPath_, settings_.temperatureUnit,
+                              settings_.tftConfig);
+  displayPage_->SetTemperatureUnit(settings_.temperatureUnit);
+}
+
+void CCQuarnelDlg::SaveSetting(std::string_view key, std::uint8_t value) {
+  std::string problem;
+  if (!session_->StoreSetting(key, value, settings_, &problem)) ShowSaveProblem(problem);
+}
+
+void CCQuarnelDlg::ShowSaveProblem(const std::string& problem) {
+  // The mark is short: the file's name and the system's reason; the tooltip has the path.
+  QString reason = QString::fromStdString(problem);
+  const QString path = QString::fromStdString(settingsPath_.string());
+  if (reason.startsWith(path + QStringLiteral(": "))) reason.remove(0, path.size() + 2);
+  connectionMark_->SetText(
+      QCoreApplication::translate("CCQuarnelDlg", "设置未保存：%1").arg(reason));
+  connectionMark_->setToolTip(QString::fromStdString(problem));
+  connectionMark_->update();
+  saveProblemTimer_.start();
 }
 
 void CCQuarnelDlg::ShowConnection(const QString& text) {
   connection_ = text;
-  connectionMark_->SetText(text);
-  connectionMark_->update();
+  if (!saveProblemTimer_.isActive()) {
+    connectionMark_->SetText(text);
+    connectionMark_->update();
+  }
   if (trayIcon_ != nullptr) trayIcon_->setToolTip(TrayToolTip());
 }
 

@@ -19,10 +19,9 @@
 #include <memory>
 #include <optional>
 
-#include "hardware/system_info.h"
 #include "monitor/sensor_source.h"
+#include "monitor/streaming_session.h"
 #include "settings/app_settings.h"
-#include "settings/ini_file.h"
 #include "ui/controls/skinned_page.h"
 #include "ui/layout/window_layout.h"
 #include "ui/pages/hd_mon_dlg.h"
@@ -37,8 +36,6 @@ class CStaticEx;
 class CHDInfoDlg;
 class CTftDlg;
 class ScaledWindowHost;
-class SensorDeviceMonitor;
-class UsbNoticeMonitor;
 
 struct MainWindowOptions {
   // --config-dir; empty for $XDG_CONFIG_HOME/quarnel.
@@ -142,22 +139,26 @@ class CCQuarnelDlg : public SkinnedPage<> {
 
  private:
   void SetUpButtons();
-  void WatchDevices();
+  StreamingSessionOptions SessionOptions();
   void ReadDeviceNotices();
   void ProbeNamedPorts();
   void CreateTrayIcon();
   void RegisterAutoStart(std::uint8_t value);
   void ShowConnection(const QString& text);
+  // Writes one changed key of `settings_` and, when that fails, says so in the window.
+  void SaveSetting(std::string_view key, std::uint8_t value);
+  // Setting.ini changed outside the window (quarneld, an editor): the pages follow it.
+  void FollowSettingsFile();
+  void ShowSaveProblem(const std::string& problem);
   QString TrayToolTip() const;
 
   MainWindowOptions options_;
   QRegion shape_;
   QString skinFolder_;
   std::filesystem::path settingsPath_;
-  IniFile ini_;
+  // Loads the settings and the provider, and streams; it outlives the pages.
+  std::unique_ptr<StreamingSession> session_;
   AppSettings settings_;
-  CSystemInfo systemInfo_;
-  SystemInfoSensors systemSensors_{systemInfo_};
   std::array<CButtonEx*, 7> buttons_{};
   CStaticEx* connectionMark_ = nullptr;
   QString connection_;
@@ -174,12 +175,12 @@ class CCQuarnelDlg : public SkinnedPage<> {
   QSystemTrayIcon* trayIcon_ = nullptr;
   QMenu* trayMenu_ = nullptr;
 
-  std::unique_ptr<UsbNoticeMonitor> notices_;
   QSocketNotifier* noticeNotifier_ = nullptr;
-  // Sensor chips and GPUs coming and going: the worker looks for the sensors again.
-  std::unique_ptr<SensorDeviceMonitor> sensorDevices_;
   QSocketNotifier* sensorDeviceNotifier_ = nullptr;
+  QSocketNotifier* settingsNotifier_ = nullptr;
   QTimer namedPortTimer_;
+  // A failed save shows in place of the connection text for a while, then the text returns.
+  QTimer saveProblemTimer_;
 
   std::unique_ptr<ScaledWindowHost> host_;
   bool dragging_ = false;

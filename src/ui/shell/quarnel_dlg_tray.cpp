@@ -1,5 +1,5 @@
-// The main window towards the desktop: the tray icon, coming back, activation by a second
-// start, and the USB device notices.
+// The main window towards the desktop: the tray icon, coming back, and activation by a
+// second start.
 #include <QAction>
 #include <QCoreApplication>
 #include <QDBusConnection>
@@ -9,11 +9,8 @@
 #include <QIcon>
 #include <QMenu>
 #include <QScreen>
-#include <QSocketNotifier>
 
 #include "backgrounds.h"
-#include "device/sensor_device_monitor.h"
-#include "device/usb_notice_monitor.h"
 #include "ui/shell/quarnel_dlg.h"
 #include "ui/shell/window_place.h"
 
@@ -120,31 +117,6 @@ void CCQuarnelDlg::OnTrayActivated(QSystemTrayIcon::ActivationReason reason) {
   if (!restore) return;
   RestoreWindow();
   RemoveTrayIcon();
-}
-
-void CCQuarnelDlg::WatchDevices() {
-  sensorDevices_ = MakeUdevSensorDeviceMonitor();
-  if (sensorDevices_) {
-    sensorDeviceNotifier_ = new QSocketNotifier(sensorDevices_->Fd(), QSocketNotifier::Read, this);
-    connect(sensorDeviceNotifier_, &QSocketNotifier::activated, this, [this] {
-      if (sensorDevices_->ReadPending() && monitorPage_ != nullptr) {
-        monitorPage_->engine().RequestSensorRediscovery();
-      }
-    });
-  }
-  notices_ = MakeUdevNoticeMonitor();
-  if (!notices_) return;
-  noticeNotifier_ = new QSocketNotifier(notices_->Fd(), QSocketNotifier::Read, this);
-  connect(noticeNotifier_, &QSocketNotifier::activated, this, [this] { ReadDeviceNotices(); });
-}
-
-void CCQuarnelDlg::ReadDeviceNotices() {
-  if (!notices_) return;
-  for (const DeviceNotice& notice : notices_->ReadPending()) {
-    // Notices before the monitor page exists find no link to act on.
-    if (monitorPage_ != nullptr) monitorPage_->engine().HandleNotice(notice);
-  }
-  if (monitorPage_ != nullptr) monitorPage_->RefreshConnection();
 }
 
 }  // namespace quarnel

@@ -1,0 +1,45 @@
+// The one home of the displays Quarnel drives: each model's USB ids and the protocol that
+// reaches it. Port choice, the device-notice rules, the HID sender and the udev rules in
+// packaging/ (checked by a test) all follow this table.
+//
+// Adding a display model: a row here; a protocol of its own also needs its builder beside
+// display_frame.h or hid_report.h (docs/developer/extending.md walks through it).
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace quarnel {
+
+enum class DisplayProtocol : std::uint8_t {
+  kSerialFrames,  // a USB virtual serial port taking 18-byte frames, one value at a time
+  kHidReport,     // a HID device taking a 65-byte report with every value
+};
+
+struct DisplayModel {
+  const char* name;  // in log lines
+  std::uint16_t vendorId;
+  std::uint16_t productId;
+  DisplayProtocol protocol;
+};
+
+inline constexpr DisplayModel kDisplayModels[] = {
+    {"serial display", 0x2E3C, 0x5740, DisplayProtocol::kSerialFrames},
+    {"HID display", 0x5131, 0x2007, DisplayProtocol::kHidReport},
+};
+
+// A USB id of one to four hexadecimal digits in either case (udev's PRODUCT property leaves
+// out leading zeros, sysfs does not); nothing for anything else.
+std::optional<std::uint16_t> ParseUsbIdHex(std::string_view text);
+
+// "vvvv:pppp" in lower case, as lsusb and the udev rules write the ids.
+std::string UsbIdText(std::uint16_t vendorId, std::uint16_t productId);
+// "VID_VVVV&PID_PPPP" in upper case, as device-interface names carry them.
+std::string InterfaceIdText(std::uint16_t vendorId, std::uint16_t productId);
+
+// The model with these ids; null for another device.
+const DisplayModel* FindDisplayModel(std::uint16_t vendorId, std::uint16_t productId);
+
+}  // namespace quarnel

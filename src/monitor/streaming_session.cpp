@@ -1,0 +1,184 @@
+#include "monitor/streaming_session.h"
+
+#include <system_error>
+#include <utility>
+
+#include "hardware/sensor_settings.h"
+
+namespace quarnel {
+
+StreamingSession::StreamingSession(StreamingSessionOptions options, MonitorView& view)
+    : options_(std::move(options)) {
+  LoadSettingsFile();
+  if (options_.loadProvider) LoadProvider();
+  if (options_.collectInventory) systemInfo_.CollectInventory();
+  // The listener exists before the first scan: a display plugged in from here on is either
+  // found by that scan or announced by a notice, never missed in between.
+  if (options_.watchDevices) {
+    notices_ = options_.makeNotices ? options_.makeNotices() : MakeUdevNoticeMonitor();
+    sensorDevices_ =
+        options_.makeSensorDevices ? options_.makeSensorDevices() : MakeUdevSensorDeviceMonitor();
+  }
+
+  if (options_.followSettings && options_.createSettings) {
+    settingsWatch_ = std::make_unique<SettingsWatch>(options_.settingsPath);
+    if (!settingsWatch_->problem().empty()) {
+      options_.log(LogCategory::kSettings, settingsWatch_->problem());
+    }
+  }
+
+  SerialLinkOptions linkOptions;
+  linkOptions.sysfsRoot = options_.sysfsRoot;
+  linkOptions.extraPorts = options_.namedPorts;
+  linkOptions.probeAllPorts = options_.probeAllPorts || settings_.probeAllPorts;
+  const DeviceLog deviceLog = [log = options_.log](const std::string& line) {
+    log(LogCategory::kDevice, line);
+  };
+  linkOptions.log = deviceLog;
+  auto hid = options_.makeHid ? options_.makeHid() : MakeHidapiDevice();
+  engine_ = std::make_unique<MonitorEngine>(std::make_unique<CSerialLink>(linkOptions),
+                                            std::make_unique<HidSender>(std::move(hid), deviceLog),
+                                            view, MonitorOptions{options_.interval});
+}
+
+StreamingSession::~StreamingSession() {
+  Stop();
+  // The devices close before the provider the worker read.
+  engine_.reset();
+  notices_.reset();
+  sensorDevices_.reset();
+}
+
+void StreamingSession::LoadSettingsFile() {
+  if (!options_.createSettings) {
+    // Read when there, never created.
+    std::error_code error;
+    if (!std::filesystem::exists(options_.settingsPath, error)) {
+      ini_.SetPath(options_.settingsPath);
+      settings_ = kDefaultSettings;
+      return;
+    }
+    loaded_ = LoadSettings(ini_, options_.settingsPath);
+    settings_ = loaded_.settings;
+    return;
+  }
+  loaded_ = LoadSettings(ini_, options_.settingsPath, options_.registerAutoStart);
+  settings_ = loaded_.settings;
+  if (!loaded_.problem.empty()) {
+    options_.log(LogCategory::kSettings, loaded_.problem);
+  } else if (loaded_.firstStart && !loaded_.defaultsWritten) {
+    options_.log(LogCategory::kSettings,
+                 "cannot write " + ini_.Path().string() + "; going on with the defaults");
+  }
+}
+
+void StreamingSession::LoadProvider() {
+  systemInfo_.SetProviderSettings(ReadSensorSettings(ini_.Path()));
+  systemInfo_.LoadInstalledSdk();
+  if (!systemInfo_.SdkLoaded()) {
+    options_.log(LogCategory::kSensors, "sensor provider not found; no values are shown (" +
+                                            systemInfo_.LoadProblem() + ")");
+  }
+}
+
+void StreamingSession::Open() {
+  engine_->InitMonitor(options_.sensors != nullptr ? options_.sensors : &systemSensors_);
+  ApplySettings(settings_.tftConfig);
+  ApplyUnit(settings_.temperatureUnit);
+}
+
+void StreamingSession::Start() { engine_->Start(); }
+
+void StreamingSession::Stop() {
+  if (engine_ != nullptr) engine_->Stop();
+}
+
+bool StreamingSession::StoreSetting(std::string_view key, std::uint8_t value,
+                                    const AppSettings& current, std::string* problem) {
+  std::string why;
+  if (WriteSettingByte(ini_, key, value, current, &why)) return true;
+  options_.log(LogCategory::kSettings, "not saved: " + why);
+  if (problem != nullptr) *problem = std::move(why);
+  return false;
+}
+
+int StreamingSession::SettingsFd() const {
+  return settingsWatch_ != nullptr ? settingsWatch_->Fd() : -1;
+}
+
+bool StreamingSession::ReloadSettings(bool force) {
+  // Draining first: a change that lands while the file is read is seen next time round.
+  const bool changed = settingsWatch_ != nullptr && settingsWatch_->ReadPending();
+  if (!changed && !force) return false;
+  std::string problem;
+  const std::optional<AppSettings> fresh = ReadSettingsFile(ini_, &problem);
+  if (!fresh) {
+    if (!problem.empty()) options_.log(LogCategory::kSettings, problem + "; keeping the settings");
+    return false;
+  }
+  if (*fresh == settings_) return false;
+  if (fresh->tftConfig != settings_.tftConfig) engine_->ApplyDisplaySettings(fresh->tftConfig);
+  if (fresh->temperatureUnit != settings_.temperatureUnit) engine_->SetUnit(fresh->temperatureUnit);
+  if (fresh->probeAllPorts != settings_.probeAllPorts) {
+    engine_->link().SetProbeAllPorts(options_.probeAllPorts || fresh->probeAllPorts);
+  }
+  settings_ = *fresh;
+  DebugLine(LogCategory::kSettings, "settings read again from " + ini_.Path().string());
+  return true;
+}
+
+void StreamingSession::ApplySettings(const TftConfig& config) {
+  settings_.tftConfig = config;
+  engine_->ApplyDisplaySettings(config);
+}
+
+void StreamingSession::ApplyUnit(TemperatureUnit unit) {
+  settings_.temperatureUnit = unit;
+  engine_->SetUnit(unit);
+}
+
+bool StreamingSession::Rescan() { return engine_->Rescan() != 0; }
+
+int StreamingSession::NoticeFd() const { return notices_ != nullptr ? notices_->Fd() : -1; }
+
+void StreamingSession::ReadNotices(const std::function<void()>& onLinkChange) {
+  if (notices_ == nullptr) return;
+  for (const DeviceNotice& notice : notices_->ReadPending()) {
+    const bool before = engine_->LinkPresent();
+    engine_->HandleNotice(notice);
+    if (before != engine_->LinkPresent() && onLinkChange) onLinkChange();
+  }
+}
+
+void StreamingSession::RediscoverSensors() { engine_->RequestSensorRediscovery(); }
+
+int StreamingSession::SensorDeviceFd() const {
+  return sensorDevices_ != nullptr ? sensorDevices_->Fd() : -1;
+}
+
+void StreamingSession::ReadSensorDeviceEvents() {
+  if (sensorDevices_ == nullptr || !sensorDevices_->ReadPending()) return;
+  DebugLine(LogCategory::kSensors,
+            "a sensor chip or GPU came or went; looking for the sensors again");
+  RediscoverSensors();
+}
+
+std::optional<std::chrono::milliseconds> StreamingSession::PortRetryInterval() const {
+  if (options_.namedPorts.empty()) return std::nullopt;
+  return kPortRetryInterval;
+}
+
+std::size_t StreamingSession::RetryNamedPorts() {
+  if (options_.namedPorts.empty()) return 0;
+  return engine_->ProbeNamedPorts();
+}
+
+DisplayConnection StreamingSession::Connection() const {
+  // The serial display carries the values whenever one is held (the worker's rule).
+  const std::vector<HeldPort> ports = engine_->link().HeldPorts();
+  if (!ports.empty()) return {DisplayProtocol::kSerialFrames, ports.front().path};
+  if (engine_->hid().HasDevice()) return {DisplayProtocol::kHidReport, {}};
+  return {};
+}
+
+}  // namespace quarnel

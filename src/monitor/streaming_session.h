@@ -1,0 +1,166 @@
+// Everything streaming needs, put together once for both programs: the settings, the sensor
+// provider, the serial link, the HID display, the monitor worker, the device notices, the
+// watch on sensor chips and GPUs coming and going, and the retry of the ports the user
+// named. The window program and quarneld each add only their own event loop: they poll
+// NoticeFd() and call ReadNotices(), poll SettingsFd() and call ReloadSettings(), poll
+// SensorDeviceFd() and call ReadSensorDeviceEvents(), and call RetryNamedPorts() every
+// PortRetryInterval().
+//
+// Life of a session: the constructor loads and builds (nothing is probed yet), Open() scans
+// the ports and hands the settings to the worker, Start() starts the worker, Stop() ends it
+// while every port and the HID display are still open (the place for a last frame), the
+// destructor closes the devices and then the provider.
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "device/device_log.h"
+#include "device/display_models.h"
+#include "device/hid_device.h"
+#include "device/sensor_device_monitor.h"
+#include "device/usb_notice_monitor.h"
+#include "hardware/system_info.h"
+#include "monitor/monitor_engine.h"
+#include "monitor/monitor_view.h"
+#include "monitor/sensor_source.h"
+#include "settings/app_settings.h"
+#include "settings/ini_file.h"
+#include "settings/settings_store.h"
+#include "settings/settings_watch.h"
+#include "text/log.h"
+
+namespace quarnel {
+
+struct StreamingSessionOptions {
+  std::filesystem::path settingsPath;
+  // False for a window that is only rendered: an existing file is read, none is created.
+  bool createSettings = true;
+  // Called with 1 when a first start wrote the defaults (the window registers autostart).
+  std::function<void(std::uint8_t)> registerAutoStart;
+  bool loadProvider = true;
+  bool collectInventory = true;
+  // Listen to udev for displays, sensor chips and GPUs coming and going.
+  bool watchDevices = true;
+  // Follow changes of Setting.ini made by the other program, an editor or a script.
+  bool followSettings = true;
+  // Ports probed after the ones sysfs lists (--port); retried while not held.
+  std::vector<std::string> namedPorts;
+  // Probe every serial port; [QUARNEL LINUX] PROBE_ALL_PORTS=1 turns it on too.
+  bool probeAllPorts = false;
+  std::filesystem::path sysfsRoot = "/sys";
+  // The HID display; hidapi when empty.
+  std::function<std::unique_ptr<HidDevice>()> makeHid;
+  // A notice source in place of udev (tests); udev when empty.
+  std::function<std::unique_ptr<UsbNoticeMonitor>()> makeNotices;
+  // A sensor-device watch in place of udev (tests); udev when empty.
+  std::function<std::unique_ptr<SensorDeviceMonitor>()> makeSensorDevices;
+  std::chrono::milliseconds interval{1000};
+  // A scripted sensor source in place of the system information (tests); not owned.
+  SensorSource* sensors = nullptr;
+  // Where the session tells what happened: a settings file that cannot be used or written,
+  // a provider that did not load, displays opened, removed or failing.
+  std::function<void(LogCategory, const std::string&)> log = LogLine;
+};
+
+// Where the values go: the first serial display's port, else the HID display, else nowhere
+// (no protocol).
+struct DisplayConnection {
+  std::optional<DisplayProtocol> protocol;
+  std::string port;  // the serial display's port
+  bool operator==(const DisplayConnection&) const = default;
+};
+
+// Threads: every member is called on the owner's thread (the UI thread, quarneld's main
+// thread); the worker runs inside the engine, which keeps its own rules.
+class StreamingSession {
+ public:
+  // Named ports that are not held are probed again this often.
+  static constexpr std::chrono::seconds kPortRetryInterval{5};
+
+  StreamingSession(StreamingSessionOptions options, MonitorView& view);
+  // Stops the worker, then closes the devices, then the provider.
+  ~StreamingSession();
+  StreamingSession(const StreamingSession&) = delete;
+  StreamingSession& operator=(const StreamingSession&) = delete;
+
+  // Scans the ports and hands the loaded settings to the worker. Once, before Start.
+  void Open();
+  void Start();
+  // Ends the worker; the ports and the HID display stay open until the session goes.
+  // Safe to call more than once.
+  void Stop();
+
+  // The settings as loaded, then as applied.
+  const AppSettings& settings() const { return settings_; }
+  const LoadResult& loaded() const { return loaded_; }
+  const std::filesystem::path& settingsPath() const { return options_.settingsPath; }
+  IniFile& ini() { return ini_; }
+  // A change by the user, stored under `key`; `current` is the whole record as the caller now
+  // holds it, written whole when the file has gone meanwhile. A failed write is logged, its
+  // reason (naming the file) handed back in `problem`, and the value stays in memory.
+  bool StoreSetting(std::string_view key, std::uint8_t value, const AppSettings& current,
+                    std::string* problem = nullptr);
+  // Readable when Setting.ini may have changed; -1 when changes are not followed.
+  int SettingsFd() const;
+  // Reads Setting.ini again when its watch saw a change (or always, with `force`: SIGHUP)
+  // and hands what differs to the worker at once. True when the settings changed; a file
+  // that is missing or cannot be used changes nothing (the next save writes it whole).
+  bool ReloadSettings(bool force = false);
+  // The display record and the unit go to the worker; nothing is written.
+  void ApplySettings(const TftConfig& config);
+  void ApplyUnit(TemperatureUnit unit);
+
+  // The reconnect button, SIGHUP: closes the held ports and scans again. True when a
+  // serial display answered.
+  bool Rescan();
+
+  // Readable when device notices wait; -1 without a notice source.
+  int NoticeFd() const;
+  // Applies every waiting notice; `onLinkChange` after each one that took the last serial
+  // display away or brought one.
+  void ReadNotices(const std::function<void()>& onLinkChange = {});
+
+  // The sensors are looked for again by the worker before its next cycle: SIGHUP, or a
+  // sensor chip or GPU that came or went (the provider finds them once, when it is created).
+  void RediscoverSensors();
+  // Readable when sensor-device events wait; -1 without a watch.
+  int SensorDeviceFd() const;
+  // Reads every waiting event; the sensors are looked for again when one added or removed
+  // a sensor chip or a GPU.
+  void ReadSensorDeviceEvents();
+
+  // How often RetryNamedPorts should run; nothing when no port was named.
+  std::optional<std::chrono::milliseconds> PortRetryInterval() const;
+  // Probes the named ports that are not held; how many answered.
+  std::size_t RetryNamedPorts();
+
+  DisplayConnection Connection() const;
+  bool LinkPresent() const { return engine_->LinkPresent(); }
+
+  MonitorEngine& engine() { return *engine_; }
+  CSystemInfo& systemInfo() { return systemInfo_; }
+
+ private:
+  void LoadSettingsFile();
+  void LoadProvider();
+
+  StreamingSessionOptions options_;
+  IniFile ini_;
+  LoadResult loaded_;
+  AppSettings settings_;
+  CSystemInfo systemInfo_;
+  SystemInfoSensors systemSensors_{systemInfo_};
+  std::unique_ptr<UsbNoticeMonitor> notices_;
+  std::unique_ptr<SensorDeviceMonitor> sensorDevices_;
+  std::unique_ptr<SettingsWatch> settingsWatch_;
+  std::unique_ptr<MonitorEngine> engine_;
+};
+
+}  // namespace quarnel

@@ -1,0 +1,306 @@
+// The session both programs stream through, against a simulated display on a real
+// pseudo-terminal: first start, the named-port retry, device notices, sensor chips and GPUs
+// coming and going, the worker's frames, and what it says when the settings file cannot be
+// used.
+#include "monitor/streaming_session.h"
+
+#include <gtest/gtest.h>
+
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <poll.h>
+
+#include <algorithm>
+#include <atomic>
+#include <deque>
+#include <mutex>
+
+#include "hid_recording_device.h"
+#include "pty_display.h"
+#include "sample_readings.h"
+#include "support/temp_folder.h"
+
+namespace quarnel {
+namespace {
+
+using namespace std::chrono_literals;
+
+using test::kReadings;
+
+class FixedSensors : public SensorSource {
+ public:
+  void ReadSensors(SensorClass) override {}
+  SensorSnapshot snapshot() const override { return kReadings; }
+  void Rediscover() override { ++rediscoveries; }
+  std::atomic<int> rediscoveries{0};
+};
+
+// Sensor-device events handed in by the test, each either a sensor chip or GPU added or
+// removed (true) or some other device event (false); readable through an eventfd.
+class ScriptedSensorDevices : public SensorDeviceMonitor {
+ public:
+  ScriptedSensorDevices() : fd_(eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) {}
+  ~ScriptedSensorDevices() override { close(fd_); }
+  int Fd() const override { return fd_; }
+  bool ReadPending() override {
+    std::uint64_t count = 0;
+    (void)!read(fd_, &count, sizeof count);
+    const bool changed = std::find(queue_.begin(), queue_.end(), true) != queue_.end();
+    queue_.clear();
+    return changed;
+  }
+  void Push(bool sensorChange) {
+    queue_.push_back(sensorChange);
+    const std::uint64_t one = 1;
+    (void)!write(fd_, &one, sizeof one);
+  }
+
+ private:
+  int fd_;
+  std::deque<bool> queue_;
+};
+
+bool Readable(int fd) {
+  pollfd entry{fd, POLLIN, 0};
+  return poll(&entry, 1, 0) == 1 && (entry.revents & POLLIN) != 0;
+}
+
+// Notices handed in by the test; readable through an eventfd like udev's socket.
+class ScriptedNotices : public UsbNoticeMonitor {
+ public:
+  ScriptedNotices() : fd_(eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) {}
+  ~ScriptedNotices() override { close(fd_); }
+  int Fd() const override { return fd_; }
+  std::vector<DeviceNotice> ReadPending() override {
+    std::uint64_t count = 0;
+    (void)!read(fd_, &count, sizeof count);
+    std::vector<DeviceNotice> pending(queue_.begin(), queue_.end());
+    queue_.clear();
+    return pending;
+  }
+  void Push(DeviceNotice notice) {
+    queue_.push_back(std::move(notice));
+    const std::uint64_t one = 1;
+    (void)!write(fd_, &one, sizeof one);
+  }
+
+ private:
+  int fd_;
+  std::deque<DeviceNotice> queue_;
+};
+
+const DeviceNotice kSerialDisplayArrived{
+    DeviceNoticeKind::kArrival,
+    "\\\\?\\USB#VID_2E3C&PID_5740#1-3#{a5dcbf10-6530-11d2-901f-00c04fb951ed}",
+    "/devices/pci0000:00/usb1/1-3"};
+const DeviceNotice kHidDisplayRemoved{
+    DeviceNoticeKind::kRemoval,
+    "\\\\?\\USB#VID_5131&PID_2007#1-2#{a5dcbf10-6530-11d2-901f-00c04fb951ed}",
+    "/devices/pci0000:00/usb1/1-2"};
+
+struct Rig {
+  explicit Rig(std::filesystem::path settingsPath, std::vector<std::string> ports) {
+    StreamingSessionOptions options;
+    options.settingsPath = std::move(settingsPath);
+    options.loadProvider = false;
+    options.collectInventory = false;
+    options.namedPorts = std::move(ports);
+    options.sysfsRoot = "/nonexistent-quarnel-sysfs";  // only the test's display is probed
+    options.makeHid = [this] { return std::make_unique<testing::RecordingHidDevice>(hidLog); };
+    options.makeNotices = [this] {
+      auto made = std::make_unique<ScriptedNotices>();
+      notices = made.get();
+      return made;
+    };
+    options.makeSensorDevices = [this] {
+      auto made = std::make_unique<ScriptedSensorDevices>();
+      sensorDevices = made.get();
+      return made;
+    };
+    options.interval = 10ms;
+    options.sensors = &sensors;
+    options.log = [this](LogCategory category, const std::string& line) {
+      std::lock_guard lock(mutex);
+      log.push_back(std::string(LogCategoryName(category)) + ": " + line);
+    };
+    session = std::make_unique<StreamingSession>(std::move(options), view);
+  }
+
+  testing::HidLog hidLog;
+  FixedSensors sensors;
+  NullMonitorView view;
+  ScriptedNotices* notices = nullptr;
+  ScriptedSensorDevices* sensorDevices = nullptr;
+  std::mutex mutex;
+  std::vector<std::string> log;
+  std::unique_ptr<StreamingSession> session;
+};
+
+TEST(StreamingSession, FirstStartFindsTheNamedDisplayByRetryOrNoticeAndStreams) {
+  testing::TempFolder home;
+  const auto settingsPath = home.path() / "Setting.ini";
+  test::PtyDisplay display(test::kNoAnswer);
+  Rig rig(settingsPath, {display.path()});
+  StreamingSession& session = *rig.session;
+
+  // A first start: the defaults are in memory and on disk, and nothing was probed yet.
+  EXPECT_TRUE(session.loaded().firstStart);
+  EXPECT_TRUE(session.loaded().defaultsWritten);
+  EXPECT_TRUE(std::filesystem::is_regular_file(settingsPath));
+  EXPECT_EQ(session.settings(), kDefaultSettings);
+  EXPECT_TRUE(display.Frames().empty());
+  ASSERT_GE(session.NoticeFd(), 0);
+  ASSERT_EQ(session.PortRetryInterval(), std::optional<std::chrono::milliseconds>(5s));
+
+  // The display keeps silent at the first scan: nothing is held.
+  session.Open();
+  EXPECT_EQ(session.Connection(), DisplayConnection{});
+  EXPECT_EQ(session.RetryNamedPorts(), 0u);
+
+  // An arrival of a serial display scans again and finds it now that it answers; the link
+  // change is told once.
+  display.SetAnswer(test::kDisplayAnswer);
+  int linkChanges = 0;
+  rig.notices->Push(kSerialDisplayArrived);
+  session.ReadNotices([&] { ++linkChanges; });
+  EXPECT_EQ(linkChanges, 1);
+  EXPECT_EQ(session.Connection(),
+            (DisplayConnection{DisplayProtocol::kSerialFrames, display.path()}));
+
+  // Settings the window applies reach the worker: every cycle sends (speed 2), only the
+  // CPU clock takes part, turned by 1.
+  TftConfig config;
+  config.cfreq = 1;
+  config.speed = 2;
+  config.turn = 1;
+  session.ApplySettings(config);
+  const std::size_t before = display.Frames().size();
+  session.Start();
+  ASSERT_TRUE(display.WaitForFrames(before + 2));
+  session.Stop();
+  const std::vector<DisplayFrame> frames = display.Frames();
+  const std::size_t after = frames.size();
+  EXPECT_EQ(frames.back(), BuildValueFrame(Turn{1}, MetricCode::kCpuClock, 3591));
+  // Stopped means stopped, with the port still held for a last word.
+  std::this_thread::sleep_for(50ms);
+  EXPECT_EQ(display.Frames().size(), after);
+  EXPECT_EQ(session.Connection(),
+            (DisplayConnection{DisplayProtocol::kSerialFrames, display.path()}));
+}
+
+TEST(StreamingSession, NamedPortThatComesBackIsFoundByTheRetry) {
+  testing::TempFolder home;
+  test::PtyDisplay display(test::kNoAnswer);
+  Rig rig(home.path() / "Setting.ini", {display.path()});
+  rig.session->Open();
+  EXPECT_FALSE(rig.session->LinkPresent());
+  display.SetAnswer(test::kDisplayAnswer);
+  EXPECT_EQ(rig.session->RetryNamedPorts(), 1u);
+  EXPECT_TRUE(rig.session->LinkPresent());
+}
+
+TEST(StreamingSession, WithoutASerialDisplayTheHidDisplayCarriesAndItsRemovalDropsIt) {
+  testing::TempFolder home;
+  Rig rig(home.path() / "Setting.ini", {});
+  StreamingSession& session = *rig.session;
+  session.Open();
+  EXPECT_EQ(session.PortRetryInterval(), std::nullopt);
+  session.engine().RunCycle();  // opens the HID display
+  EXPECT_EQ(session.Connection(), (DisplayConnection{DisplayProtocol::kHidReport, {}}));
+  rig.notices->Push(kHidDisplayRemoved);
+  session.ReadNotices();
+  EXPECT_EQ(session.Connection(), DisplayConnection{});
+  EXPECT_EQ(rig.hidLog.calls.back(), "close");
+}
+
+TEST(StreamingSession, ASensorChipOrGpuComingOrGoingHasTheWorkerLookForTheSensorsAgain) {
+  testing::TempFolder home;
+  Rig rig(home.path() / "Setting.ini", {});
+  StreamingSession& session = *rig.session;
+  session.Open();
+  ASSERT_NE(rig.sensorDevices, nullptr);
+  ASSERT_EQ(session.SensorDeviceFd(), rig.sensorDevices->Fd());
+
+  // A device event that adds or removes no sensor (a monitor plugged into the GPU) is read
+  // and leaves the sensors as they are.
+  rig.sensorDevices->Push(false);
+  ASSERT_TRUE(Readable(session.SensorDeviceFd()));
+  session.ReadSensorDeviceEvents();
+  EXPECT_FALSE(Readable(session.SensorDeviceFd()));
+  session.engine().RunCycle();
+  EXPECT_EQ(rig.sensors.rediscoveries.load(), 0);
+
+  // Two that do, read together, make one search, made by the worker before its next
+  // readings rather than on the caller's thread.
+  rig.sensorDevices->Push(true);
+  rig.sensorDevices->Push(true);
+  session.ReadSensorDeviceEvents();
+  EXPECT_EQ(rig.sensors.rediscoveries.load(), 0);
+  session.engine().RunCycle();
+  EXPECT_EQ(rig.sensors.rediscoveries.load(), 1);
+  session.engine().RunCycle();
+  EXPECT_EQ(rig.sensors.rediscoveries.load(), 1);
+
+  // quarneld's SIGHUP asks for it directly.
+  session.RediscoverSensors();
+  session.engine().RunCycle();
+  EXPECT_EQ(rig.sensors.rediscoveries.load(), 2);
+}
+
+TEST(StreamingSession, AnUnusableSettingsFileIsToldAndLeftAlone) {
+  testing::TempFolder home;
+  const auto settingsPath = home.path() / "Setting.ini";
+  ASSERT_EQ(mkfifo(settingsPath.c_str(), 0600), 0);
+  Rig rig(settingsPath, {});
+  EXPECT_EQ(rig.session->settings(), kDefaultSettings);
+  ASSERT_EQ(rig.log.size(), 1u);
+  EXPECT_EQ(rig.log[0].rfind("settings: ", 0), 0u) << rig.log[0];
+  EXPECT_NE(rig.log[0].find(settingsPath.string()), std::string::npos) << rig.log[0];
+  EXPECT_TRUE(std::filesystem::is_fifo(settingsPath));
+}
+
+// Whoever changes Setting.ini while the session streams (quarneld beside the window, an
+// editor that saves by renaming a temporary file over it), the display follows within the
+// next cycles: here every value switched off gives all-off frames.
+TEST(StreamingSession, AHandEditOfTheSettingsReachesTheDisplay) {
+  testing::TempFolder home;
+  const auto settingsPath = home.path() / "Setting.ini";
+  test::PtyDisplay display;
+  Rig rig(settingsPath, {display.path()});
+  StreamingSession& session = *rig.session;
+  ASSERT_GE(session.SettingsFd(), 0);
+  session.Open();
+  ASSERT_TRUE(session.LinkPresent());
+  session.Start();
+  ASSERT_TRUE(display.WaitForFrames(display.Frames().size() + 2));
+  EXPECT_FALSE(session.ReloadSettings()) << "nothing changed yet";
+
+  const auto temporary = home.path() / ".Setting.ini.swp";
+  testing::WriteFile(temporary,
+                     "[QUARNEL SETTINGS]\nTEMPERATURE=0\nATUO START=1\nTFT_CTEMP=0\n"
+                     "TFT_CFREQ=0\nTFT_CTRPM=0\nTFT_CPOWER=0\nTFT_GTEMP=0\nTFT_GFREQ=0\n"
+                     "TFT_GTRPM=0\nTFT_GPOWER=0\nTFT_OPEN=0\nTFT_SPEED=2\nTFT_ANIMATION=0\n"
+                     "TFT_TURN=0\n");
+  std::filesystem::rename(temporary, settingsPath);
+  pollfd ready{session.SettingsFd(), POLLIN, 0};
+  ASSERT_EQ(poll(&ready, 1, 2000), 1) << "the edit was not noticed";
+  EXPECT_TRUE(session.ReloadSettings());
+  EXPECT_EQ(session.settings().tftConfig, (TftConfig{.speed = 2}));
+  EXPECT_EQ(session.settings().temperatureUnit, TemperatureUnit{0});
+
+  const std::size_t before = display.Frames().size();
+  ASSERT_TRUE(display.WaitForFrames(before + 3));
+  EXPECT_EQ(display.Frames().back(), kAllOffFrame);
+  session.Stop();
+
+  // A file that has gone changes nothing: the values stay as they were.
+  std::filesystem::remove(settingsPath);
+  EXPECT_FALSE(session.ReloadSettings(true));
+  EXPECT_EQ(session.settings().tftConfig, (TftConfig{.speed = 2}));
+}
+
+}  // namespace
+}  // namespace quarnel
