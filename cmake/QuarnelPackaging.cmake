@@ -35,7 +35,8 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 if(QUARNEL_WITH_UI)
   set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins, libqt6svg6, fonts-noto-cjk, hicolor-icon-theme")
 endif()
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "udev")
+# udev's records name the hardware; the PCI id list names it where udev keeps none.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "udev, pci.ids")
 set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA
   ${PROJECT_SOURCE_DIR}/packaging/deb/postinst
   ${PROJECT_SOURCE_DIR}/packaging/deb/postrm)

@@ -64,6 +64,11 @@ class MonitorEngine {
   // Applies the device rules to one USB notice.
   void HandleNotice(const DeviceNotice& notice);
 
+  // Has the sensor source look for the machine's sensors again before the next cycle's
+  // readings (a sensor chip or GPU came or went). Any thread; requests made before that
+  // cycle make one search.
+  void RequestSensorRediscovery();
+
   // Starts the worker thread once; it runs cycles until Stop.
   void Start();
   // Ends the wait at once and joins; a cycle blocked in a serial write ends within the
@@ -82,7 +87,6 @@ class MonitorEngine {
   struct DisplayState {
     TftConfig config;
     SlotFlags flags{};
-    bool allOff = false;
     TemperatureUnit unit = TemperatureUnit::kFahrenheit;
   };
 
@@ -90,8 +94,10 @@ class MonitorEngine {
   void ShowRow(MonitorRow row, float value, const std::string& text);
   // One snapshot field: a gauge for a temperature, else a bar with its label.
   void ShowField(const SensorField& field, float value, bool found, TemperatureUnit unit);
-  // One rotation step; says what went to the display ("" for nothing).
-  std::string SendNextSlot(const SlotValues& values, const DisplayState& state);
+  // One rotation step over the slots that have something to send; says what went to the
+  // display ("" for nothing).
+  std::string SendNextSlot(const SlotValues& values, const DisplayState& state,
+                           const SlotPresence& present);
   std::string SendHidReport(const HidReportValues& values);
   std::string BroadcastFrame(const DisplayFrame& frame);
   void MonitorWorker();
@@ -101,6 +107,7 @@ class MonitorEngine {
   MonitorView& view_;
   MonitorOptions options_;
   std::atomic<SensorSource*> sensors_{nullptr};
+  std::atomic<bool> rediscover_{false};
 
   mutable std::mutex stateMutex_;
   DisplayState state_;

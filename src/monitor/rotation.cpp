@@ -17,6 +17,14 @@ bool AllSlotsOff(const SlotFlags& flags) {
   return std::all_of(flags.begin(), flags.end(), [](std::uint8_t f) { return f == 0; });
 }
 
+SlotFlags PresentSlotFlags(const SlotFlags& flags, const SlotPresence& present) {
+  SlotFlags result = flags;
+  for (std::size_t slot = 0; slot < result.size(); ++slot) {
+    if (!present[slot]) result[slot] = 0;
+  }
+  return result;
+}
+
 namespace {
 
 bool IsDue(std::int32_t tick, std::uint8_t speed) {

@@ -19,6 +19,16 @@ SlotFlags DeriveSlotFlags(const TftConfig& config);
 // here, so such a record sends nothing rather than the all-off frame.
 bool AllSlotsOff(const SlotFlags& flags);
 
+// Whether each slot has something to send: a value slot while a sensor gives its value, an
+// animation slot always.
+using SlotPresence = std::array<bool, kRotationSlotCount>;
+
+// The flags with every slot that has nothing to send switched off, so the rotation passes
+// over a value no sensor gives as if the user had switched it off (and AllSlotsOff of the
+// result sends the all-off frame when nothing is left); the slot takes part again as soon
+// as its value comes back.
+SlotFlags PresentSlotFlags(const SlotFlags& flags, const SlotPresence& present);
+
 struct RotationState {
   std::int32_t tick = 0;      // cycles since the last due step
   std::uint8_t nextSlot = 0;  // where the next search starts

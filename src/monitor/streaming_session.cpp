@@ -16,6 +16,8 @@ StreamingSession::StreamingSession(StreamingSessionOptions options, MonitorView&
   // found by that scan or announced by a notice, never missed in between.
   if (options_.watchDevices) {
     notices_ = options_.makeNotices ? options_.makeNotices() : MakeUdevNoticeMonitor();
+    sensorDevices_ =
+        options_.makeSensorDevices ? options_.makeSensorDevices() : MakeUdevSensorDeviceMonitor();
   }
 
   if (options_.followSettings && options_.createSettings) {
@@ -44,6 +46,7 @@ StreamingSession::~StreamingSession() {
   // The devices close before the provider the worker read.
   engine_.reset();
   notices_.reset();
+  sensorDevices_.reset();
 }
 
 void StreamingSession::LoadSettingsFile() {
@@ -73,8 +76,8 @@ void StreamingSession::LoadProvider() {
   systemInfo_.SetProviderSettings(ReadSensorSettings(ini_.Path()));
   systemInfo_.LoadInstalledSdk();
   if (!systemInfo_.SdkLoaded()) {
-    options_.log(LogCategory::kSensors,
-                 "sensor provider not found; values stay 0 (" + systemInfo_.LoadProblem() + ")");
+    options_.log(LogCategory::kSensors, "sensor provider not found; no values are shown (" +
+                                            systemInfo_.LoadProblem() + ")");
   }
 }
 
@@ -145,6 +148,19 @@ void StreamingSession::ReadNotices(const std::function<void()>& onLinkChange) {
     engine_->HandleNotice(notice);
     if (before != engine_->LinkPresent() && onLinkChange) onLinkChange();
   }
+}
+
+void StreamingSession::RediscoverSensors() { engine_->RequestSensorRediscovery(); }
+
+int StreamingSession::SensorDeviceFd() const {
+  return sensorDevices_ != nullptr ? sensorDevices_->Fd() : -1;
+}
+
+void StreamingSession::ReadSensorDeviceEvents() {
+  if (sensorDevices_ == nullptr || !sensorDevices_->ReadPending()) return;
+  DebugLine(LogCategory::kSensors,
+            "a sensor chip or GPU came or went; looking for the sensors again");
+  RediscoverSensors();
 }
 
 std::optional<std::chrono::milliseconds> StreamingSession::PortRetryInterval() const {

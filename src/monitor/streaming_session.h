@@ -1,8 +1,10 @@
 // Everything streaming needs, put together once for both programs: the settings, the sensor
-// provider, the serial link, the HID display, the monitor worker, the device notices and
-// the retry of the ports the user named. The window program and quarneld each add only
-// their own event loop: they poll NoticeFd() and call ReadNotices(), poll SettingsFd() and
-// call ReloadSettings(), and call RetryNamedPorts() every PortRetryInterval().
+// provider, the serial link, the HID display, the monitor worker, the device notices, the
+// watch on sensor chips and GPUs coming and going, and the retry of the ports the user
+// named. The window program and quarneld each add only their own event loop: they poll
+// NoticeFd() and call ReadNotices(), poll SettingsFd() and call ReloadSettings(), poll
+// SensorDeviceFd() and call ReadSensorDeviceEvents(), and call RetryNamedPorts() every
+// PortRetryInterval().
 //
 // Life of a session: the constructor loads and builds (nothing is probed yet), Open() scans
 // the ports and hands the settings to the worker, Start() starts the worker, Stop() ends it
@@ -22,6 +24,7 @@
 #include "device/device_log.h"
 #include "device/display_models.h"
 #include "device/hid_device.h"
+#include "device/sensor_device_monitor.h"
 #include "device/usb_notice_monitor.h"
 #include "hardware/system_info.h"
 #include "monitor/monitor_engine.h"
@@ -43,7 +46,7 @@ struct StreamingSessionOptions {
   std::function<void(std::uint8_t)> registerAutoStart;
   bool loadProvider = true;
   bool collectInventory = true;
-  // Listen to udev for displays coming and going.
+  // Listen to udev for displays, sensor chips and GPUs coming and going.
   bool watchDevices = true;
   // Follow changes of Setting.ini made by the other program, an editor or a script.
   bool followSettings = true;
@@ -56,6 +59,8 @@ struct StreamingSessionOptions {
   std::function<std::unique_ptr<HidDevice>()> makeHid;
   // A notice source in place of udev (tests); udev when empty.
   std::function<std::unique_ptr<UsbNoticeMonitor>()> makeNotices;
+  // A sensor-device watch in place of udev (tests); udev when empty.
+  std::function<std::unique_ptr<SensorDeviceMonitor>()> makeSensorDevices;
   std::chrono::milliseconds interval{1000};
   // A scripted sensor source in place of the system information (tests); not owned.
   SensorSource* sensors = nullptr;
@@ -126,6 +131,15 @@ class StreamingSession {
   // display away or brought one.
   void ReadNotices(const std::function<void()>& onLinkChange = {});
 
+  // The sensors are looked for again by the worker before its next cycle: SIGHUP, or a
+  // sensor chip or GPU that came or went (the provider finds them once, when it is created).
+  void RediscoverSensors();
+  // Readable when sensor-device events wait; -1 without a watch.
+  int SensorDeviceFd() const;
+  // Reads every waiting event; the sensors are looked for again when one added or removed
+  // a sensor chip or a GPU.
+  void ReadSensorDeviceEvents();
+
   // How often RetryNamedPorts should be called; nothing when no port was named.
   std::optional<std::chrono::milliseconds> PortRetryInterval() const;
   // Probes the named ports that are not held when a probe is due (see kPortRetryTick);
@@ -150,6 +164,7 @@ class StreamingSession {
   CSystemInfo systemInfo_;
   SystemInfoSensors systemSensors_{systemInfo_};
   std::unique_ptr<UsbNoticeMonitor> notices_;
+  std::unique_ptr<SensorDeviceMonitor> sensorDevices_;
   std::unique_ptr<SettingsWatch> settingsWatch_;
   // The named-port retry's pace: when the display was last lost (or the session made), and
   // when the last probe ran.

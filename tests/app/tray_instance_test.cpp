@@ -7,6 +7,7 @@
 
 #include <QApplication>
 #include <QDeadlineTimer>
+#include <QDir>
 #include <QFile>
 #include <QImage>
 #include <QLocalSocket>
@@ -323,7 +324,7 @@ TEST(TrayCommandLine, ReadsPortsConfigAndRender) {
   }
 }
 
-TEST_F(TrayInstanceTest, RenderWritesThreeShapedPicturesWithoutTheInstanceLock) {
+TEST_F(TrayInstanceTest, RenderWritesItsPicturesWithoutTheInstanceLock) {
   // A running instance is neither asked nor disturbed.
   SingleInstance running(RuntimeFolder());
   ASSERT_EQ(running.Acquire(), InstanceRole::kFirst);
@@ -344,6 +345,13 @@ TEST_F(TrayInstanceTest, RenderWritesThreeShapedPicturesWithoutTheInstanceLock) 
   }
   // The monitor and information pictures differ where the pages sit.
   EXPECT_NE(QImage(shots + "/main-monitor.png"), QImage(shots + "/main-info.png"));
+  // The popups come too, and the usage text names every picture written.
+  const QStringList written = QDir(shots).entryList({"*.png"}, QDir::Files);
+  EXPECT_EQ(written.size(), 5) << written.join(' ').toStdString();
+  for (const QString& name : written) {
+    EXPECT_NE(std::string(kTrayUsage).find(name.toStdString()), std::string::npos)
+        << name.toStdString();
+  }
   QCoreApplication::processEvents();
   EXPECT_EQ(activations, 0);
   // No settings file or autostart entry appeared for a first start.

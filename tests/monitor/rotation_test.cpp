@@ -78,6 +78,20 @@ TEST(RotationTest, ChangingTheRecordMidRoundKeepsTheIndex) {
   EXPECT_EQ(NextRotationStep(state, 2, false, flags).slot, 0);
 }
 
+TEST(RotationTest, AbsentValuesArePassedOverLikeSwitchedOffSlots) {
+  constexpr bool kHas = true;
+  constexpr bool kNone = false;
+  const SlotPresence noCpuFan = {kHas, kHas, kNone, kHas, kHas, kHas, kHas, kHas, kHas, kHas};
+  const SlotPresence noValues = {kNone, kNone, kNone, kNone, kHas,
+                                 kNone, kNone, kNone, kNone, kHas};
+  const SlotFlags fanAndTemps = {1, 0, 1, 0, 0, 1, 0, 0, 0, 0};
+  EXPECT_EQ(PresentSlotFlags(fanAndTemps, noCpuFan), (SlotFlags{1, 0, 0, 0, 0, 1, 0, 0, 0, 0}));
+  // Nothing left to send: all off. The animation needs no sensor; a flag of 2 stays 2.
+  EXPECT_TRUE(AllSlotsOff(PresentSlotFlags(fanAndTemps, noValues)));
+  EXPECT_EQ(PresentSlotFlags({0, 0, 0, 0, 1, 2, 0, 0, 0, 1}, noCpuFan),
+            (SlotFlags{0, 0, 0, 0, 1, 2, 0, 0, 0, 1}));
+}
+
 TEST(RotationTest, SlotFlagsFollowTheRecord) {
   // Slots 4 and 9 both follow `animation`; `open` plays no part; values are kept as stored.
   const TftConfig config = {1, 0, 1, 0, 0, 1, 0, 2, 1, 0, 1, 0};

@@ -1,6 +1,7 @@
 // The session both programs stream through, against a simulated display on a real
-// pseudo-terminal: first start, the named-port retry, device notices, the worker's frames,
-// and what it says when the settings file cannot be used.
+// pseudo-terminal: first start, the named-port retry, device notices, sensor chips and GPUs
+// coming and going, the worker's frames, and what it says when the settings file cannot be
+// used.
 #include "monitor/streaming_session.h"
 
 #include <gtest/gtest.h>
@@ -10,7 +11,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <poll.h>
+
 #include <algorithm>
+#include <atomic>
 #include <deque>
 #include <mutex>
 
@@ -30,7 +34,39 @@ class FixedSensors : public SensorSource {
  public:
   void ReadSensors(SensorClass) override {}
   SensorSnapshot snapshot() const override { return kReadings; }
+  void Rediscover() override { ++rediscoveries; }
+  std::atomic<int> rediscoveries{0};
 };
+
+// Sensor-device events handed in by the test, each either a sensor chip or GPU added or
+// removed (true) or some other device event (false); readable through an eventfd.
+class ScriptedSensorDevices : public SensorDeviceMonitor {
+ public:
+  ScriptedSensorDevices() : fd_(eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) {}
+  ~ScriptedSensorDevices() override { close(fd_); }
+  int Fd() const override { return fd_; }
+  bool ReadPending() override {
+    std::uint64_t count = 0;
+    (void)!read(fd_, &count, sizeof count);
+    const bool changed = std::find(queue_.begin(), queue_.end(), true) != queue_.end();
+    queue_.clear();
+    return changed;
+  }
+  void Push(bool sensorChange) {
+    queue_.push_back(sensorChange);
+    const std::uint64_t one = 1;
+    (void)!write(fd_, &one, sizeof one);
+  }
+
+ private:
+  int fd_;
+  std::deque<bool> queue_;
+};
+
+bool Readable(int fd) {
+  pollfd entry{fd, POLLIN, 0};
+  return poll(&entry, 1, 0) == 1 && (entry.revents & POLLIN) != 0;
+}
 
 // Notices handed in by the test; readable through an eventfd like udev's socket.
 class ScriptedNotices : public UsbNoticeMonitor {
@@ -79,6 +115,11 @@ struct Rig {
       notices = made.get();
       return made;
     };
+    options.makeSensorDevices = [this] {
+      auto made = std::make_unique<ScriptedSensorDevices>();
+      sensorDevices = made.get();
+      return made;
+    };
     options.interval = 10ms;
     options.sensors = &sensors;
     options.log = [this](LogCategory category, const std::string& line) {
@@ -92,6 +133,7 @@ struct Rig {
   FixedSensors sensors;
   NullMonitorView view;
   ScriptedNotices* notices = nullptr;
+  ScriptedSensorDevices* sensorDevices = nullptr;
   std::mutex mutex;
   std::vector<std::string> log;
   std::unique_ptr<StreamingSession> session;
@@ -229,6 +271,40 @@ TEST(StreamingSession, WithoutASerialDisplayTheHidDisplayCarriesAndItsRemovalDro
   session.ReadNotices();
   EXPECT_EQ(session.Connection(), DisplayConnection{});
   EXPECT_EQ(rig.hidLog.calls.back(), "close");
+}
+
+TEST(StreamingSession, ASensorChipOrGpuComingOrGoingHasTheWorkerLookForTheSensorsAgain) {
+  testing::TempFolder home;
+  Rig rig(home.path() / "Setting.ini", {});
+  StreamingSession& session = *rig.session;
+  session.Open();
+  ASSERT_NE(rig.sensorDevices, nullptr);
+  ASSERT_EQ(session.SensorDeviceFd(), rig.sensorDevices->Fd());
+
+  // A device event that adds or removes no sensor (a monitor plugged into the GPU) is read
+  // and leaves the sensors as they are.
+  rig.sensorDevices->Push(false);
+  ASSERT_TRUE(Readable(session.SensorDeviceFd()));
+  session.ReadSensorDeviceEvents();
+  EXPECT_FALSE(Readable(session.SensorDeviceFd()));
+  session.engine().RunCycle();
+  EXPECT_EQ(rig.sensors.rediscoveries.load(), 0);
+
+  // Two that do, read together, make one search, made by the worker before its next
+  // readings rather than on the caller's thread.
+  rig.sensorDevices->Push(true);
+  rig.sensorDevices->Push(true);
+  session.ReadSensorDeviceEvents();
+  EXPECT_EQ(rig.sensors.rediscoveries.load(), 0);
+  session.engine().RunCycle();
+  EXPECT_EQ(rig.sensors.rediscoveries.load(), 1);
+  session.engine().RunCycle();
+  EXPECT_EQ(rig.sensors.rediscoveries.load(), 1);
+
+  // quarneld's SIGHUP asks for it directly.
+  session.RediscoverSensors();
+  session.engine().RunCycle();
+  EXPECT_EQ(rig.sensors.rediscoveries.load(), 2);
 }
 
 TEST(StreamingSession, AnUnusableSettingsFileIsToldAndLeftAlone) {

@@ -7,8 +7,9 @@ const char kTrayUsage[] =
     "       quarnel --render DIR [--config-dir DIR]\n"
     "  --port PATH       also probe this serial port (repeatable; retried every 5 s)\n"
     "  --config-dir DIR  keep Setting.ini in DIR instead of $XDG_CONFIG_HOME/quarnel\n"
-    "  --render DIR      write main-monitor.png, main-info.png and main-display.png\n"
-    "                    into DIR without showing anything, then exit\n";
+    "  --render DIR      write main-monitor.png, main-info.png, main-display.png,\n"
+    "                    settings-popup.png and version.png into DIR without\n"
+    "                    showing anything, then exit\n";
 
 std::string UnappliedOptionsNotice(const TrayCommandLine& line) {
   std::string options;

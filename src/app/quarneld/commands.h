@@ -16,7 +16,8 @@ int ListPorts(const Args& args);
 int Sensors(const Args& args);
 // [--config-dir DIR] [--port PATH]... [--probe-all-ports] [--interval-ms N] [--verbose]:
 // streams to the display
-// until SIGINT or SIGTERM; SIGHUP rescans.
+// until SIGINT or SIGTERM; SIGHUP reads the settings, rescans the ports and looks for the
+// sensors again.
 int Stream(const Args& args);
 
 }  // namespace quarnel::daemon

@@ -1,6 +1,6 @@
 // quarneld's main mode: load the settings and the sensors, find the display, and stream to
 // it until SIGINT or SIGTERM, following changes of the settings file. SIGHUP reads the
-// settings again and rescans like the window's reconnect button.
+// settings again, rescans like the window's reconnect button and looks for the sensors again.
 #include <poll.h>
 #include <sys/eventfd.h>
 #include <unistd.h>
@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 #include <memory>
 #include <optional>
 #include <string>
@@ -82,6 +83,16 @@ bool ParseStreamOptions(const Args& args, StreamOptions& options) {
   return ParseOptionsOrComplain(args, known);
 }
 
+// One value as the verbose line shows it; "--" for a value no sensor gives.
+std::string Shown(const CycleReport& report, const DisplayMetric& metric) {
+  const auto index = static_cast<std::size_t>(metric.sensor - std::begin(kSensorFields));
+  if (!report.found[index]) return std::string("-- ") + metric.sensor->unit;
+  char value[32];
+  std::snprintf(value, sizeof value, metric.verboseFormat,
+                static_cast<double>(report.snapshot.*metric.sensor->value));
+  return value;
+}
+
 // One line per cycle with the values and what went to the display. Once standard output
 // fails (a closed pipe: SIGPIPE is ignored, so the write reports EPIPE), the program says
 // so and ends instead of streaming on unseen.
@@ -97,11 +108,8 @@ class VerboseView : public NullMonitorView {
       line += gpu ? " | GPU" : "CPU";
       for (const DisplayMetric& metric : kDisplayMetrics) {
         if (metric.gpu != gpu) continue;
-        char value[32];
-        std::snprintf(value, sizeof value, metric.verboseFormat,
-                      static_cast<double>(report.snapshot.*metric.sensor->value));
         line += ' ';
-        line += value;
+        line += Shown(report, metric);
       }
     }
     std::printf("%s | %s\n", line.c_str(),
@@ -167,17 +175,18 @@ int Stream(const Args& args) {
       std::chrono::steady_clock::now() + retryInterval.value_or(std::chrono::milliseconds::zero());
   int status = 0;
   for (;;) {
-    pollfd fds[4] = {{signalFd, POLLIN, 0},
+    pollfd fds[5] = {{signalFd, POLLIN, 0},
                      {session.NoticeFd(), POLLIN, 0},
                      {outputFailedFd, POLLIN, 0},
-                     {session.SettingsFd(), POLLIN, 0}};
+                     {session.SettingsFd(), POLLIN, 0},
+                     {session.SensorDeviceFd(), POLLIN, 0}};
     int timeout = -1;
     if (retryInterval) {
       const auto untilRetry = std::chrono::duration_cast<std::chrono::milliseconds>(
           nextRetry - std::chrono::steady_clock::now());
       timeout = static_cast<int>(std::max<std::int64_t>(0, untilRetry.count()));
     }
-    if (poll(fds, 4, timeout) < 0 && errno != EINTR) break;
+    if (poll(fds, std::size(fds), timeout) < 0 && errno != EINTR) break;
 
     if (fds[2].revents & POLLIN) {
       status = 1;
@@ -192,12 +201,14 @@ int Stream(const Args& args) {
         // A reload (systemctl --user reload) reads the settings again as well.
         if (session.ReloadSettings(true)) LogLine(LogCategory::kSettings, "settings read again");
         session.Rescan();
+        session.RediscoverSensors();
         PrintLinkState(session, "rescan");
       }
     }
     if ((fds[3].revents & POLLIN) && session.ReloadSettings()) {
       LogLine(LogCategory::kSettings, "settings changed in " + session.settingsPath().string());
     }
+    if (fds[4].revents & POLLIN) session.ReadSensorDeviceEvents();
     if (fds[1].revents & POLLIN) {
       session.ReadNotices([&session] { PrintLinkState(session, "device change"); });
     }

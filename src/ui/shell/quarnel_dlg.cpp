@@ -148,6 +148,13 @@ CCQuarnelDlg::CCQuarnelDlg(MainWindowOptions options)
     noticeNotifier_ = new QSocketNotifier(session_->NoticeFd(), QSocketNotifier::Read, this);
     connect(noticeNotifier_, &QSocketNotifier::activated, this, [this] { ReadDeviceNotices(); });
   }
+  if (options_.watchDevices && session_->SensorDeviceFd() >= 0) {
+    // Sensor chips and GPUs coming and going: the worker looks for the sensors again.
+    sensorDeviceNotifier_ =
+        new QSocketNotifier(session_->SensorDeviceFd(), QSocketNotifier::Read, this);
+    connect(sensorDeviceNotifier_, &QSocketNotifier::activated, this,
+            [this] { session_->ReadSensorDeviceEvents(); });
+  }
   if (session_->SettingsFd() >= 0) {
     settingsNotifier_ = new QSocketNotifier(session_->SettingsFd(), QSocketNotifier::Read, this);
     connect(settingsNotifier_, &QSocketNotifier::activated, this, [this] { FollowSettingsFile(); });
@@ -189,6 +196,8 @@ CCQuarnelDlg::~CCQuarnelDlg() {
   trayWatch_.stop();
   delete noticeNotifier_;
   noticeNotifier_ = nullptr;
+  delete sensorDeviceNotifier_;
+  sensorDeviceNotifier_ = nullptr;
   delete settingsNotifier_;
   settingsNotifier_ = nullptr;
   // The worker ends before the page it shows on; the devices and the provider close after

@@ -199,6 +199,7 @@ class CCQuarnelDlg : public SkinnedPage<> {
   std::unique_ptr<StatusNotifierItem> ownItem_;
 
   QSocketNotifier* noticeNotifier_ = nullptr;
+  QSocketNotifier* sensorDeviceNotifier_ = nullptr;
   QSocketNotifier* settingsNotifier_ = nullptr;
   QTimer namedPortTimer_;
   // A failed save shows in place of the connection text for a while, then the text returns.
