@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Install rules of packaging/ and the Debian package: `cpack -G DEB` in a build folder.
 # The package installs where the build was configured to (CMAKE_INSTALL_PREFIX), because the
 # programs carry their install folders (provider library, Resources/) as absolute paths:

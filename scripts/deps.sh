@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Installs the Debian packages that building, running and testing Quarnel need, when missing.
 # Sourced by scripts/run and scripts/test; safe to run again.
 set -euo pipefail

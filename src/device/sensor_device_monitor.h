@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Watches sensor chips and graphics devices come and go (a driver reloaded, a GPU reset, a
 // USB fan controller plugged in), so the sensors can be looked for again: the provider
 // finds them once, when it is created.

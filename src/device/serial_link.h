@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The link to serial displays: finds them by probing the display's serial ports (and the
 // ports the user names) and writes every later frame to each port that answered.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // One open serial port, as the link needs it: bounded writes and a read of whatever has
 // already arrived. The Linux implementation sits in serial_port_linux.cpp; tests use real
 // pseudo-terminals through it.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // udev's event socket, shared by the watches on devices (USB displays, sensor chips): the
 // library context and its monitor, opened and released together.
 #pragma once

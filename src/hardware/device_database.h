@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Names of PCI and USB devices as the system's hardware database gives them, the way
 // `lspci` and udev show them: "Vendor Model", such as "NVIDIA Corporation GA104 [GeForce
 // RTX 3070]". udev has already looked each device up in its hardware database (hwdb) and

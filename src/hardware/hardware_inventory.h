@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The machine's description, gathered once at start-up. All texts are UTF-8.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The machine's network adapter: the first real network interface.
 #pragma once
 

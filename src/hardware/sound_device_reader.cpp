@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "hardware/sound_device_reader.h"
 
 #include <cctype>

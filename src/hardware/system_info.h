@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // CSystemInfo: the one object through which Quarnel reaches the hardware.
 #pragma once
 

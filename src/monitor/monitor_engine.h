@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The monitor worker and the state it shares with the UI thread: about once a second it
 // samples the sensors class by class, shows the values, and feeds the display: one rotation
 // step over the serial link, or one HID report while no serial display answered.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What the monitor worker shows. The tray application implements it by queuing every
 // update to its UI thread; quarneld prints a line per cycle or nothing.
 #pragma once

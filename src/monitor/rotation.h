@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The serial display's rotation: which slots take part and which one is due next. Pure, so
 // the order, pace and silent steps can be checked without a thread or a device.
 #pragma once

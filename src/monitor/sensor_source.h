@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Where the worker's readings come from: CSystemInfo on a real machine, a scripted source in
 // tests. The worker is its only user once it runs.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Everything streaming needs, put together once for both programs: the settings, the sensor
 // provider, the serial link, the HID display, the monitor worker, the device notices, the
 // watch on sensor chips and GPUs coming and going, and the retry of the ports the user

@@ -1,4 +1,5 @@
 #!/usr/bin/python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """A machine without a CPU fan, end to end: the real quarneld streams the fixture machine's
 sensors to the display simulator on a pseudo-terminal, with the CPU fan's tile switched on.
 The simulator must see the CPU temperature and never a fan frame: a value no sensor gives

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // quarneld --sensors run as a user runs it: the built program, copied into a folder of its
 // own with or without a provider beside it, reading a fixture tree.
 #include <gtest/gtest.h>

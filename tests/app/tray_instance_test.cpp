@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // One tray application per user, with real processes: the program under test is the
 // built quarnel; this test process plays the running instance where it must observe it.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The inventory texts that come from the system rather than the provider: network
 // adapter, sound devices and operating system, read from fixture trees.
 #include <gtest/gtest.h>

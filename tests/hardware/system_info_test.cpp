@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // CSystemInfo against fake providers loaded with dlopen, as the real provider is.
 #include "hardware/system_info.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The worker's cycle reads only what a snapshot field shows: never a drive's temperature,
 // which costs an NVMe admin or ATA command and can keep a disk from spinning down. The
 // reads are seen by inotify on a fixture copy, as the kernel reports them.

@@ -1,4 +1,5 @@
 #!/usr/bin/python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Hot-plug end to end: the real quarneld on USB devices emulated by umockdev.
 
 umockdev gives the program a sysfs tree, device nodes and udev events of our making; the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The worker's cycle end to end: scripted readings in, controls and real pty displays (or a
 // recording HID device) out.
 #include "monitor/monitor_engine.h"

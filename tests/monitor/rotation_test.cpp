@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The rotation order and pace, cycle by cycle, for the record shapes users actually save.
 #include "monitor/rotation.h"
 

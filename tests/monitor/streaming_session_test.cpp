@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The session both programs stream through, against a simulated display on a real
 // pseudo-terminal: first start, the named-port retry, device notices, sensor chips and GPUs
 // coming and going, the worker's frames, and what it says when the settings file cannot be

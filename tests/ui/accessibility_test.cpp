@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The window as a screen reader reads it: Qt's accessibility tree, the same interfaces the
 // AT-SPI bridge serves. Every control is named, switches and tabs say whether they are on,
 // values read as text, and an accessibility press acts like a keyboard press.

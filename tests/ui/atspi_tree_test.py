@@ -1,4 +1,5 @@
 #!/usr/bin/python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """The window as a screen reader finds it: the AT-SPI tree of the real quarnel under Xvfb.
 
 A private session bus, the accessibility bus of at-spi2-core and an X server without a tray

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The display page and the settings popup inside the real main window: clicks go through
 // the window's ChangeSetting to Setting.ini, the autostart entry, the display page and the
 // monitor worker's frames on a pseudo-terminal display.

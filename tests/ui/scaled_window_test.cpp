@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The main window shrunk as a whole for a small screen: embedded in its host, reached by
 // the mouse and the keyboard through it.
 #include <QGraphicsProxyWidget>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // quarnel: the tray application. One instance per user; a second start brings the first
 // one forward and ends. --render writes pictures of the window and takes no part in that.
 #include <unistd.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The commands of quarneld. Each takes the arguments after the program name and returns
 // the process exit status.
 #pragma once

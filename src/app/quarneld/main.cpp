@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // quarneld: Quarnel's streaming engine without a window, and its command-line tools.
 #include <cstdio>
 #include <string_view>

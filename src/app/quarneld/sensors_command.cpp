@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // quarneld --sensors [--json]: what the sensor provider and the inventory readers see.
 #include <charconv>
 #include <chrono>

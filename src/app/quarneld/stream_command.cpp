@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // quarneld's main mode: load the settings and the sensors, find the display, and stream to
 // it until SIGINT or SIGTERM, following changes of the settings file. SIGHUP reads the
 // settings again, rescans like the window's reconnect button and looks for the sensors again.

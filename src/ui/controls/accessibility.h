@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What the skinned controls tell assistive technology. They paint themselves, so a screen
 // reader sees only what these interfaces say: a button's name, role, checked state and
 // press action; a display-only control's name with the value it shows, and the value itself.

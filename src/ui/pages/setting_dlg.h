@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The settings popup hanging from the main window's settings button: temperature unit,
 // start with the session, and the version window.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The display configuration page: which values the display cycles through, how fast, the
 // animation and the orientation, with a preview tile of the value last touched.
 #pragma once

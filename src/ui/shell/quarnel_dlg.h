@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The program's one top-level window: borderless, 1049 x 600, shaped from its background,
 // with four title buttons, three page buttons and the three pages. It owns the system
 // information, the settings and the pages; it spends most of its life hidden in the tray.

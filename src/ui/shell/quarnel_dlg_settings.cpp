@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The settings button of the main window.
 #include "ui/controls/button_ex.h"
 #include "ui/pages/setting_dlg.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The main window towards the desktop: the tray icon, coming back, and activation by a
 // second start.
 #include <QAction>
