@@ -155,7 +155,8 @@ TEST_F(TrayWindowTest, AnAccessibilityPressOpensTheSettingsPopupToStay) {
   QCursor::setPos(QPoint(5, 590));
   std::vector<bool> seen;
   QTimer::singleShot(300, window.get(), [&] {
-    auto* popup = dynamic_cast<CSettingDlg*>(QApplication::activePopupWidget());
+    // Opened without a pointer, the panel is a dialog: a modal one while it runs.
+    auto* popup = dynamic_cast<CSettingDlg*>(QApplication::activeModalWidget());
     if (popup != nullptr) {
       // The pointer moves over the main window, outside the popup: a popup that follows the
       // pointer would close now.
@@ -173,7 +174,7 @@ TEST_F(TrayWindowTest, AnAccessibilityPressOpensTheSettingsPopupToStay) {
     popup->reject();
   });
   QTimer::singleShot(20000, window.get(), [] {
-    if (QWidget* popup = QApplication::activePopupWidget()) popup->close();
+    if (QWidget* popup = QApplication::activeModalWidget()) popup->close();
   });
   Of(window->button(ButtonId::kSettings))
       ->actionInterface()

@@ -72,7 +72,7 @@ def walk(node, visit, depth=0):
 
 def main():
     quarnel = sys.argv[1]
-    for tool in ("Xvfb", "dbus-daemon", "dbus-send", "xwininfo"):
+    for tool in ("Xvfb", "dbus-daemon", "dbus-send"):
         if shutil.which(tool) is None:
             skip(tool + " not installed")
     if not os.path.exists(LAUNCHER):
@@ -181,16 +181,13 @@ def main():
         action = gear.queryAction()
         names = [action.getName(i) for i in range(action.nActions)]
         action.doAction(names.index("Press"))
-        # The popup is a real popup window, which Qt leaves out of the application's AT-SPI
-        # children (a screen reader follows it by the focus it takes); that it opened and
-        # stayed is read off the X server, its buttons' names and states in the widget test.
-        def popup_shown():
-            shown = subprocess.run(["xwininfo", "-name", "Settings"], capture_output=True,
-                                   text=True, env=dict(os.environ))
-            return shown.returncode == 0 and "IsViewable" in shown.stdout
-        wait_for("the settings popup", popup_shown)
+        popup = wait_for("the settings popup", lambda: window_named(application, "Settings"))
         time.sleep(1.0)
-        assert popup_shown(), "the popup closed by itself"
+        assert window_named(application, "Settings") is not None, "the popup closed by itself"
+        units = []
+        walk(popup, lambda n: units.append(n) if n.getRole() == pyatspi.ROLE_RADIO_BUTTON else 0)
+        assert [u.name for u in units] == ["Fahrenheit ℉", "Celsius ℃"], [u.name for u in units]
+        assert units[1].getState().contains(pyatspi.STATE_CHECKED)
         print("tree: %d nodes, %d controls named, popup stayed open" % (len(nodes), count))
         return 0
     finally:

@@ -214,18 +214,24 @@ TEST_F(SettingsPopup, RunsModallyUntilThePointerLeavesOrAClickElsewhere) {
   }
 }
 
-TEST_F(SettingsPopup, OpenedByKeyboardStaysUntilEscapeOrAClickElsewhere) {
+TEST_F(SettingsPopup, OpenedByKeyboardStaysUntilEscapeOrTheFocusLeaves) {
   const struct {
     const char* name;
     std::function<void(CSettingDlg&)> leave;
   } ways[] = {
       {"Escape", [](CSettingDlg& popup) { QTest::keyClick(&popup, Qt::Key_Escape); }},
-      {"click on the main window", [this](CSettingDlg&) { ClickOnMainWindow(); }},
+      {"the main window takes the focus",
+       [this](CSettingDlg&) {
+         main_.activateWindow();
+         (void)QTest::qWaitForWindowActive(&main_);
+       }},
   };
   for (const auto& way : ways) {
     SCOPED_TRACE(way.name);
     CSettingDlg& popup = Make(1, 1);
     popup.OpenedByKeyboard();
+    // No pointer to follow: a dialog a screen reader can see, not a popup.
+    EXPECT_EQ(popup.windowType(), Qt::Dialog);
     bool openAfterMoves = false;
     QTimer::singleShot(0, &popup, [&] {
       // The pointer passing through and away closes a pointer's popup, not this one.

@@ -173,6 +173,24 @@ void CSettingDlg::mouseMoveEvent(QMouseEvent* event) {
   close();
 }
 
+void CSettingDlg::OpenedByKeyboard() {
+  byKeyboard_ = true;
+  // Without a pointer a popup's grab serves nothing, and Qt leaves popup windows out of what
+  // assistive technology is shown: opened from the keyboard or a screen reader, the same
+  // panel is a frameless dialog of the main window, closed by Escape or when focus leaves.
+  const QRect place = geometry();
+  setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
+  setGeometry(place);
+}
+
+void CSettingDlg::changeEvent(QEvent* event) {
+  QDialog::changeEvent(event);
+  if (byKeyboard_ && event->type() == QEvent::ActivationChange && !isActiveWindow() &&
+      isVisible()) {
+    close();
+  }
+}
+
 void CSettingDlg::keyPressEvent(QKeyEvent* event) {
   // Without a pointer that leaves, Escape is the keyboard's way out.
   if (byKeyboard_ && event->key() == Qt::Key_Escape) {

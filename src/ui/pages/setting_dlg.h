@@ -48,7 +48,7 @@ class CSettingDlg : public SkinnedPage<QDialog> {
   // Opened from the keyboard or by assistive technology, given before the popup is shown:
   // there is no pointer to follow, so the popup stays until Escape or a click elsewhere
   // closes it.
-  void OpenedByKeyboard() { byKeyboard_ = true; }
+  void OpenedByKeyboard();
   bool byKeyboard() const { return byKeyboard_; }
   // Whether the pointer leaving closes the popup; every close rule of the pointer asks this.
   bool FollowsPointer() const { return !byKeyboard_; }
@@ -61,6 +61,7 @@ class CSettingDlg : public SkinnedPage<QDialog> {
   void leaveEvent(QEvent* event) override;
   void mouseMoveEvent(QMouseEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
+  void changeEvent(QEvent* event) override;
 
  private:
   void SetUp();
