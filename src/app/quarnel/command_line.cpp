@@ -6,7 +6,8 @@ namespace quarnel {
 const char kTrayUsage[] =
     "usage: quarnel [--port PATH]... [--config-dir DIR]\n"
     "       quarnel --render DIR [--config-dir DIR]\n"
-    "  --port PATH       also probe this serial port (repeatable; retried every 5 s)\n"
+    "  --port PATH       also probe this serial port (repeatable; retried every second\n"
+    "                    for a minute after it went, then every 5 s)\n"
     "  --config-dir DIR  keep Setting.ini in DIR instead of $XDG_CONFIG_HOME/quarnel\n"
     "  --render DIR      write main-monitor.png, main-info.png, main-display.png,\n"
     "                    settings-popup.png and version.png into DIR without\n"
