@@ -102,6 +102,8 @@ LoadResult LoadSettings(IniFile& ini, const std::filesystem::path& path,
   }
   result.settings.probeAllPorts =
       ParseSettingByte(ini.ReadValue(kLinuxSection, kKeyProbeAllPorts)) != 0;
+  result.settings.blankWhenLocked =
+      ParseSettingByte(ini.ReadValue(kLinuxSection, kKeyBlankWhenLocked)) != 0;
   return result;
 }
 

@@ -1,5 +1,6 @@
 // quarneld's main mode: load the settings and the sensors, find the display, and stream to
-// it until SIGINT or SIGTERM. SIGHUP rescans like the window's reconnect button.
+// it until SIGINT or SIGTERM, which leave the display dark. SIGHUP rescans like the window's
+// reconnect button. logind's sleep (and lock) darkens the display and brings it back.
 #include <poll.h>
 #include <sys/eventfd.h>
 #include <unistd.h>
@@ -166,15 +167,17 @@ int Stream(const Args& args) {
       std::chrono::steady_clock::now() + retryInterval.value_or(std::chrono::milliseconds::zero());
   int status = 0;
   for (;;) {
-    pollfd fds[3] = {
-        {signalFd, POLLIN, 0}, {session.NoticeFd(), POLLIN, 0}, {outputFailedFd, POLLIN, 0}};
+    pollfd fds[4] = {{signalFd, POLLIN, 0},
+                     {session.NoticeFd(), POLLIN, 0},
+                     {outputFailedFd, POLLIN, 0},
+                     {session.LogindFd(), POLLIN, 0}};
     int timeout = -1;
     if (retryInterval) {
       const auto untilRetry = std::chrono::duration_cast<std::chrono::milliseconds>(
           nextRetry - std::chrono::steady_clock::now());
       timeout = static_cast<int>(std::max<std::int64_t>(0, untilRetry.count()));
     }
-    if (poll(fds, 3, timeout) < 0 && errno != EINTR) break;
+    if (poll(fds, 4, timeout) < 0 && errno != EINTR) break;
 
     if (fds[2].revents & POLLIN) {
       status = 1;
@@ -192,6 +195,9 @@ int Stream(const Args& args) {
     }
     if (fds[1].revents & POLLIN) {
       session.ReadNotices([&session] { PrintLinkState(session, "device change"); });
+    }
+    if (fds[3].revents & POLLIN) {
+      session.ReadLogind([&session] { PrintLinkState(session, "wake"); });
     }
     if (retryInterval && std::chrono::steady_clock::now() >= nextRetry) {
       nextRetry = std::chrono::steady_clock::now() + *retryInterval;

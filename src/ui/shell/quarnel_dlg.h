@@ -67,6 +67,9 @@ class CCQuarnelDlg : public SkinnedPage<> {
  public:
   static constexpr int kWidth = places::kMainWindow.width();
   static constexpr int kHeight = places::kMainWindow.height();
+  // After the desktop asked to save for a logout, streaming resumes this much later if the
+  // program is still running (the logout was cancelled).
+  static constexpr std::chrono::seconds kCancelledLogoutResume{30};
 
   enum class Page { kMonitor = 0, kInformation = 1, kDisplay = 2 };
   enum class ButtonId {
@@ -171,6 +174,8 @@ class CCQuarnelDlg : public SkinnedPage<> {
   QMenu* trayMenu_ = nullptr;
 
   QSocketNotifier* noticeNotifier_ = nullptr;
+  // logind: sleep and wake, a locked session.
+  QSocketNotifier* logindNotifier_ = nullptr;
   QTimer namedPortTimer_;
 
   std::unique_ptr<ScaledWindowHost> host_;
