@@ -65,7 +65,8 @@ void BM_WriteSettingByte(benchmark::State& state) {
   ini.SetPath(path);
   std::uint8_t value = 0;
   for (auto _ : state) {
-    benchmark::DoNotOptimize(quarnel::WriteSettingByte(ini, quarnel::kKeyTftTurn, value));
+    benchmark::DoNotOptimize(
+        quarnel::WriteSettingByte(ini, quarnel::kKeyTftTurn, value, quarnel::kDefaultSettings));
     value = static_cast<std::uint8_t>((value + 1) % 4);
   }
 }

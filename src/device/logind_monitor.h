@@ -37,10 +37,10 @@ class LogindMonitor {
   virtual std::optional<bool> SessionLocked() = 0;
 };
 
-// logind on the system bus (DBUS_SYSTEM_BUS_ADDRESS when set); `watchLock` also follows the
-// user's session. Nothing, with `problem`, without a system bus or without logind on it
+// logind on the system bus (DBUS_SYSTEM_BUS_ADDRESS when set), and the user's session on it.
+// Nothing, with `problem`, without a system bus or without logind on it
 // (containers, other init systems): the program then streams on as without one. A monitor
 // that cannot follow the session comes with `problem` set too.
-std::unique_ptr<LogindMonitor> MakeLogindMonitor(bool watchLock, std::string& problem);
+std::unique_ptr<LogindMonitor> MakeLogindMonitor(std::string& problem);
 
 }  // namespace quarnel

@@ -28,7 +28,7 @@ class SdBusLogindMonitor : public LogindMonitor {
     sd_bus_flush_close_unref(bus_);
   }
 
-  bool Connect(bool watchLock, std::string& problem) {
+  bool Connect(std::string& problem) {
     int result = sd_bus_open_system(&bus_);
     if (result < 0) {
       problem = std::string("no system bus: ") + std::strerror(-result);
@@ -55,7 +55,7 @@ class SdBusLogindMonitor : public LogindMonitor {
       problem = std::string("cannot follow PrepareForSleep: ") + std::strerror(-result);
       return false;
     }
-    if (watchLock) WatchSession(problem);
+    WatchSession(problem);
     return true;
   }
 
@@ -183,9 +183,9 @@ class SdBusLogindMonitor : public LogindMonitor {
 
 }  // namespace
 
-std::unique_ptr<LogindMonitor> MakeLogindMonitor(bool watchLock, std::string& problem) {
+std::unique_ptr<LogindMonitor> MakeLogindMonitor(std::string& problem) {
   auto monitor = std::make_unique<SdBusLogindMonitor>();
-  if (!monitor->Connect(watchLock, problem)) return nullptr;
+  if (!monitor->Connect(problem)) return nullptr;
   return monitor;
 }
 

@@ -14,8 +14,20 @@ LogindWatch::LogindWatch(std::unique_ptr<LogindMonitor> monitor, bool blankWhenL
 void LogindWatch::Start() {
   running_ = true;
   TakeSleepLock();
-  if (blankWhenLocked_ && monitor_->SessionLocked().value_or(false)) Handle(LogindEvent::kLocked);
+  locked_ = monitor_->SessionLocked().value_or(false);
+  if (Dark()) {
+    actions_.darken();
+    debugLog_("session locked: display dark");
+  }
   Read();
+}
+
+void LogindWatch::SetBlankWhenLocked(bool on) {
+  const bool wasDark = Dark();
+  blankWhenLocked_ = on;
+  if (!running_) return;
+  if (!wasDark && Dark()) actions_.darken();
+  if (wasDark && !Dark()) actions_.resume();
 }
 
 void LogindWatch::Stop() {

@@ -34,6 +34,8 @@ class LogindWatch {
   void Read();
   // Streaming ended for good: the lock goes, and later events change nothing.
   void Stop();
+  // BLANK_WHEN_LOCKED changed in the settings file: a locked session darkens or resumes now.
+  void SetBlankWhenLocked(bool on);
 
   bool Dark() const { return asleep_ || (blankWhenLocked_ && locked_); }
   bool HoldsSleepLock() const { return sleepLock_.get() >= 0; }

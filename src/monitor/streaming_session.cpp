@@ -18,6 +18,13 @@ StreamingSession::StreamingSession(StreamingSessionOptions options, MonitorView&
     notices_ = options_.makeNotices ? options_.makeNotices() : MakeUdevNoticeMonitor();
   }
 
+  if (options_.followSettings && options_.createSettings) {
+    settingsWatch_ = std::make_unique<SettingsWatch>(options_.settingsPath);
+    if (!settingsWatch_->problem().empty()) {
+      options_.log(LogCategory::kSettings, settingsWatch_->problem());
+    }
+  }
+
   SerialLinkOptions linkOptions;
   linkOptions.sysfsRoot = options_.sysfsRoot;
   linkOptions.extraPorts = options_.namedPorts;
@@ -74,8 +81,7 @@ void StreamingSession::LoadProvider() {
 
 void StreamingSession::WatchLogind() {
   std::string problem;
-  auto monitor = options_.makeLogind ? options_.makeLogind()
-                                     : MakeLogindMonitor(settings_.blankWhenLocked, problem);
+  auto monitor = options_.makeLogind ? options_.makeLogind() : MakeLogindMonitor(problem);
   if (!problem.empty()) {
     DebugLine(
         LogCategory::kDevice,
@@ -136,11 +142,39 @@ void StreamingSession::ReadLogind(const std::function<void()>& onLinkChange) {
   if (before != engine_->LinkPresent() && onLinkChange) onLinkChange();
 }
 
-bool StreamingSession::StoreSetting(std::string_view key, std::uint8_t value) {
-  std::string problem;
-  if (WriteSettingByte(ini_, key, value, &problem)) return true;
-  options_.log(LogCategory::kSettings, problem);
+bool StreamingSession::StoreSetting(std::string_view key, std::uint8_t value,
+                                    const AppSettings& current, std::string* problem) {
+  std::string why;
+  if (WriteSettingByte(ini_, key, value, current, &why)) return true;
+  options_.log(LogCategory::kSettings, "not saved: " + why);
+  if (problem != nullptr) *problem = std::move(why);
   return false;
+}
+
+int StreamingSession::SettingsFd() const {
+  return settingsWatch_ != nullptr ? settingsWatch_->Fd() : -1;
+}
+
+bool StreamingSession::ReloadSettings(bool force) {
+  // Draining first: a change that lands while the file is read is seen next time round.
+  const bool changed = settingsWatch_ != nullptr && settingsWatch_->ReadPending();
+  if (!changed && !force) return false;
+  std::string problem;
+  const std::optional<AppSettings> fresh = ReadSettingsFile(ini_, &problem);
+  if (!fresh) {
+    if (!problem.empty()) options_.log(LogCategory::kSettings, problem + "; keeping the settings");
+    return false;
+  }
+  if (*fresh == settings_) return false;
+  if (fresh->tftConfig != settings_.tftConfig) engine_->ApplyDisplaySettings(fresh->tftConfig);
+  if (fresh->temperatureUnit != settings_.temperatureUnit) engine_->SetUnit(fresh->temperatureUnit);
+  if (fresh->probeAllPorts != settings_.probeAllPorts) {
+    engine_->link().SetProbeAllPorts(options_.probeAllPorts || fresh->probeAllPorts);
+  }
+  if (logind_ != nullptr) logind_->SetBlankWhenLocked(fresh->blankWhenLocked);
+  settings_ = *fresh;
+  DebugLine(LogCategory::kSettings, "settings read again from " + ini_.Path().string());
+  return true;
 }
 
 void StreamingSession::ApplySettings(const TftConfig& config) {

@@ -1,8 +1,8 @@
 // Everything streaming needs, put together once for both programs: the settings, the sensor
 // provider, the serial link, the HID display, the monitor worker, the device notices and
 // the retry of the ports the user named. The window program and quarneld each add only
-// their own event loop: they poll NoticeFd() and call ReadNotices(), and call
-// RetryNamedPorts() every PortRetryInterval().
+// their own event loop: they poll NoticeFd() and call ReadNotices(), poll SettingsFd() and
+// call ReloadSettings(), and call RetryNamedPorts() every PortRetryInterval().
 //
 // Life of a session: the constructor loads and builds (nothing is probed yet), Open() scans
 // the ports and hands the settings to the worker, Start() starts the worker, Stop() ends it
@@ -33,6 +33,7 @@
 #include "settings/app_settings.h"
 #include "settings/ini_file.h"
 #include "settings/settings_store.h"
+#include "settings/settings_watch.h"
 #include "text/log.h"
 
 namespace quarnel {
@@ -47,6 +48,8 @@ struct StreamingSessionOptions {
   bool collectInventory = true;
   // Listen to udev for displays coming and going.
   bool watchDevices = true;
+  // Follow changes of Setting.ini made by the other program, an editor or a script.
+  bool followSettings = true;
   // Ports probed after the ones sysfs lists (--port); retried while not held.
   std::vector<std::string> namedPorts;
   // Probe every serial port; [QUARNEL LINUX] PROBE_ALL_PORTS=1 turns it on too.
@@ -108,9 +111,17 @@ class StreamingSession {
   const LoadResult& loaded() const { return loaded_; }
   const std::filesystem::path& settingsPath() const { return options_.settingsPath; }
   IniFile& ini() { return ini_; }
-  // A change by the user, stored under `key`; a failed write is logged and the value stays
-  // in memory.
-  bool StoreSetting(std::string_view key, std::uint8_t value);
+  // A change by the user, stored under `key`; `current` is the whole record as the caller now
+  // holds it, written whole when the file has gone meanwhile. A failed write is logged, its
+  // reason (naming the file) handed back in `problem`, and the value stays in memory.
+  bool StoreSetting(std::string_view key, std::uint8_t value, const AppSettings& current,
+                    std::string* problem = nullptr);
+  // Readable when Setting.ini may have changed; -1 when changes are not followed.
+  int SettingsFd() const;
+  // Reads Setting.ini again when its watch saw a change (or always, with `force`: SIGHUP)
+  // and hands what differs to the worker at once. True when the settings changed; a file
+  // that is missing or cannot be used changes nothing (the next save writes it whole).
+  bool ReloadSettings(bool force = false);
   // The display record and the unit go to the worker; nothing is written.
   void ApplySettings(const TftConfig& config);
   void ApplyUnit(TemperatureUnit unit);
@@ -154,6 +165,7 @@ class StreamingSession {
   CSystemInfo systemInfo_;
   SystemInfoSensors systemSensors_{systemInfo_};
   std::unique_ptr<UsbNoticeMonitor> notices_;
+  std::unique_ptr<SettingsWatch> settingsWatch_;
   std::unique_ptr<MonitorEngine> engine_;
   std::unique_ptr<LogindWatch> logind_;
   bool started_ = false;

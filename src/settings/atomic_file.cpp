@@ -100,10 +100,12 @@ ReplaceResult ReplaceFileAtomically(const fs::path& path, std::string_view conte
     temp = (folder / TempName(target)).string();
     rawFd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC,
                    static_cast<mode_t>(newFileMode));
-    if (rawFd < 0 && errno != EEXIST) return Refused(SystemError(folder, errno));
+    // Named after the file the user knows, not the temporary one: the reason (read-only,
+    // no permission) is the folder's, but what was not saved is the file.
+    if (rawFd < 0 && errno != EEXIST) return Refused(SystemError(target, errno));
   }
   text::UniqueFd fd(rawFd);
-  if (fd.get() < 0) return Refused(SystemError(folder, EEXIST));
+  if (fd.get() < 0) return Refused(SystemError(target, EEXIST));
   auto discard = [&](std::string why) {
     ::close(fd.release());
     ::unlink(temp.c_str());
@@ -126,7 +128,7 @@ ReplaceResult ReplaceFileAtomically(const fs::path& path, std::string_view conte
     }
   }
   if (!WriteAll(fd.get(), contents) || ::fsync(fd.get()) != 0) {
-    return discard(SystemError(temp, errno));
+    return discard(SystemError(target, errno));
   }
   if (::close(fd.release()) != 0 || ::rename(temp.c_str(), target.c_str()) != 0) {
     const int error = errno;

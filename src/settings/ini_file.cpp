@@ -2,6 +2,7 @@
 
 #include "settings/atomic_file.h"
 #include "settings/ini_encoding.h"
+#include "settings/write_lock.h"
 #include "text/bounded_file.h"
 
 namespace quarnel {
@@ -46,19 +47,24 @@ bool IniFile::WriteValue(std::string_view section, std::string_view key, std::st
 }
 
 bool IniFile::WriteValues(std::string_view section, std::span<const IniEntry> entries,
-                          std::string* problem) const {
+                          std::string* problem, std::span<const IniEntry> ifMissing) const {
   auto fail = [problem](std::string why) {
     if (problem != nullptr) *problem = std::move(why);
     return false;
   };
   if (path_.empty()) return fail("no settings file");
+  std::string lockProblem;
+  const WriteLock lock = WriteLock::Acquire(path_, lockProblem);
+  if (!lock.ok()) return fail(lockProblem);
   text::FileText file = text::ReadBoundedFile(path_, kMaxReadBytes);
   // A file that exists but cannot be read (or is a FIFO, a device, a folder, or far too
   // large) must not be replaced by one holding only our keys.
   if (!file.ok() && file.failure != text::ReadFailure::kMissing) {
     return fail(Describe(path_, file) + "; it is left as it is");
   }
+  const bool missing = !file.ok();
   IniText edited = DecodeIniBytes(std::move(file.text));
+  if (missing && !ifMissing.empty()) edited.text = SetIniValues(edited.text, section, ifMissing);
   edited.text = SetIniValues(edited.text, section, entries);
   const ReplaceResult replaced = ReplaceFileAtomically(path_, EncodeIniText(edited));
   return replaced.written || fail(replaced.problem);

@@ -46,8 +46,13 @@ class IniFile {
                   std::string* problem = nullptr) const;
 
   // Several keys in one atomic replacement: a reader sees all of them or none.
+  //
+  // When the file is missing (deleted while a program ran), `ifMissing` goes in first and
+  // `entries` over it, so the new file is whole rather than holding only the changed keys.
+  // The read-modify-write runs under the file's WriteLock, so two writers never undo each
+  // other's change; readers take no lock (each replacement is atomic).
   bool WriteValues(std::string_view section, std::span<const IniEntry> entries,
-                   std::string* problem = nullptr) const;
+                   std::string* problem = nullptr, std::span<const IniEntry> ifMissing = {}) const;
 
  private:
   std::filesystem::path path_;

@@ -2,6 +2,8 @@
 
 #include <array>
 #include <cstdint>
+#include <span>
+#include <string>
 #include <utility>
 
 #include "device/display_metrics.h"
@@ -36,6 +38,32 @@ constexpr std::size_t kKeyCount = 2 + kTftKeys.size();
 
 bool IsBlank(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
 
+// The record as the file's entries, in the file's key order; `texts` holds the
+// value texts the entries point at.
+std::array<IniEntry, kKeyCount> RecordEntries(const AppSettings& settings,
+                                              std::array<std::string, kKeyCount>& texts) {
+  std::array<IniEntry, kKeyCount> entries;
+  texts[0] = std::to_string(UnitByte(settings.temperatureUnit));
+  entries[0] = {kKeyTemperature, texts[0]};
+  texts[1] = std::to_string(settings.autoStart);
+  entries[1] = {kKeyAutoStart, texts[1]};
+  for (std::size_t i = 0; i < kTftKeys.size(); ++i) {
+    texts[i + 2] = std::to_string(settings.tftConfig.*kTftKeys[i].second);
+    entries[i + 2] = {kTftKeys[i].first, texts[i + 2]};
+  }
+  return entries;
+}
+
+// The record's keys in the file's order.
+std::array<std::string_view, kKeyCount> RecordKeys() {
+  std::array<std::string_view, kKeyCount> keys{kKeyTemperature, kKeyAutoStart};
+  for (std::size_t i = 0; i < kTftKeys.size(); ++i) keys[i + 2] = kTftKeys[i].first;
+  return keys;
+}
+
+// The record from one read of its keys; a missing key reads as 0.
+AppSettings RecordFrom(const IniFile& ini, const IniValues& read);
+
 }  // namespace
 
 std::uint8_t ParseSettingByte(std::string_view text) {
@@ -54,10 +82,14 @@ std::uint8_t ParseSettingByte(std::string_view text) {
 }
 
 bool WriteSettingByte(const IniFile& ini, std::string_view key, std::uint8_t value,
-                      std::string* problem) {
+                      const AppSettings& current, std::string* problem) {
+  std::array<std::string, kKeyCount> texts;
+  const auto whole = RecordEntries(current, texts);
+  const std::string text = std::to_string(value);
+  const IniEntry change{key, text};
   std::string why;
-  if (ini.WriteValue(kSettingsSection, key, std::to_string(value), &why)) return true;
-  if (problem != nullptr) *problem = "not saved: " + why;
+  if (ini.WriteValues(kSettingsSection, std::span(&change, 1), &why, whole)) return true;
+  if (problem != nullptr) *problem = std::move(why);
   return false;
 }
 
@@ -67,9 +99,7 @@ LoadResult LoadSettings(IniFile& ini, const std::filesystem::path& path,
   RemoveStaleTemporaryFiles(path);
   LoadResult result;
 
-  std::array<std::string_view, kKeyCount> keys{kKeyTemperature, kKeyAutoStart};
-  for (std::size_t i = 0; i < kTftKeys.size(); ++i) keys[i + 2] = kTftKeys[i].first;
-  const IniValues read = ini.ReadValues(kSettingsSection, keys);
+  const IniValues read = ini.ReadValues(kSettingsSection, RecordKeys());
   if (!read.problem.empty()) {
     result.settings = kDefaultSettings;
     result.problem = read.problem + "; going on with the defaults and leaving the file as it is";
@@ -80,31 +110,39 @@ LoadResult LoadSettings(IniFile& ini, const std::filesystem::path& path,
     result.firstStart = true;
     result.settings = kDefaultSettings;
     std::array<std::string, kKeyCount> texts;
-    std::array<IniEntry, kKeyCount> entries;
-    texts[0] = std::to_string(UnitByte(kDefaultSettings.temperatureUnit));
-    entries[0] = {kKeyTemperature, texts[0]};
-    texts[1] = std::to_string(kDefaultSettings.autoStart);
-    entries[1] = {kKeyAutoStart, texts[1]};
-    for (std::size_t i = 0; i < kTftKeys.size(); ++i) {
-      texts[i + 2] = std::to_string(kDefaultSettings.tftConfig.*kTftKeys[i].second);
-      entries[i + 2] = {kTftKeys[i].first, texts[i + 2]};
-    }
+    const auto entries = RecordEntries(kDefaultSettings, texts);
     result.defaultsWritten = ini.WriteValues(kSettingsSection, entries, &result.problem);
     if (registerAutoStart) registerAutoStart(1);
     return result;
   }
 
-  auto byte = [&](std::size_t i) { return ParseSettingByte(read.values[i].value_or("")); };
-  result.settings.temperatureUnit = TemperatureUnit{byte(0)};
-  result.settings.autoStart = byte(1);
-  for (std::size_t i = 0; i < kTftKeys.size(); ++i) {
-    result.settings.tftConfig.*kTftKeys[i].second = byte(i + 2);
-  }
-  result.settings.probeAllPorts =
-      ParseSettingByte(ini.ReadValue(kLinuxSection, kKeyProbeAllPorts)) != 0;
-  result.settings.blankWhenLocked =
-      ParseSettingByte(ini.ReadValue(kLinuxSection, kKeyBlankWhenLocked)) != 0;
+  result.settings = RecordFrom(ini, read);
   return result;
+}
+
+namespace {
+
+AppSettings RecordFrom(const IniFile& ini, const IniValues& read) {
+  AppSettings settings;
+  auto byte = [&](std::size_t i) { return ParseSettingByte(read.values[i].value_or("")); };
+  settings.temperatureUnit = TemperatureUnit{byte(0)};
+  settings.autoStart = byte(1);
+  for (std::size_t i = 0; i < kTftKeys.size(); ++i) {
+    settings.tftConfig.*kTftKeys[i].second = byte(i + 2);
+  }
+  settings.probeAllPorts = ParseSettingByte(ini.ReadValue(kLinuxSection, kKeyProbeAllPorts)) != 0;
+  settings.blankWhenLocked =
+      ParseSettingByte(ini.ReadValue(kLinuxSection, kKeyBlankWhenLocked)) != 0;
+  return settings;
+}
+
+}  // namespace
+
+std::optional<AppSettings> ReadSettingsFile(const IniFile& ini, std::string* problem) {
+  const IniValues read = ini.ReadValues(kSettingsSection, RecordKeys());
+  if (!read.problem.empty() && problem != nullptr) *problem = read.problem;
+  if (read.fileMissing || !read.problem.empty()) return std::nullopt;
+  return RecordFrom(ini, read);
 }
 
 }  // namespace quarnel

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -16,11 +17,13 @@ namespace quarnel {
 // 8 bits are kept: "-1" gives 255, "256" gives 0, "2x" gives 2.
 std::uint8_t ParseSettingByte(std::string_view text);
 
-// A change by the user: the byte as "%d" under `key`. False when the file could not be
-// written, with the reason in `problem` (when given) for the caller to tell; the caller goes
-// on with the value in memory.
+// A change by the user: the byte as "%d" under `key`. `current` is the whole record as the
+// program now holds it (this change included): when the file has gone since the start, it is
+// written whole from it, so the next start does not read every missing key as 0.
+// False when the file could not be written, with the reason, naming the file, in `problem`
+// (when given) for the caller to tell; the caller goes on with the value in memory.
 bool WriteSettingByte(const IniFile& ini, std::string_view key, std::uint8_t value,
-                      std::string* problem = nullptr);
+                      const AppSettings& current, std::string* problem = nullptr);
 
 struct LoadResult {
   AppSettings settings;
@@ -39,5 +42,10 @@ struct LoadResult {
 // memory and a `problem`, and is never overwritten.
 LoadResult LoadSettings(IniFile& ini, const std::filesystem::path& path,
                         const std::function<void(std::uint8_t)>& registerAutoStart = {});
+
+// The record as the file holds it now, for following changes made while a program runs:
+// nothing (and no file written) when the file is missing or cannot be used, with the reason
+// in `problem` for the latter.
+std::optional<AppSettings> ReadSettingsFile(const IniFile& ini, std::string* problem = nullptr);
 
 }  // namespace quarnel

@@ -116,6 +116,28 @@ TEST(LogindWatch, EachSequenceDarkensAndResumesAsOftenAsItShould) {
   }
 }
 
+// BLANK_WHEN_LOCKED turned on and off in the settings file while the session is locked.
+TEST(LogindWatch, TheOptionChangedWhileLockedDarkensAndResumesAtOnce) {
+  auto made = std::make_unique<test::ScriptedLogind>();
+  test::ScriptedLogind& logind = *made;
+  int darkened = 0;
+  int resumed = 0;
+  LogindWatch watch(std::move(made), false, {[&] { ++darkened; }, [&] { ++resumed; }},
+                    [](const std::string&) {});
+  watch.Start();
+  logind.Push(E::kLocked);
+  watch.Read();
+  EXPECT_EQ(darkened, 0);
+  watch.SetBlankWhenLocked(true);
+  EXPECT_EQ(darkened, 1);
+  EXPECT_TRUE(watch.Dark());
+  watch.SetBlankWhenLocked(true);
+  EXPECT_EQ(darkened, 1);
+  watch.SetBlankWhenLocked(false);
+  EXPECT_EQ(resumed, 1);
+  EXPECT_FALSE(watch.Dark());
+}
+
 // A lock logind refuses is told; the display still goes dark at the sleep signal (which may
 // come too late to be seen), and the lock is asked for again on wake.
 TEST(LogindWatch, ARefusedSleepLockIsToldAndAskedForAgainOnWake) {

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <poll.h>
 #include <sys/eventfd.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -279,6 +280,46 @@ TEST(StreamingSession, AnUnusableSettingsFileIsToldAndLeftAlone) {
   EXPECT_EQ(rig.log[0].rfind("settings: ", 0), 0u) << rig.log[0];
   EXPECT_NE(rig.log[0].find(settingsPath.string()), std::string::npos) << rig.log[0];
   EXPECT_TRUE(std::filesystem::is_fifo(settingsPath));
+}
+
+// Whoever changes Setting.ini while the session streams (quarneld beside the window, an
+// editor that saves by renaming a temporary file over it), the display follows within the
+// next cycles: here every value switched off gives all-off frames.
+TEST(StreamingSession, AHandEditOfTheSettingsReachesTheDisplay) {
+  testing::TempFolder home;
+  const auto settingsPath = home.path() / "Setting.ini";
+  test::PtyDisplay display;
+  Rig rig(settingsPath, {display.path()});
+  StreamingSession& session = *rig.session;
+  ASSERT_GE(session.SettingsFd(), 0);
+  session.Open();
+  ASSERT_TRUE(session.LinkPresent());
+  session.Start();
+  ASSERT_TRUE(display.WaitForFrames(display.Frames().size() + 2));
+  EXPECT_FALSE(session.ReloadSettings()) << "nothing changed yet";
+
+  const auto temporary = home.path() / ".Setting.ini.swp";
+  testing::WriteFile(temporary,
+                     "[QUARNEL SETTINGS]\nTEMPERATURE=0\nATUO START=1\nTFT_CTEMP=0\n"
+                     "TFT_CFREQ=0\nTFT_CTRPM=0\nTFT_CPOWER=0\nTFT_GTEMP=0\nTFT_GFREQ=0\n"
+                     "TFT_GTRPM=0\nTFT_GPOWER=0\nTFT_OPEN=0\nTFT_SPEED=2\nTFT_ANIMATION=0\n"
+                     "TFT_TURN=0\n");
+  std::filesystem::rename(temporary, settingsPath);
+  pollfd ready{session.SettingsFd(), POLLIN, 0};
+  ASSERT_EQ(poll(&ready, 1, 2000), 1) << "the edit was not noticed";
+  EXPECT_TRUE(session.ReloadSettings());
+  EXPECT_EQ(session.settings().tftConfig, (TftConfig{.speed = 2}));
+  EXPECT_EQ(session.settings().temperatureUnit, TemperatureUnit{0});
+
+  const std::size_t before = display.Frames().size();
+  ASSERT_TRUE(display.WaitForFrames(before + 3));
+  EXPECT_EQ(display.Frames().back(), kAllOffFrame);
+  session.Stop();
+
+  // A file that has gone changes nothing: the values stay as they were.
+  std::filesystem::remove(settingsPath);
+  EXPECT_FALSE(session.ReloadSettings(true));
+  EXPECT_EQ(session.settings().tftConfig, (TftConfig{.speed = 2}));
 }
 
 }  // namespace

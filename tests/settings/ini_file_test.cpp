@@ -10,6 +10,7 @@
 
 #include "settings/atomic_file.h"
 #include "settings/settings_store.h"
+#include "settings/write_lock.h"
 #include "support/temp_folder.h"
 
 namespace quarnel {
@@ -54,8 +55,9 @@ TEST(IniFile, WriteKeepsModeAndFollowsSymlink) {
   struct stat info {};
   ASSERT_EQ(::stat(real.c_str(), &info), 0);
   EXPECT_EQ(info.st_mode & 07777, 0640u);
-  // No temporary file is left beside it.
-  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.path()), {}), 2);
+  // No temporary file is left beside it: the link, its target and the writers' lock file.
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.path()), {}), 3);
+  EXPECT_TRUE(std::filesystem::exists(WriteLock::LockPathFor(link)));
 }
 
 TEST(IniFile, UnreadableExistingFileIsNotReplaced) {
@@ -176,7 +178,7 @@ TEST(IniFile, FileStaysWholeWhenTheWriterIsKilledMidBurst) {
   if (child == 0) {
     for (unsigned counter = 1;; ++counter) {
       ini.WriteValue(kSettingsSection, "COUNTER", std::to_string(counter));
-      WriteSettingByte(ini, kKeyTftTurn, static_cast<std::uint8_t>(counter % 4));
+      WriteSettingByte(ini, kKeyTftTurn, static_cast<std::uint8_t>(counter % 4), kDefaultSettings);
     }
   }
 

@@ -5,12 +5,15 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <ostream>
 
 #include <string>
 #include <vector>
 
 #include "settings/atomic_file.h"
+#include "settings/ini_text.h"
+#include "settings/write_lock.h"
 #include "support/temp_folder.h"
 
 namespace quarnel {
@@ -149,14 +152,14 @@ TEST_F(LoadSettingsTest, UnwritableFolderKeepsDefaultsInMemory) {
   EXPECT_TRUE(result.firstStart);
   EXPECT_FALSE(result.defaultsWritten);
   EXPECT_EQ(result.settings, kDefaultSettings);
-  EXPECT_FALSE(WriteSettingByte(ini_, kKeyTemperature, 0));
+  EXPECT_FALSE(WriteSettingByte(ini_, kKeyTemperature, 0, kDefaultSettings));
 }
 
 TEST_F(LoadSettingsTest, ChangeIsWrittenAsDecimalText) {
   Load();
-  EXPECT_TRUE(WriteSettingByte(ini_, kKeyTftTurn, 3));
-  EXPECT_TRUE(WriteSettingByte(ini_, kKeyTemperature, 0));
-  EXPECT_TRUE(WriteSettingByte(ini_, kKeyTftSpeed, 255));
+  EXPECT_TRUE(WriteSettingByte(ini_, kKeyTftTurn, 3, kDefaultSettings));
+  EXPECT_TRUE(WriteSettingByte(ini_, kKeyTemperature, 0, kDefaultSettings));
+  EXPECT_TRUE(WriteSettingByte(ini_, kKeyTftSpeed, 255, kDefaultSettings));
   EXPECT_EQ(ini_.ReadValue(kSettingsSection, kKeyTftTurn), "3");
   EXPECT_EQ(ini_.ReadValue(kSettingsSection, kKeyTftSpeed), "255");
   const LoadResult result = Load();
@@ -201,9 +204,13 @@ TEST_F(LoadSettingsTest, FileThatCannotBeUsedGivesDefaultsAndIsLeftAlone) {
     EXPECT_EQ(result.problem, path_.string() + ": " + row.reason +
                                   "; going on with the defaults and leaving the file as it is");
     EXPECT_TRUE(autoStartCalls_.empty());
-    EXPECT_FALSE(WriteSettingByte(ini_, kKeyTftTurn, 2));
+    EXPECT_FALSE(WriteSettingByte(ini_, kKeyTftTurn, 2, kDefaultSettings));
     EXPECT_EQ(std::filesystem::symlink_status(path_).type(), before);
-    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(path_.parent_path()), {}), 1);
+    // The thing itself and the writers' lock file beside it: no temporary file, no new file.
+    for (const auto& entry : std::filesystem::directory_iterator(path_.parent_path())) {
+      EXPECT_TRUE(entry.path() == path_ || entry.path() == WriteLock::LockPathFor(path_))
+          << entry.path();
+    }
   }
 }
 
@@ -226,8 +233,8 @@ TEST_F(LoadSettingsTest, WindowsUnicodeFileReadsAndStaysUtf16) {
   EXPECT_EQ(result.problem, "");
   EXPECT_EQ(result.settings, (AppSettings{TemperatureUnit{0}, 0, TftConfig{.turn = 2}}));
 
-  ASSERT_TRUE(WriteSettingByte(ini_, kKeyTftTurn, 3));
-  ASSERT_TRUE(WriteSettingByte(ini_, kKeyTftOpen, 1));
+  ASSERT_TRUE(WriteSettingByte(ini_, kKeyTftTurn, 3, kDefaultSettings));
+  ASSERT_TRUE(WriteSettingByte(ini_, kKeyTftOpen, 1, kDefaultSettings));
   EXPECT_EQ(ReadFile(path_),
             utf16(u"; Gr\u00fc\u00dfe \U0001F600\r\n[QUARNEL SETTINGS]\r\nTEMPERATURE=0\r\n"
                   u"TFT_TURN=3\r\nTFT_OPEN=1\r\n"));
@@ -257,6 +264,92 @@ TEST_F(LoadSettingsTest, TemporaryFilesOfDeadWritersAreRemovedAtStart) {
   EXPECT_TRUE(std::filesystem::exists(temp(1, ".0.tmp")));
   EXPECT_TRUE(std::filesystem::exists(temp(child, ".x.tmp")));
   EXPECT_TRUE(std::filesystem::exists(folder / ".Other.ini.1.0.tmp"));
+}
+
+// The README's way to start over is deleting the file; a change made in the still-running
+// window then puts the whole record back, not just the one key (every other key would read
+// as 0 at the next start: all values off, in Fahrenheit).
+TEST_F(LoadSettingsTest, ChangeAfterTheFileWasDeletedWritesTheWholeRecord) {
+  Load();
+  AppSettings current = kDefaultSettings;
+  current.tftConfig.gpower = 0;
+  current.tftConfig.speed = 2;
+  ASSERT_TRUE(std::filesystem::remove(path_));
+  current.tftConfig.turn = 2;
+  ASSERT_TRUE(WriteSettingByte(ini_, kKeyTftTurn, 2, current));
+  EXPECT_EQ(Load().settings, current);
+  std::string expected = kFirstStartFile;
+  for (auto [from, to] : {std::pair{"TFT_GPOWER=1", "TFT_GPOWER=0"},
+                          {"TFT_SPEED=0", "TFT_SPEED=2"},
+                          {"TFT_TURN=0", "TFT_TURN=2"}}) {
+    expected.replace(expected.find(from), std::string_view(from).size(), to);
+  }
+  EXPECT_EQ(ReadFile(path_), expected);
+}
+
+// Two programs changing different keys at the same moment: under the writers' lock neither
+// read-modify-write undoes the other, so every key of both ends up in the file.
+TEST_F(LoadSettingsTest, ConcurrentWritersNeverLoseAKey) {
+  Load();
+  constexpr int kKeysEach = 40;
+  auto writeKeys = [&](char who) {
+    for (int i = 0; i < kKeysEach; ++i) {
+      ini_.WriteValue(kSettingsSection, std::string(1, who) + std::to_string(i), "1");
+    }
+  };
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    writeKeys('B');
+    ::_exit(0);
+  }
+  writeKeys('A');
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  const std::string text = ReadFile(path_);
+  for (char who : {'A', 'B'}) {
+    for (int i = 0; i < kKeysEach; ++i) {
+      const std::string key = std::string(1, who) + std::to_string(i);
+      EXPECT_TRUE(FindIniValue(text, kSettingsSection, key).has_value()) << key;
+    }
+  }
+  EXPECT_EQ(Load().settings, kDefaultSettings);
+}
+
+// A writer that holds the lock for good (hung, stopped in a debugger) costs the next writer
+// a bounded wait and a refusal that says so, never a hang.
+TEST(WriteLock, HeldTooLongIsRefusedWithAReason) {
+  TempFolder folder;
+  const auto path = folder.path() / "Setting.ini";
+  std::string problem;
+  const WriteLock holder = WriteLock::Acquire(path, problem);
+  ASSERT_TRUE(holder.ok());
+  const WriteLock late = WriteLock::Acquire(path, problem, std::chrono::milliseconds(30));
+  EXPECT_FALSE(late.ok());
+  EXPECT_EQ(problem, path.string() + ": another program kept it locked for writing; not saved");
+}
+
+// A full disk is reported with the file the user knows and the system's reason, not the
+// name of an internal temporary file. Needs a tiny file system of its own, so root only.
+TEST(WriteSettingByte, FullDiskNamesTheSettingsFileAndTheReason) {
+  TempFolder folder;
+  const auto mountPoint = folder.path() / "small";
+  std::filesystem::create_directories(mountPoint);
+  if (::geteuid() != 0 ||
+      std::system(
+          ("mount -t tmpfs -o size=8k tmpfs '" + mountPoint.string() + "' 2>/dev/null").c_str()) !=
+          0) {
+    GTEST_SKIP() << "mounting a small tmpfs needs root";
+  }
+  const auto path = mountPoint / "Setting.ini";
+  IniFile ini;
+  LoadSettings(ini, path);
+  WriteFile(mountPoint / "filler", std::string(8192, 'x'));
+  std::string problem;
+  const bool written = WriteSettingByte(ini, kKeyTftTurn, 1, kDefaultSettings, &problem);
+  std::system(("umount '" + mountPoint.string() + "'").c_str());
+  EXPECT_FALSE(written);
+  EXPECT_EQ(problem, path.string() + ": No space left on device");
 }
 
 }  // namespace

@@ -1,12 +1,16 @@
 // The display page and the settings popup inside the real main window: clicks go through
 // the window's ChangeSetting to Setting.ini, the autostart entry, the display page and the
 // monitor worker's frames on a pseudo-terminal display.
+#include <unistd.h>
 #include <QApplication>
 #include <QCursor>
 #include <QTest>
 #include <QTimer>
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <string>
 
 #include "pty_display.h"
@@ -14,6 +18,7 @@
 #include "settings/ini_file.h"
 #include "tray_test_support.h"
 #include "ui/controls/button_ex.h"
+#include "ui/controls/static_ex.h"
 #include "ui/pages/setting_dlg.h"
 #include "ui/pages/tft_dlg.h"
 
@@ -175,6 +180,83 @@ TEST_F(PagesInWindow, StartToggledTwiceRemovesAndWritesTheAutostartEntry) {
   });
   EXPECT_EQ(Stored(window, kKeyAutoStart), "1");
   EXPECT_EQ(window.settings().autoStart, 1);
+}
+
+// Deleting Setting.ini while the window runs (the README's way to start over), then one
+// click: the file comes back whole with what the window shows, not with the one key.
+TEST_F(PagesInWindow, ClickAfterTheFileWasDeletedWritesEveryKey) {
+  WriteCpuTemperatureOnly();
+  CCQuarnelDlg window(Options());
+  window.RestoreWindow();
+  CTftDlg& page = DisplayPage(window);
+  ASSERT_TRUE(std::filesystem::remove(window.settingsPath()));
+  Click(page.button(CTftDlg::kTurn));
+  for (auto [key, value] : {std::pair{kKeyTftTurn, "1"},
+                            {kKeyTemperature, "1"},
+                            {kKeyAutoStart, "0"},
+                            {kKeyTftCtemp, "1"},
+                            {kKeyTftCfreq, "0"},
+                            {kKeyTftOpen, "1"},
+                            {kKeyTftSpeed, "2"}}) {
+    EXPECT_EQ(Stored(window, key), value) << key;
+  }
+}
+
+// Setting.ini changed outside the window (quarneld, an editor saving by rename): the
+// display page shows it and the worker streams it, without a restart.
+TEST_F(PagesInWindow, AHandEditIsFollowedByThePagesAndTheWorker) {
+  WriteCpuTemperatureOnly();
+  CCQuarnelDlg window(Options());
+  window.RestoreWindow();
+  CTftDlg& page = DisplayPage(window);
+  ASSERT_EQ(page.config().ctemp, 1);
+  const std::filesystem::path path = window.settingsPath();
+  std::ifstream in(path);
+  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  for (auto [from, to] : {std::pair{"TFT_CTEMP=1", "TFT_CTEMP=0"}, {"TFT_TURN=0", "TFT_TURN=2"}}) {
+    ASSERT_NE(text.find(from), std::string::npos) << text;
+    text.replace(text.find(from), std::string_view(from).size(), to);
+  }
+  std::ofstream(path.parent_path() / "Setting.ini~") << text;
+  std::filesystem::rename(path.parent_path() / "Setting.ini~", path);
+
+  QTRY_COMPARE_WITH_TIMEOUT(page.config().ctemp, std::uint8_t{0}, 3000);
+  EXPECT_EQ(page.config().turn, 2);
+  EXPECT_EQ(page.button(CTftDlg::kCtempSwitch)->check, 0);
+  EXPECT_EQ(window.settings().tftConfig, page.config());
+  EXPECT_EQ(window.monitorPage()->engine().DisplaySettings(), page.config());
+}
+
+// A save that fails (here a full disk) shows where the user is looking, naming the file and
+// the reason, and the connection text comes back afterwards.
+TEST_F(PagesInWindow, FailedSaveIsShownInTheWindow) {
+  const std::filesystem::path config = Home() / "quarnel";
+  std::filesystem::create_directories(config);
+  if (::geteuid() != 0 ||
+      std::system(
+          ("mount -t tmpfs -o size=8k tmpfs '" + config.string() + "' 2>/dev/null").c_str()) != 0) {
+    GTEST_SKIP() << "mounting a small tmpfs needs root";
+  }
+  struct Unmount {
+    std::string path;
+    ~Unmount() { std::system(("umount '" + path + "'").c_str()); }
+  } unmount{config.string()};
+  {
+    CCQuarnelDlg window(Options());
+    window.RestoreWindow();
+    const QString before = window.connectionMark()->Text();
+    CTftDlg& page = DisplayPage(window);
+    std::ofstream(config / "filler") << std::string(8192, 'x');
+    Click(page.button(CTftDlg::kTurn));
+    // Tests run without the translator: the interface's own text.
+    EXPECT_EQ(window.connectionMark()->Text(),
+              QString::fromUtf8("设置未保存：No space left on device"));
+    EXPECT_EQ(window.connectionMark()->toolTip(),
+              QString::fromStdString(window.settingsPath().string()) +
+                  QStringLiteral(": No space left on device"));
+    EXPECT_EQ(window.settings().tftConfig.turn, 1);  // the change stays in effect
+    QTRY_COMPARE_WITH_TIMEOUT(window.connectionMark()->Text(), before, 15000);
+  }
 }
 
 TEST_F(PagesInWindow, PopupsRenderShapedBesideThePages) {

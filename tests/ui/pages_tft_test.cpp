@@ -65,6 +65,18 @@ class TftPage : public test::WithApp {
 
   void Click(int id) { QTest::mouseClick(page_->button(id), Qt::LeftButton, {}, QPoint(5, 5)); }
   Keys File() const { return test::ReadKeys(settingsPath_); }
+  // What a change leaves in a file that was missing: the page's whole record (autostart, which
+  // the page does not hold, as on a first start), never the changed key alone.
+  static Keys Record(std::uint8_t unit, const TftConfig& c) {
+    auto text = [](std::uint8_t value) { return std::to_string(value); };
+    return {{"TEMPERATURE", text(unit)},          {"ATUO START", "1"},
+            {"TFT_CTEMP", text(c.ctemp)},         {"TFT_CFREQ", text(c.cfreq)},
+            {"TFT_CTRPM", text(c.ctrpm)},         {"TFT_CPOWER", text(c.cpower)},
+            {"TFT_GTEMP", text(c.gtemp)},         {"TFT_GFREQ", text(c.gfreq)},
+            {"TFT_GTRPM", text(c.gtrpm)},         {"TFT_GPOWER", text(c.gpower)},
+            {"TFT_OPEN", text(c.open)},           {"TFT_SPEED", text(c.speed)},
+            {"TFT_ANIMATION", text(c.animation)}, {"TFT_TURN", text(c.turn)}};
+  }
   QRect PreviewPlace() const { return page_->preview()->geometry(); }
 
   QTemporaryDir dir_;
@@ -116,9 +128,9 @@ TEST_F(TftPage, SwitchingAMetricOffWritesZeroAndShowsItsTile) {
     }
     Click(row.id);
 
-    EXPECT_EQ(File(), (Keys{{row.key, "0"}}));
     TftConfig expected = kDefaultSettings.tftConfig;
     expected.*row.field = 0;
+    EXPECT_EQ(File(), Record(1, expected));
     ASSERT_EQ(pushes_.size(), 1u);
     EXPECT_EQ(pushes_[0].unit, 1);
     EXPECT_EQ(pushes_[0].config, expected);
@@ -134,14 +146,17 @@ TEST_F(TftPage, SwitchingAMetricOffWritesZeroAndShowsItsTile) {
 }
 
 TEST_F(TftPage, MasterSwitchOnFromAllOffWritesNineKeysInRecordOrderAndPushesNineTimes) {
-  CTftDlg& page = Open(1, kAllOff);
+  // From a whole all-off file, so each push shows exactly the keys written before it.
+  std::string text = "[QUARNEL SETTINGS]\n";
+  for (const auto& [key, value] : Record(1, kAllOff)) text += key + "=" + value + "\n";
+  CTftDlg& page = OpenFromFile(text);
   Click(CTftDlg::kMasterSwitch);
 
   const char* const order[] = {"TFT_OPEN",  "TFT_CTEMP", "TFT_CFREQ", "TFT_CTRPM", "TFT_CPOWER",
                                "TFT_GTEMP", "TFT_GFREQ", "TFT_GTRPM", "TFT_GPOWER"};
   const TftConfig allOn{1, 1, 1, 1, 1, 1, 1, 1, 1, 0, 0, 0};
   ASSERT_EQ(pushes_.size(), 9u);
-  Keys written;
+  Keys written = Record(1, kAllOff);
   for (std::size_t i = 0; i < 9; ++i) {
     written[order[i]] = "1";
     EXPECT_EQ(pushes_[i].file, written) << "push " << i;
@@ -166,7 +181,7 @@ TEST_F(TftPage, AllMetricsOffIsStoredAndPushedLikeAnyRecord) {
   Click(CTftDlg::kGpowerSwitch);
   ASSERT_EQ(pushes_.size(), 1u);
   EXPECT_EQ(pushes_[0].config, kAllOff);
-  EXPECT_EQ(File(), (Keys{{"TFT_GPOWER", "0"}}));
+  EXPECT_EQ(File(), Record(1, kAllOff));
 }
 
 TEST_F(TftPage, SpeedSegmentsStoreTheirSpeedAndLightUpToIt) {
@@ -190,7 +205,9 @@ TEST_F(TftPage, SpeedSegmentsStoreTheirSpeedAndLightUpToIt) {
     config.speed = row.stored;
     CTftDlg& page = Open(1, config);
     Click(row.segment);
-    EXPECT_EQ(File(), (Keys{{"TFT_SPEED", row.written}}));
+    config.speed = static_cast<std::uint8_t>(row.segment - CTftDlg::kSpeed1);
+    EXPECT_EQ(File(), Record(1, config));
+    EXPECT_EQ(File().at("TFT_SPEED"), row.written);
     ASSERT_EQ(pushes_.size(), 1u);
     EXPECT_EQ(pushes_[0].config.speed, row.segment - CTftDlg::kSpeed1);
     page.grab();

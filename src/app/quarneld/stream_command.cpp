@@ -1,6 +1,7 @@
 // quarneld's main mode: load the settings and the sensors, find the display, and stream to
-// it until SIGINT or SIGTERM, which leave the display dark. SIGHUP rescans like the window's
-// reconnect button. logind's sleep (and lock) darkens the display and brings it back.
+// it until SIGINT or SIGTERM, which leave the display dark, following changes of the
+// settings file. SIGHUP reads the settings again and rescans like the window's reconnect
+// button. logind's sleep (and lock) darkens the display and brings it back.
 #include <poll.h>
 #include <sys/eventfd.h>
 #include <unistd.h>
@@ -167,9 +168,10 @@ int Stream(const Args& args) {
       std::chrono::steady_clock::now() + retryInterval.value_or(std::chrono::milliseconds::zero());
   int status = 0;
   for (;;) {
-    pollfd fds[4] = {{signalFd, POLLIN, 0},
+    pollfd fds[5] = {{signalFd, POLLIN, 0},
                      {session.NoticeFd(), POLLIN, 0},
                      {outputFailedFd, POLLIN, 0},
+                     {session.SettingsFd(), POLLIN, 0},
                      {session.LogindFd(), POLLIN, 0}};
     int timeout = -1;
     if (retryInterval) {
@@ -177,7 +179,7 @@ int Stream(const Args& args) {
           nextRetry - std::chrono::steady_clock::now());
       timeout = static_cast<int>(std::max<std::int64_t>(0, untilRetry.count()));
     }
-    if (poll(fds, 4, timeout) < 0 && errno != EINTR) break;
+    if (poll(fds, 5, timeout) < 0 && errno != EINTR) break;
 
     if (fds[2].revents & POLLIN) {
       status = 1;
@@ -189,14 +191,19 @@ int Stream(const Args& args) {
       const PendingSignals pending = DrainSignals(signalFd);
       if (pending.end) break;
       if (pending.hangUp) {
+        // A reload (systemctl --user reload) reads the settings again as well.
+        if (session.ReloadSettings(true)) LogLine(LogCategory::kSettings, "settings read again");
         session.Rescan();
         PrintLinkState(session, "rescan");
       }
     }
+    if ((fds[3].revents & POLLIN) && session.ReloadSettings()) {
+      LogLine(LogCategory::kSettings, "settings changed in " + session.settingsPath().string());
+    }
     if (fds[1].revents & POLLIN) {
       session.ReadNotices([&session] { PrintLinkState(session, "device change"); });
     }
-    if (fds[3].revents & POLLIN) {
+    if (fds[4].revents & POLLIN) {
       session.ReadLogind([&session] { PrintLinkState(session, "wake"); });
     }
     if (retryInterval && std::chrono::steady_clock::now() >= nextRetry) {

@@ -153,8 +153,17 @@ void CTftDlg::SetTemperatureUnit(TemperatureUnit unit) {
 void CTftDlg::SaveAndPush(std::string_view key, std::uint8_t value) {
   // A write that fails (read-only folder, full disk) is not a reason to keep the change
   // from the display: the value still goes to the worker.
-  std::string problem;
-  if (!WriteSettingByte(ini_, key, value, &problem)) LogLine(LogCategory::kSettings, problem);
+  if (save) {
+    save(key, value);
+  } else {
+    AppSettings current = kDefaultSettings;
+    current.temperatureUnit = unit_;
+    current.tftConfig = config_;
+    std::string problem;
+    if (!WriteSettingByte(ini_, key, value, current, &problem)) {
+      LogLine(LogCategory::kSettings, problem);
+    }
+  }
   if (push_) {
     push_(unit_, config_);
   }

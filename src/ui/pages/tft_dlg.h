@@ -56,6 +56,12 @@ class CTftDlg : public SkinnedPage<> {
   explicit CTftDlg(QWidget* parent = nullptr, PushFn push = {});
   ~CTftDlg() override;
 
+  // Stores one changed key; given by the window, which holds the whole record (so a file
+  // deleted meanwhile is written whole) and shows a failure where the user acted. Without
+  // it the page writes the key itself. Called before the push, with `config()` already
+  // holding the change.
+  std::function<void(std::string_view key, std::uint8_t value)> save;
+
   // Sets every control from the loaded settings; writes and pushes nothing.
   void ApplySettings(const QString& skinFolder, const std::filesystem::path& settingsPath,
                      TemperatureUnit unit, const TftConfig& config);

@@ -83,6 +83,10 @@ CCQuarnelDlg::CCQuarnelDlg(MainWindowOptions options)
   displayPage_ = new CTftDlg(this, [session = session_.get()](TemperatureUnit, TftConfig config) {
     session->ApplySettings(config);
   });
+  displayPage_->save = [this](std::string_view key, std::uint8_t value) {
+    settings_.tftConfig = displayPage_->config();
+    SaveSetting(key, value);
+  };
   displayPage_->ApplySettings(skinFolder_, settingsPath_, settings_.temperatureUnit,
                               settings_.tftConfig);
   displayPage_->setGeometry(places::kPage);
@@ -106,6 +110,10 @@ CCQuarnelDlg::CCQuarnelDlg(MainWindowOptions options)
   if (options_.watchDevices && session_->NoticeFd() >= 0) {
     noticeNotifier_ = new QSocketNotifier(session_->NoticeFd(), QSocketNotifier::Read, this);
     connect(noticeNotifier_, &QSocketNotifier::activated, this, [this] { ReadDeviceNotices(); });
+  }
+  if (session_->SettingsFd() >= 0) {
+    settingsNotifier_ = new QSocketNotifier(session_->SettingsFd(), QSocketNotifier::Read, this);
+    connect(settingsNotifier_, &QSocketNotifier::activated, this, [this] { FollowSettingsFile(); });
   }
   if (session_->LogindFd() >= 0) {
     logindNotifier_ = new QSocketNotifier(session_->LogindFd(), QSocketNotifier::Read, this);
@@ -151,6 +159,8 @@ CCQuarnelDlg::~CCQuarnelDlg() {
   trayWatch_.stop();
   delete noticeNotifier_;
   noticeNotifier_ = nullptr;
+  delete settingsNotifier_;
+  settingsNotifier_ = nullptr;
   delete logindNotifier_;
   logindNotifier_ = nullptr;
   // The worker ends before the page it shows on; the devices and the provider close after
@@ -191,6 +201,12 @@ void CCQuarnelDlg::SetUpButtons() {
   connectionMark_->setGeometry(places::kConnectionMark);
   connectionMark_->layoutWidth = places::kConnectionMark.width();
   connectionMark_->layoutHeight = places::kConnectionMark.height();
+  saveProblemTimer_.setSingleShot(true);
+  saveProblemTimer_.setInterval(10000);
+  connect(&saveProblemTimer_, &QTimer::timeout, this, [this] {
+    connectionMark_->setToolTip(QString());
+    ShowConnection(connection_);
+  });
   const auto load = [this](ButtonId id) {
     CButtonEx* b = button(id);
     const auto index = static_cast<std::size_t>(id);
@@ -255,12 +271,12 @@ void CCQuarnelDlg::ShowPage(Page which) {
 void CCQuarnelDlg::ChangeSetting(int which, std::uint8_t value) {
   if (which == 0) {
     settings_.temperatureUnit = TemperatureUnit{value};
-    session_->StoreSetting(kKeyTemperature, value);
+    SaveSetting(kKeyTemperature, value);
     session_->ApplyUnit(settings_.temperatureUnit);
     if (displayPage_ != nullptr) displayPage_->SetTemperatureUnit(settings_.temperatureUnit);
   } else if (which == 1) {
     settings_.autoStart = value;
-    session_->StoreSetting(kKeyAutoStart, value);
+    SaveSetting(kKeyAutoStart, value);
     RegisterAutoStart(value);
   }
 }
@@ -285,10 +301,39 @@ void CCQuarnelDlg::ReadDeviceNotices() {
   monitorPage_->RefreshConnection();
 }
 
+void CCQuarnelDlg::FollowSettingsFile() {
+  if (!session_->ReloadSettings()) return;
+  // The session has handed the changes to the worker; the pages show them. The autostart
+  // entry is left as it is: it is the user's file, changed by the popup only.
+  settings_ = session_->settings();
+  displayPage_->ApplySettings(skinFolder_, settingsPath_, settings_.temperatureUnit,
+                              settings_.tftConfig);
+  displayPage_->SetTemperatureUnit(settings_.temperatureUnit);
+}
+
+void CCQuarnelDlg::SaveSetting(std::string_view key, std::uint8_t value) {
+  std::string problem;
+  if (!session_->StoreSetting(key, value, settings_, &problem)) ShowSaveProblem(problem);
+}
+
+void CCQuarnelDlg::ShowSaveProblem(const std::string& problem) {
+  // The mark is short: the file's name and the system's reason; the tooltip has the path.
+  QString reason = QString::fromStdString(problem);
+  const QString path = QString::fromStdString(settingsPath_.string());
+  if (reason.startsWith(path + QStringLiteral(": "))) reason.remove(0, path.size() + 2);
+  connectionMark_->SetText(
+      QCoreApplication::translate("CCQuarnelDlg", "设置未保存：%1").arg(reason));
+  connectionMark_->setToolTip(QString::fromStdString(problem));
+  connectionMark_->update();
+  saveProblemTimer_.start();
+}
+
 void CCQuarnelDlg::ShowConnection(const QString& text) {
   connection_ = text;
-  connectionMark_->SetText(text);
-  connectionMark_->update();
+  if (!saveProblemTimer_.isActive()) {
+    connectionMark_->SetText(text);
+    connectionMark_->update();
+  }
   if (trayIcon_ != nullptr) trayIcon_->setToolTip(TrayToolTip());
 }
 

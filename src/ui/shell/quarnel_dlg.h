@@ -148,6 +148,11 @@ class CCQuarnelDlg : public SkinnedPage<> {
   void CreateTrayIcon();
   void RegisterAutoStart(std::uint8_t value);
   void ShowConnection(const QString& text);
+  // Writes one changed key of `settings_` and, when that fails, says so in the window.
+  void SaveSetting(std::string_view key, std::uint8_t value);
+  // Setting.ini changed outside the window (quarneld, an editor): the pages follow it.
+  void FollowSettingsFile();
+  void ShowSaveProblem(const std::string& problem);
   QString TrayToolTip() const;
 
   MainWindowOptions options_;
@@ -174,9 +179,12 @@ class CCQuarnelDlg : public SkinnedPage<> {
   QMenu* trayMenu_ = nullptr;
 
   QSocketNotifier* noticeNotifier_ = nullptr;
+  QSocketNotifier* settingsNotifier_ = nullptr;
   // logind: sleep and wake, a locked session.
   QSocketNotifier* logindNotifier_ = nullptr;
   QTimer namedPortTimer_;
+  // A failed save shows in place of the connection text for a while, then the text returns.
+  QTimer saveProblemTimer_;
 
   std::unique_ptr<ScaledWindowHost> host_;
   bool dragging_ = false;

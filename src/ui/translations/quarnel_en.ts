@@ -127,6 +127,10 @@
         <source>退出</source>
         <translation>Quit</translation>
     </message>
+    <message>
+        <source>设置未保存：%1</source>
+        <translation>settings not saved: %1</translation>
+    </message>
 </context>
 <context>
     <name>CHDInfoDlg</name>

@@ -1,0 +1,47 @@
+#include "settings/write_lock.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <thread>
+
+namespace quarnel {
+
+std::filesystem::path WriteLock::LockPathFor(const std::filesystem::path& path) {
+  const std::filesystem::path folder = path.parent_path().empty() ? "." : path.parent_path();
+  return folder / ("." + path.filename().string() + ".lock");
+}
+
+WriteLock WriteLock::Acquire(const std::filesystem::path& path, std::string& problem,
+                             std::chrono::milliseconds wait) {
+  std::error_code ec;
+  std::filesystem::create_directories(path.parent_path().empty() ? "." : path.parent_path(), ec);
+  const std::filesystem::path lockPath = LockPathFor(path);
+  // O_NOFOLLOW: a link planted in our place must not make us create or lock another file.
+  const int fd =
+      ::open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0600);
+  if (fd < 0) return WriteLock(-1, true);
+
+  const auto deadline = std::chrono::steady_clock::now() + wait;
+  for (;;) {
+    if (::flock(fd, LOCK_EX | LOCK_NB) == 0) return WriteLock(fd, true);
+    if (errno != EWOULDBLOCK && errno != EINTR) {
+      // A file system without locks: nothing to serialise on, write as before.
+      return WriteLock(fd, true);
+    }
+    if (std::chrono::steady_clock::now() >= deadline) break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  ::close(fd);
+  problem = path.string() + ": another program kept it locked for writing; not saved";
+  return WriteLock(-1, false);
+}
+
+WriteLock::~WriteLock() {
+  // Closing drops the flock; the lock file stays for the next writer, which is harmless.
+  if (fd_ >= 0) ::close(fd_);
+}
+
+}  // namespace quarnel
