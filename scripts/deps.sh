@@ -12,7 +12,8 @@ QUARNEL_PACKAGES=(
   dbus-daemon python3-dbusmock
   umockdev gir1.2-umockdev-1.0 python3-gi
   fonts-noto-cjk fontconfig
-  xvfb xauth x11-utils imagemagick trayer
+  xvfb xauth x11-utils imagemagick trayer dbus-daemon dbus-bin
+  sway waybar wayvnc grim qt6-wayland
   desktop-file-utils udev systemd
   dpkg-dev debootstrap
 )

@@ -109,8 +109,11 @@ LoadResult LoadSettings(IniFile& ini, const std::filesystem::path& path,
   if (read.fileMissing) {
     result.firstStart = true;
     result.settings = kDefaultSettings;
+    // Only a program that registers the entry may say autostart is on: quarneld's own start
+    // is its user unit, and a file it writes is read by the window program later.
+    if (!registerAutoStart) result.settings.autoStart = 0;
     std::array<std::string, kKeyCount> texts;
-    const auto entries = RecordEntries(kDefaultSettings, texts);
+    const auto entries = RecordEntries(result.settings, texts);
     result.defaultsWritten = ini.WriteValues(kSettingsSection, entries, &result.problem);
     if (registerAutoStart) registerAutoStart(1);
     return result;

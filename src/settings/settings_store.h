@@ -36,8 +36,9 @@ struct LoadResult {
 
 // Points `ini` at `path`, removes temporary files that killed writers left beside it, and
 // reads the fourteen keys in one read of the file. Without a file, all defaults go into the
-// new file in one atomic write and `registerAutoStart` (when given) is called with 1; with a
-// file nothing is written and a missing key reads as 0. A file that is there but cannot be
+// new file in one atomic write and `registerAutoStart` (when given) is called with 1; without
+// `registerAutoStart` no entry exists, so the new file says autostart is off. With a file
+// nothing is written and a missing key reads as 0. A file that is there but cannot be
 // used (a FIFO, device or folder in its place, too large, unreadable) gives the defaults in
 // memory and a `problem`, and is never overwritten.
 LoadResult LoadSettings(IniFile& ini, const std::filesystem::path& path,

@@ -129,7 +129,10 @@ TEST(StreamingSession, FirstStartFindsTheNamedDisplayByRetryOrNoticeAndStreams) 
   EXPECT_TRUE(session.loaded().firstStart);
   EXPECT_TRUE(session.loaded().defaultsWritten);
   EXPECT_TRUE(std::filesystem::is_regular_file(settingsPath));
-  EXPECT_EQ(session.settings(), kDefaultSettings);
+  // Nothing registers an autostart entry here (quarneld's way), so the file says it is off.
+  AppSettings expected = kDefaultSettings;
+  expected.autoStart = 0;
+  EXPECT_EQ(session.settings(), expected);
   EXPECT_TRUE(display.Frames().empty());
   ASSERT_GE(session.NoticeFd(), 0);
   ASSERT_EQ(session.PortRetryInterval(), std::optional<std::chrono::milliseconds>(5s));

@@ -87,6 +87,16 @@ TEST_F(LoadSettingsTest, FirstStartWritesAllDefaultsAndRegistersAutoStart) {
   EXPECT_EQ(autoStartCalls_.size(), 1u);
 }
 
+// quarneld registers no entry, so the file it creates must not say that autostart is on:
+// the window program started later reads it.
+TEST_F(LoadSettingsTest, FirstStartWithoutARegistrarWritesAutoStartOff) {
+  const LoadResult result = LoadSettings(ini_, path_);
+  EXPECT_TRUE(result.defaultsWritten);
+  EXPECT_EQ(result.settings.autoStart, 0);
+  EXPECT_EQ(ini_.ReadValue(kSettingsSection, kKeyAutoStart), "0");
+  EXPECT_EQ(LoadSettings(ini_, path_).settings.autoStart, 0);
+}
+
 TEST_F(LoadSettingsTest, MissingKeysReadAsZeroAndNothingIsWritten) {
   std::filesystem::create_directories(path_.parent_path());
   WriteFile(path_, "[QUARNEL SETTINGS]\nTEMPERATURE=0\n");

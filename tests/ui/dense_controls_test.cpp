@@ -130,7 +130,11 @@ TEST_F(DenseControlsTest, DenseDrawingIsTakenOnlyAtTwiceThePlainSize) {
     SCOPED_TRACE(c.name);
     const SkinImage image = SkinImage::Load(dir + c.name);
     EXPECT_EQ(image.size(), c.size);
+    // A screen at 1x never pays for the dense drawing.
+    EXPECT_EQ(&image.For(1.0), &image.plain());
+    EXPECT_TRUE(image.isNull() || !image.denseLoaded());
     EXPECT_EQ(!image.dense().isNull(), c.dense);
+    EXPECT_TRUE(image.denseLoaded());
     // Sizes are the plain picture's in any case; the dense drawing counts in units too.
     if (c.dense) {
       EXPECT_EQ(image.dense().deviceIndependentSize(), QSizeF(c.size));

@@ -3,9 +3,9 @@
 // monitor worker's frames on a pseudo-terminal display.
 #include <unistd.h>
 #include <QApplication>
-#include <QCursor>
 #include <QTest>
 #include <QTimer>
+#include <QWindow>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -27,7 +27,11 @@ namespace {
 
 using ButtonId = CCQuarnelDlg::ButtonId;
 
-void Click(QWidget* widget) { QTest::mouseClick(widget, Qt::LeftButton, {}, QPoint(5, 5)); }
+// Through the window, as the platform delivers it: an open popup sees every click first.
+void Click(QWidget* widget) {
+  QTest::mouseClick(widget->window()->windowHandle(), Qt::LeftButton, {},
+                    widget->mapTo(widget->window(), QPoint(5, 5)));
+}
 
 class PagesInWindow : public TrayWindowTest {
  protected:
@@ -58,28 +62,30 @@ class PagesInWindow : public TrayWindowTest {
     return ini.ReadValue(kSettingsSection, key);
   }
 
-  // Presses the settings button and runs `steps` while its popup is open, then lets the
-  // pointer leave so the popup closes the way a user closes it.
+  // Presses the settings button and runs `steps` while its popup is open, then moves the
+  // pointer in and out again so the popup closes the way a user closes it.
   void WithPopup(CCQuarnelDlg& window, const std::function<void(CSettingDlg&)>& steps) {
     bool ran = false;
     QTimer::singleShot(0, &window, [&] {
-      auto* popup = dynamic_cast<CSettingDlg*>(QApplication::activeModalWidget());
+      auto* popup = dynamic_cast<CSettingDlg*>(QApplication::activePopupWidget());
       if (popup == nullptr) {
         ADD_FAILURE() << "no settings popup";
+        if (QWidget* other = QApplication::activePopupWidget()) other->close();
         if (QWidget* other = QApplication::activeModalWidget()) other->close();
         return;
       }
       EXPECT_EQ(popup->geometry(), window.SettingsPopupRect());
-      QCursor::setPos(popup->geometry().center());
+      EXPECT_EQ(popup->windowType(), Qt::Popup);
+      QTest::mouseMove(popup, popup->rect().center());
       steps(*popup);
       ran = true;
-      QCursor::setPos(QPoint(2000, 2000));
-      popup->CheckPointer();
+      // Left of the popup, over the main window: moves over the program's own windows reach
+      // an open popup on every platform.
+      QTest::mouseMove(popup, QPoint(-30, popup->height() / 2));
     });
-    CButtonEx* settings = window.button(ButtonId::kSettings);
-    QCursor::setPos(settings->mapToGlobal(settings->rect().center()));
-    Click(settings);
+    Click(window.button(ButtonId::kSettings));
     EXPECT_TRUE(ran);
+    EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
   }
 

@@ -1,10 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
-#include <QCursor>
 #include <QEnterEvent>
 #include <QTest>
 #include <QTimer>
+#include <QWindow>
 #include <functional>
 #include <optional>
 #include <utility>
@@ -50,6 +50,16 @@ class SettingsPopup : public test::WithApp {
   }
 
   void Click(QWidget* widget) { QTest::mouseClick(widget, Qt::LeftButton, {}, QPoint(5, 5)); }
+
+  // Through the platform, as a user's click comes: an open popup sees it first.
+  void ClickOnMainWindow() {
+    QTest::mouseClick(main_.windowHandle(), Qt::LeftButton, {}, QPoint(20, 20));
+  }
+
+  static void PointerInAndOut(CSettingDlg& popup) {
+    QTest::mouseMove(&popup, QPoint(40, 50));
+    QTest::mouseMove(&popup, QPoint(40, 200));
+  }
 
   QWidget main_;
   std::optional<CSettingDlg> popup_;
@@ -127,15 +137,25 @@ TEST_F(SettingsPopup, StartButtonToggles) {
   }
 }
 
+TEST_F(SettingsPopup, IsARealPopupOfTheMainWindow) {
+  CSettingDlg& popup = Open(1, 1);
+  EXPECT_EQ(popup.windowType(), Qt::Popup);
+  EXPECT_EQ(QApplication::activePopupWidget(), &popup);
+  ASSERT_NE(popup.windowHandle(), nullptr);
+  EXPECT_EQ(popup.windowHandle()->transientParent(), main_.windowHandle());
+}
+
+// The popup is told of the pointer's moves (in its own coordinates) over the program's
+// windows; that is all it goes by.
 TEST_F(SettingsPopup, ClosesOnceThePointerHasLeftIt) {
   struct Row {
     const char* name;
-    std::vector<QPoint> pointer;  // one look at the pointer for each
+    std::vector<QPoint> pointer;  // moves, in the popup's coordinates
     bool open;
   };
-  const QPoint inside = kTarget.center();
-  const QPoint onButton = kSettingsButton.center();
-  const QPoint away(300, 300);
+  const QPoint inside(41, 50);
+  const QPoint onButton = kSettingsButton.center() - kTarget.topLeft();
+  const QPoint away = QPoint(300, 300) - kTarget.topLeft();
   const Row rows[] = {
       {"resting on the settings button", {onButton, onButton}, true},
       {"moved in", {onButton, inside, inside}, true},
@@ -146,11 +166,9 @@ TEST_F(SettingsPopup, ClosesOnceThePointerHasLeftIt) {
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
     CSettingDlg& popup = Open(1, 1);
-    for (QPoint at : row.pointer) {
-      QCursor::setPos(at);
-      popup.CheckPointer();
-    }
+    for (QPoint at : row.pointer) QTest::mouseMove(&popup, at);
     EXPECT_EQ(popup.isVisible(), row.open);
+    popup.close();
   }
 }
 
@@ -158,62 +176,66 @@ TEST_F(SettingsPopup, LeaveNoticeClosesItOnceThePointerWasInside) {
   for (bool entered : {true, false}) {
     SCOPED_TRACE(entered);
     CSettingDlg& popup = Open(1, 1);
-    QCursor::setPos(kSettingsButton.center());
     if (entered) {
       const QPointF local(10, 10);
       QEnterEvent enter(local, local, QPointF(kTarget.topLeft()) + local);
       QCoreApplication::sendEvent(&popup, &enter);
     }
+    // What the platform sends when the pointer goes to another program's window.
     QEvent leave(QEvent::Leave);
     QCoreApplication::sendEvent(&popup, &leave);
     EXPECT_EQ(popup.isVisible(), !entered);
+    popup.close();
   }
 }
 
-TEST_F(SettingsPopup, RunsModallyUntilThePointerLeaves) {
-  CSettingDlg& popup = Make(1, 1);
-  QCursor::setPos(kSettingsButton.center());
-  std::vector<bool> openWhile;
-  // The popup's own timer looks at the pointer; these steps only move it.
-  QTimer::singleShot(3 * CSettingDlg::kPointerCheckMs, &popup, [&] {
-    openWhile.push_back(popup.isVisible());
-    QCursor::setPos(kTarget.center());
-  });
-  QTimer::singleShot(6 * CSettingDlg::kPointerCheckMs, &popup, [&] {
-    openWhile.push_back(popup.isVisible());
-    QCursor::setPos(QPoint(300, 300));
-  });
-  // Only a safety net against a popup that never closes.
-  QTimer::singleShot(20000, &popup, [&] { popup.done(99); });
-  const int result = popup.exec();
-  EXPECT_EQ(result, QDialog::Rejected);
-  EXPECT_EQ(openWhile, (std::vector<bool>{true, true}));
-}
-
-TEST_F(SettingsPopup, OpenedByKeyboardStaysUntilEscapeOrFocusLeaves) {
+TEST_F(SettingsPopup, RunsModallyUntilThePointerLeavesOrAClickElsewhere) {
   const struct {
     const char* name;
     std::function<void(CSettingDlg&)> leave;
   } ways[] = {
-      {"Escape", [](CSettingDlg& popup) { QTest::keyClick(&popup, Qt::Key_Escape); }},
-      {"focus elsewhere", [this](CSettingDlg&) { main_.activateWindow(); }},
+      {"pointer in and out", PointerInAndOut},
+      {"click on the main window", [this](CSettingDlg&) { ClickOnMainWindow(); }},
   };
   for (const auto& way : ways) {
     SCOPED_TRACE(way.name);
     CSettingDlg& popup = Make(1, 1);
-    popup.OpenedByKeyboard();
-    // Neither inside nor on the settings button: a pointer popup would close at its first look.
-    QCursor::setPos(QPoint(300, 300));
-    bool openAfterLooks = false;
-    QTimer::singleShot(3 * CSettingDlg::kPointerCheckMs, &popup, [&] {
-      popup.CheckPointer();
-      openAfterLooks = popup.isVisible();
+    bool openBefore = false;
+    QTimer::singleShot(0, &popup, [&] {
+      openBefore = popup.isVisible();
       way.leave(popup);
     });
     // Only a safety net against a popup that never closes.
     QTimer::singleShot(20000, &popup, [&] { popup.done(99); });
     EXPECT_EQ(popup.exec(), QDialog::Rejected);
-    EXPECT_TRUE(openAfterLooks);
+    EXPECT_TRUE(openBefore);
+    EXPECT_TRUE(changes_.empty());
+  }
+}
+
+TEST_F(SettingsPopup, OpenedByKeyboardStaysUntilEscapeOrAClickElsewhere) {
+  const struct {
+    const char* name;
+    std::function<void(CSettingDlg&)> leave;
+  } ways[] = {
+      {"Escape", [](CSettingDlg& popup) { QTest::keyClick(&popup, Qt::Key_Escape); }},
+      {"click on the main window", [this](CSettingDlg&) { ClickOnMainWindow(); }},
+  };
+  for (const auto& way : ways) {
+    SCOPED_TRACE(way.name);
+    CSettingDlg& popup = Make(1, 1);
+    popup.OpenedByKeyboard();
+    bool openAfterMoves = false;
+    QTimer::singleShot(0, &popup, [&] {
+      // The pointer passing through and away closes a pointer's popup, not this one.
+      PointerInAndOut(popup);
+      openAfterMoves = popup.isVisible();
+      way.leave(popup);
+    });
+    // Only a safety net against a popup that never closes.
+    QTimer::singleShot(20000, &popup, [&] { popup.done(99); });
+    EXPECT_EQ(popup.exec(), QDialog::Rejected);
+    EXPECT_TRUE(openAfterMoves);
   }
 }
 
@@ -226,7 +248,9 @@ TEST_F(SettingsPopup, EnterAndEscapeDoNothing) {
   EXPECT_TRUE(changes_.empty());
 }
 
-TEST_F(SettingsPopup, VersionWindowOpensCentredOnTheMainWindowAndClosesAlone) {
+// The popup gives way to the version window, as a menu gives way to the dialog it opens;
+// the version window belongs to the main window.
+TEST_F(SettingsPopup, VersionWindowOpensCentredOnTheMainWindowAsItsChild) {
   struct Row {
     const char* name;
     std::function<void(CVersionDlg&)> close;
@@ -251,18 +275,19 @@ TEST_F(SettingsPopup, VersionWindowOpensCentredOnTheMainWindowAndClosesAlone) {
       auto* version = dynamic_cast<CVersionDlg*>(QApplication::activeModalWidget());
       ASSERT_NE(version, nullptr);
       shownAt = version->geometry();
+      EXPECT_EQ(version->parentWidget(), &main_);
+      EXPECT_FALSE(popup.isVisible());
       test::MaybeSave(*version, "version.png");
       // Only the 430-pixel picture is part of the window.
       EXPECT_EQ(version->mask().boundingRect().right(), 429);
-      QCursor::setPos(version->geometry().center());
       row.close(*version);
       closeSeen = true;
     });
     Click(popup.button(CSettingDlg::kVersion));
     EXPECT_TRUE(closeSeen);
     EXPECT_EQ(shownAt, expected);
-    EXPECT_TRUE(popup.isVisible());
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+    EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
     EXPECT_TRUE(changes_.empty());
   }
 }

@@ -1,7 +1,10 @@
+#include <QAction>
 #include <QFile>
+#include <QMenu>
 #include <QTest>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <thread>
 
@@ -15,6 +18,7 @@
 #include "ui/controls/static_progress.h"
 #include "ui/pages/hd_info_dlg.h"
 #include "ui/pages/tft_dlg.h"
+#include "ui/shell/window_fit.h"
 #include "ui/shell/window_place.h"
 
 namespace quarnel::test {
@@ -141,6 +145,44 @@ TEST(WindowPlace, CentredOrKeptReachableOnASmallScreen) {
   }
 }
 
+TEST(UsableArea, KeepsRoomForPanelsOnlyWhereThePlatformCannotTellThem) {
+  const struct {
+    const char* name;
+    QRect screen;
+    QRect available;
+    bool tells;
+    QRect usable;
+  } cases[] = {
+      {"X11 with a panel", {0, 0, 1920, 1080}, {0, 30, 1920, 1050}, true, {0, 30, 1920, 1050}},
+      {"X11 without panels", {0, 0, 1920, 1080}, {0, 0, 1920, 1080}, true, {0, 0, 1920, 1080}},
+      // 1920 x 1080 at scale 2 on Wayland: 960 x 540, panels unknown.
+      {"Wayland", {0, 0, 960, 540}, {0, 0, 960, 540}, false, {0, 48, 960, 444}},
+      {"Wayland, second output",
+       {960, 0, 960, 540},
+       {960, 0, 960, 540},
+       false,
+       {960, 48, 960, 444}},
+      {"Wayland, a platform that did tell",
+       {0, 0, 960, 540},
+       {0, 30, 960, 510},
+       false,
+       {0, 30, 960, 510}},
+      {"Wayland, a tiny screen", {0, 0, 320, 180}, {0, 0, 320, 180}, false, {0, 0, 320, 180}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const QRect usable = UsableArea(c.screen, c.available, c.tells);
+    EXPECT_EQ(usable, c.usable);
+    // The window shrunk to fit there keeps its drag strip below a 30-pixel top panel.
+    const QSize window(1049, 600);
+    const QSize shrunk = ScaledWindowSize(window, WindowFitScale(window, usable.size()));
+    const QPoint place = WindowPlace(c.screen, usable, shrunk);
+    if (usable.y() > c.available.y()) {
+      EXPECT_GE(place.y(), c.screen.y() + 30);
+    }
+  }
+}
+
 TEST_F(TrayWindowTest, ReconnectRescansTheSerialPorts) {
   PtyDisplay display;
   MainWindowOptions options = Options();
@@ -186,7 +228,12 @@ TEST_F(TrayWindowTest, AWorkerCycleReachesTheControlsThroughTheUiThread) {
   EXPECT_EQ(page->label(0)->Text(), QString());
   EXPECT_EQ(page->bar(0)->LastValue(), 0);
 
+  // In the tray nobody sees the controls: the values wait for the window to show.
   QCoreApplication::processEvents();
+  EXPECT_FALSE(window->isVisible());
+  EXPECT_EQ(page->label(static_cast<int>(MonitorRow::kCpuLoad))->Text(), QString());
+  EXPECT_EQ(page->gauge(false)->ValueText(), QString());
+  window->RestoreWindow();
   EXPECT_EQ(page->bar(static_cast<int>(MonitorRow::kCpuLoad))->LastValue(), 37);
   EXPECT_EQ(page->label(static_cast<int>(MonitorRow::kCpuLoad))->Text(), QStringLiteral("37 %"));
   EXPECT_EQ(page->bar(static_cast<int>(MonitorRow::kCpuClock))->LastValue(), 3600);
@@ -206,6 +253,7 @@ TEST_F(TrayWindowTest, AValueNeverFoundShowsDashesAndAnEmptyBar) {
   sensors_ = ScriptedSensors(values, {&SensorSnapshot::cpuFan, &SensorSnapshot::cpuPower,
                                       &SensorSnapshot::gpuTemperature});
   auto window = MakeWindow();
+  window->RestoreWindow();
   CHDMonDlg* page = window->monitorPage();
   page->engine().RunCycle();
   QCoreApplication::processEvents();
@@ -304,44 +352,50 @@ TEST_F(TrayWindowTest, ChangeSettingWritesOneKeyAndApplies) {
   EXPECT_EQ(window->settings().autoStart, 1);
 }
 
-// A settings file that says autostart is on (as quarneld writes it) without the entry:
-// the window's start writes the entry, with the settings folder it was given.
-TEST_F(TrayWindowTest, StartWritesAMissingAutostartEntryWithTheSettingsFolder) {
+// The first start makes the entry, with the settings folder it was given; an entry the user
+// removed afterwards stays removed.
+TEST_F(TrayWindowTest, FirstStartWritesTheEntryAndLaterStartsLeaveARemovedOneAlone) {
   const std::filesystem::path entry =
       std::filesystem::path(home_.path().toStdString()) / "autostart" / "Quarnel.desktop";
-  MakeWindow().reset();  // the first start writes the file and the entry
-  ASSERT_TRUE(std::filesystem::remove(entry));
-
-  auto window = MakeWindow();
+  MakeWindow().reset();
   ASSERT_TRUE(std::filesystem::exists(entry));
   std::ifstream in(entry);
   const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   EXPECT_NE(text.find(" --config-dir \"" + Options().configDir.string() + "\"\n"),
             std::string::npos)
       << text;
+  ASSERT_TRUE(std::filesystem::remove(entry));
 
-  // Off stays off: no entry appears.
-  window->ChangeSetting(1, 0);
-  window.reset();
-  window = MakeWindow();
+  auto window = MakeWindow();
   EXPECT_FALSE(std::filesystem::exists(entry));
+  // Only the start button puts it back.
+  window->ChangeSetting(1, 1);
+  EXPECT_TRUE(std::filesystem::exists(entry));
 }
 
-TEST_F(TrayWindowTest, TrayDoubleClickRestoresAndActivationKeepsTheIcon) {
+// The icon stays while the program runs, whichever way the window came back.
+TEST_F(TrayWindowTest, EveryWayBackShowsTheWindowAndKeepsTheIcon) {
   auto window = MakeWindow();
   window->OnTrayActivated(QSystemTrayIcon::Context);
   EXPECT_FALSE(window->isVisible());
 
-  window->Activate();
-  EXPECT_TRUE(window->isVisible());
-  EXPECT_TRUE(window->TrayIconShown());
-
-  window->HideToTray();
-  EXPECT_FALSE(window->isVisible());
-  window->OnTrayActivated(QSystemTrayIcon::DoubleClick);
-  EXPECT_TRUE(window->isVisible());
-  EXPECT_FALSE(window->TrayIconShown());
-  ExpectSelected(*window, Page::kMonitor);
+  const struct {
+    const char* name;
+    std::function<void()> bringBack;
+  } ways[] = {
+      {"second start", [&] { window->Activate(); }},
+      {"double-click", [&] { window->OnTrayActivated(QSystemTrayIcon::DoubleClick); }},
+      {"menu", [&] { window->trayIcon()->contextMenu()->actions().at(0)->trigger(); }},
+  };
+  for (const auto& way : ways) {
+    SCOPED_TRACE(way.name);
+    window->HideToTray();
+    EXPECT_FALSE(window->isVisible());
+    way.bringBack();
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_TRUE(window->TrayIconShown());
+    ExpectSelected(*window, Page::kMonitor);
+  }
 }
 
 TEST_F(TrayWindowTest, WithoutATrayTheWindowStartsShownAndHideMinimises) {
@@ -353,6 +407,10 @@ TEST_F(TrayWindowTest, WithoutATrayTheWindowStartsShownAndHideMinimises) {
   CButtonEx* hide = window.button(ButtonId::kHide);
   QTest::mouseClick(hide, Qt::LeftButton, {}, hide->rect().center());
   EXPECT_TRUE(window.windowState().testFlag(Qt::WindowMinimized));
+  // A second start brings it back.
+  window.Activate();
+  EXPECT_TRUE(window.isVisible());
+  EXPECT_FALSE(window.windowState().testFlag(Qt::WindowMinimized));
 }
 
 // Started with the session before the panel's tray exists: the window shows, and hides to

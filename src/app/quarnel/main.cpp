@@ -4,7 +4,6 @@
 
 #include <QApplication>
 #include <QIcon>
-#include <QScreen>
 #include <QSocketNotifier>
 #include <cerrno>
 #include <cstdio>
@@ -18,7 +17,6 @@
 #include "program_signals.h"
 #include "single_instance.h"
 #include "ui/shell/quarnel_dlg.h"
-#include "ui/shell/window_fit.h"
 #include "ui/shell/window_render.h"
 #include "ui/translations/interface_language.h"
 #include "window_activation.h"
@@ -94,10 +92,7 @@ int main(int argc, char** argv) {
   options.configDir = line.configDir;
   options.monitor.extraPorts = line.ports;
   // A screen smaller than the window (a 1024 x 600 panel) gets it shrunk as a whole.
-  if (const QScreen* screen = QGuiApplication::primaryScreen()) {
-    options.scale = WindowFitScale(QSize(CCQuarnelDlg::kWidth, CCQuarnelDlg::kHeight),
-                                   screen->availableGeometry().size());
-  }
+  options.scale = CCQuarnelDlg::FitScale(QGuiApplication::primaryScreen());
   CCQuarnelDlg window(options);
   instance.Listen([&window](const ActivationRequest& request) {
     PrepareActivation(window.frame(), request);

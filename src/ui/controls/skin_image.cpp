@@ -25,19 +25,32 @@ SkinImage::SkinImage(QImage plain) : plain_(std::move(plain)) {}
 SkinImage SkinImage::Load(const QString& path) {
   SkinImage image(LoadSkinImage(path));
   if (image.isNull()) return image;
-  QImage dense = LoadSkinImage(DenseName(path));
-  if (!dense.isNull() && dense.size() == image.size() * 2) {
-    dense.setDevicePixelRatio(2);
-    image.dense_ = std::move(dense);
-  }
+  image.dense_ = std::make_shared<Dense>();
+  image.dense_->path = DenseName(path);
   return image;
+}
+
+const QImage& SkinImage::dense() const {
+  static const QImage kNone;
+  if (dense_ == nullptr) return kNone;
+  if (!dense_->loaded) {
+    dense_->loaded = true;
+    QImage drawing = LoadSkinImage(dense_->path);
+    if (!drawing.isNull() && drawing.size() == plain_.size() * 2) {
+      drawing.setDevicePixelRatio(2);
+      dense_->image = std::move(drawing);
+    }
+  }
+  return dense_->image;
 }
 
 SkinImage SkinImage::Background(int id) { return Load(EmbeddedBackgroundPath(id)); }
 
 const QImage& SkinImage::For(qreal pixelsPerPicturePixel) const {
   // A hair above 1 still counts as 1: rounding in transforms must not swap drawings.
-  return pixelsPerPicturePixel > 1.01 && !dense_.isNull() ? dense_ : plain_;
+  if (pixelsPerPicturePixel <= 1.01) return plain_;
+  const QImage& drawing = dense();
+  return drawing.isNull() ? plain_ : drawing;
 }
 
 void SkinImage::Draw(QPainter& painter, const QRectF& target) const {

@@ -7,6 +7,7 @@
 #include <QRectF>
 #include <QSize>
 #include <QString>
+#include <memory>
 
 class QPainter;
 
@@ -18,9 +19,11 @@ class SkinImage {
   // A picture without a denser drawing (an image already decoded elsewhere).
   explicit SkinImage(QImage plain);
 
-  // LoadSkinImage on `path` and on its "@2x" name. A denser drawing that is not exactly
-  // twice the plain picture's size is ignored, so a mismatched file in a user's skin
-  // cannot misplace anything.
+  // LoadSkinImage on `path`; its "@2x" drawing is decoded only when a screen first needs
+  // it, since a dense drawing holds four times the pixels and a screen at 1x never paints
+  // one. A denser drawing that is not exactly twice the plain picture's size is ignored, so
+  // a mismatched file in a user's skin cannot misplace anything. Copies share the dense
+  // drawing once it is decoded.
   static SkinImage Load(const QString& path);
   // The embedded background ":/quarnel/backgrounds/<id>.png" and its denser drawing.
   static SkinImage Background(int id);
@@ -30,8 +33,10 @@ class SkinImage {
   int height() const { return plain_.height(); }
   QSize size() const { return plain_.size(); }
   const QImage& plain() const { return plain_; }
-  // Null when there is none.
-  const QImage& dense() const { return dense_; }
+  // Null when there is none; decodes it on the first call.
+  const QImage& dense() const;
+  // Whether the dense drawing has been looked for yet.
+  bool denseLoaded() const { return dense_ == nullptr || dense_->loaded; }
 
   // The drawing for a target that gives each picture pixel `pixelsPerPicturePixel` pixels
   // of the device: the denser one above 1 when there is one.
@@ -40,8 +45,15 @@ class SkinImage {
   void Draw(QPainter& painter, const QRectF& target) const;
 
  private:
+  struct Dense {
+    QString path;
+    bool loaded = false;
+    QImage image;
+  };
+
   QImage plain_;
-  QImage dense_;
+  // Null for a picture that has no dense name to look for.
+  std::shared_ptr<Dense> dense_;
 };
 
 }  // namespace quarnel

@@ -4,6 +4,7 @@
 #include <QColor>
 #include <QCoreApplication>
 #include <QMetaObject>
+#include <utility>
 
 #include "device/display_metrics.h"
 #include "ui/controls/skin_font.h"
@@ -29,38 +30,43 @@ constexpr double kLabelPoints = 11.0;
 
 }  // namespace
 
+void QueuedMonitorView::Keep(Update update) {
+  std::lock_guard lock(mutex_);
+  cycle_.push_back(std::move(update));
+}
+
 void QueuedMonitorView::SetBar(MonitorRow row, std::int32_t value) {
-  CHDMonDlg* page = &page_;
-  QMetaObject::invokeMethod(
-      page, [page, row, value] { page->ShowBar(static_cast<int>(row), value); },
-      Qt::QueuedConnection);
+  Keep([row, value](CHDMonDlg& page) { page.ShowBar(static_cast<int>(row), value); });
 }
 
 void QueuedMonitorView::SetLabel(MonitorRow row, const std::string& text) {
-  CHDMonDlg* page = &page_;
-  QString shown = QString::fromStdString(text);
-  QMetaObject::invokeMethod(
-      page, [page, row, shown] { page->ShowLabel(static_cast<int>(row), shown); },
-      Qt::QueuedConnection);
+  Keep([row, shown = QString::fromStdString(text)](CHDMonDlg& page) {
+    page.ShowLabel(static_cast<int>(row), shown);
+  });
 }
 
 void QueuedMonitorView::SetGauge(bool gpu, std::int32_t celsius, TemperatureUnit unit) {
-  CHDMonDlg* page = &page_;
-  QMetaObject::invokeMethod(
-      page, [page, gpu, celsius, unit] { page->ShowGauge(gpu, celsius, unit); },
-      Qt::QueuedConnection);
+  Keep([gpu, celsius, unit](CHDMonDlg& page) { page.ShowGauge(gpu, celsius, unit); });
 }
 
 void QueuedMonitorView::SetGaugeAbsent(bool gpu) {
-  CHDMonDlg* page = &page_;
-  QMetaObject::invokeMethod(
-      page, [page, gpu] { page->gauge(gpu)->SetAbsent(gpu ? 1 : 0); }, Qt::QueuedConnection);
+  Keep([gpu](CHDMonDlg& page) { page.ShowGaugeAbsent(gpu); });
 }
 
 void QueuedMonitorView::CycleDone(const CycleReport&) {
+  std::vector<Update> updates;
+  {
+    std::lock_guard lock(mutex_);
+    updates.swap(cycle_);
+  }
   CHDMonDlg* page = &page_;
   QMetaObject::invokeMethod(
-      page, [page] { page->RefreshConnection(); }, Qt::QueuedConnection);
+      page,
+      [page, updates = std::move(updates)] {
+        for (const Update& update : updates) update(*page);
+        page->RefreshConnection();
+      },
+      Qt::QueuedConnection);
 }
 
 CHDMonDlg::CHDMonDlg(QWidget* parent, MonitorPageOptions options)
@@ -134,15 +140,64 @@ void CHDMonDlg::StartWorker() {
 }
 
 void CHDMonDlg::ShowBar(int row, int value) {
-  if (row >= 0 && row < kRowCount) bar(row)->SetValue(value);
+  if (row < 0 || row >= kRowCount) return;
+  if (!isVisible()) {
+    pendingBars_[static_cast<std::size_t>(row)] = value;
+    return;
+  }
+  bar(row)->SetValue(value);
 }
 
 void CHDMonDlg::ShowLabel(int row, const QString& text) {
-  if (row >= 0 && row < kRowCount) label(row)->SetText(text);
+  if (row < 0 || row >= kRowCount) return;
+  if (!isVisible()) {
+    pendingLabels_[static_cast<std::size_t>(row)] = text;
+    return;
+  }
+  label(row)->SetText(text);
 }
 
 void CHDMonDlg::ShowGauge(bool gpu, int celsius, TemperatureUnit unit) {
-  gauge(gpu)->SetTemperature(gpu ? 1 : 0, celsius, unit);
+  const GaugeValue value{celsius, unit};
+  if (!isVisible()) {
+    pendingGauges_[gpu ? 1 : 0] = value;
+    return;
+  }
+  ApplyGauge(gpu, value);
+}
+
+void CHDMonDlg::ShowGaugeAbsent(bool gpu) {
+  if (!isVisible()) {
+    pendingGauges_[gpu ? 1 : 0] = GaugeValue{};
+    return;
+  }
+  ApplyGauge(gpu, GaugeValue{});
+}
+
+void CHDMonDlg::ApplyGauge(bool gpu, const GaugeValue& value) {
+  if (value.celsius) {
+    gauge(gpu)->SetTemperature(gpu ? 1 : 0, *value.celsius, value.unit);
+  } else {
+    gauge(gpu)->SetAbsent(gpu ? 1 : 0);
+  }
+}
+
+void CHDMonDlg::showEvent(QShowEvent* event) {
+  // Set before painting: the page is drawn once, with the latest values.
+  ApplyPendingValues();
+  SkinnedPage::showEvent(event);
+}
+
+void CHDMonDlg::ApplyPendingValues() {
+  for (int row = 0; row < kRowCount; ++row) {
+    const auto i = static_cast<std::size_t>(row);
+    if (pendingBars_[i]) bar(row)->SetValue(*std::exchange(pendingBars_[i], std::nullopt));
+    if (pendingLabels_[i]) label(row)->SetText(*std::exchange(pendingLabels_[i], std::nullopt));
+  }
+  for (bool gpu : {false, true}) {
+    auto& pending = pendingGauges_[gpu ? 1 : 0];
+    if (pending) ApplyGauge(gpu, *std::exchange(pending, std::nullopt));
+  }
 }
 
 }  // namespace quarnel

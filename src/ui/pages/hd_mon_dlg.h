@@ -10,6 +10,8 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -39,8 +41,10 @@ struct MonitorPageOptions {
   std::chrono::milliseconds interval{1000};
 };
 
-// The worker's view: every update is queued to the page's thread, so no widget is touched
-// by the worker. Updates still queued when the page goes are dropped with it.
+// The worker's view: a cycle's updates are kept until the cycle is done, then queued to
+// the page's thread in one event, so no widget is touched by the worker and the UI thread
+// wakes once a cycle rather than once a value. Updates still queued when the page goes are
+// dropped with it.
 class QueuedMonitorView : public MonitorView {
  public:
   explicit QueuedMonitorView(CHDMonDlg& page) : page_(page) {}
@@ -51,7 +55,12 @@ class QueuedMonitorView : public MonitorView {
   void CycleDone(const CycleReport& report) override;
 
  private:
+  using Update = std::function<void(CHDMonDlg&)>;
+  void Keep(Update update);
+
   CHDMonDlg& page_;
+  std::mutex mutex_;
+  std::vector<Update> cycle_;
 };
 
 class CHDMonDlg : public SkinnedPage<> {
@@ -83,13 +92,28 @@ class CHDMonDlg : public SkinnedPage<> {
   void RefreshConnection();
   std::function<void(const QString&)> onConnection;
 
-  // UI thread only: what the queued view delivers.
+  // UI thread only: what the queued view delivers. While the page is not on screen (the
+  // window in the tray, another page shown) only the latest value of each control is kept,
+  // and the controls get them when the page shows.
   void ShowBar(int row, int value);
   void ShowLabel(int row, const QString& text);
   void ShowGauge(bool gpu, int celsius, TemperatureUnit unit);
+  void ShowGaugeAbsent(bool gpu);
+  // Hands the kept values to the controls now (a page drawn without being shown).
+  void ApplyPendingValues();
+
+ protected:
+  void showEvent(QShowEvent* event) override;
 
  private:
+  // A gauge's latest state: a temperature, or absent (no celsius).
+  struct GaugeValue {
+    std::optional<int> celsius;
+    TemperatureUnit unit{};
+  };
+
   void StartWorker();
+  void ApplyGauge(bool gpu, const GaugeValue& value);
 
   QueuedMonitorView view_;
   StreamingSession* session_ = nullptr;
@@ -99,6 +123,9 @@ class CHDMonDlg : public SkinnedPage<> {
   CStaticProgress* cpuGauge_ = nullptr;
   CStaticProgress* gpuGauge_ = nullptr;
   QString connection_;
+  std::array<std::optional<int>, kRowCount> pendingBars_{};
+  std::array<std::optional<QString>, kRowCount> pendingLabels_{};
+  std::array<std::optional<GaugeValue>, 2> pendingGauges_{};  // CPU, GPU
 };
 
 }  // namespace quarnel

@@ -1,10 +1,10 @@
 #include "ui/pages/setting_dlg.h"
 
 #include <QCoreApplication>
-#include <QCursor>
 #include <QEnterEvent>
 #include <QGuiApplication>
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QScreen>
 
 #include "ui/controls/button_ex.h"
@@ -26,10 +26,10 @@ constexpr std::array<const char*, 4> kButtonTips = {
 
 CSettingDlg::CSettingDlg(QWidget* mainWindow, const QRect& target, ChangeSettingFn changeSetting,
                          const QRect& anchor)
-    : SkinnedPage(mainWindow, kBackgroundId, Qt::Dialog | Qt::FramelessWindowHint),
+    : SkinnedPage(mainWindow, kBackgroundId, Qt::Popup | Qt::FramelessWindowHint),
       mainWindow_(mainWindow),
       target_(target),
-      anchor_(anchor),
+      anchor_(anchor.translated(-target.topLeft())),
       changeSetting_(std::move(changeSetting)) {
   // The mask cuts only input on Wayland, so the cut edges must also paint transparent.
   setAttribute(Qt::WA_TranslucentBackground);
@@ -40,8 +40,8 @@ CSettingDlg::CSettingDlg(QWidget* mainWindow, const QRect& target, ChangeSetting
     button->setToolTip(QCoreApplication::translate("CSettingDlg", kButtonTips[i]));
     buttons_[i] = button;
   }
-  pointerTimer_.setInterval(kPointerCheckMs);
-  connect(&pointerTimer_, &QTimer::timeout, this, &CSettingDlg::CheckPointer);
+  // Moves are wanted before any button is pressed: they decide when the pointer left.
+  setMouseTracking(true);
 }
 
 CButtonEx* CSettingDlg::button(int id) const {
@@ -123,27 +123,13 @@ QRect CSettingDlg::VersionTarget() const {
 }
 
 void CSettingDlg::OpenVersionWindow() {
-  CVersionDlg version(this, skinFolder_, VersionTarget());
-  // The pointer is over the version window now; the popup below stays until it returns.
-  versionOpen_ = true;
-  version.exec();
-  versionOpen_ = false;
-}
-
-void CSettingDlg::CheckPointer() {
-  if (byKeyboard_ || versionOpen_ || !isVisible()) {
-    return;
-  }
-  const QPoint pointer = QCursor::pos();
-  if (frameGeometry().contains(pointer)) {
-    pointerWasInside_ = true;
-    return;
-  }
-  // Until it has been inside, the pointer may rest on the button that opened the popup.
-  if (!pointerWasInside_ && anchor_.contains(pointer)) {
-    return;
-  }
+  // A popup ends where another window takes the pointer and the keyboard (a menu item
+  // opening a dialog does the same); the version window is the main window's own.
+  QWidget* parent = mainWindow_ != nullptr ? mainWindow_->window() : nullptr;
+  const QRect target = VersionTarget();
   close();
+  CVersionDlg version(parent, skinFolder_, target);
+  version.exec();
 }
 
 void CSettingDlg::enterEvent(QEnterEvent* event) {
@@ -153,21 +139,21 @@ void CSettingDlg::enterEvent(QEnterEvent* event) {
 
 void CSettingDlg::leaveEvent(QEvent* event) {
   QDialog::leaveEvent(event);
-  // Where the platform reports the pointer only over the program's own windows (Wayland),
-  // the look at its position may not see it go; the leave notice does.
-  if (!byKeyboard_ && pointerWasInside_ && !versionOpen_ && isVisible()) {
-    close();
+  if (!byKeyboard_ && pointerWasInside_ && isVisible()) close();
+}
+
+void CSettingDlg::mouseMoveEvent(QMouseEvent* event) {
+  QDialog::mouseMoveEvent(event);
+  if (byKeyboard_ || !isVisible()) return;
+  // A popup is told of every move over the program's windows, outside it too.
+  const QPoint at = event->position().toPoint();
+  if (rect().contains(at)) {
+    pointerWasInside_ = true;
+    return;
   }
-}
-
-void CSettingDlg::showEvent(QShowEvent* event) {
-  if (!byKeyboard_) pointerTimer_.start();
-  QDialog::showEvent(event);
-}
-
-void CSettingDlg::hideEvent(QHideEvent* event) {
-  pointerTimer_.stop();
-  QDialog::hideEvent(event);
+  // Until it has been inside, the pointer may rest on the button that opened the popup.
+  if (!pointerWasInside_ && anchor_.contains(at)) return;
+  close();
 }
 
 void CSettingDlg::keyPressEvent(QKeyEvent* event) {
@@ -178,15 +164,6 @@ void CSettingDlg::keyPressEvent(QKeyEvent* event) {
     return;
   }
   SkinnedPage::keyPressEvent(event);
-}
-
-void CSettingDlg::changeEvent(QEvent* event) {
-  QDialog::changeEvent(event);
-  // Focus went to another window (the version window opened from here does not count).
-  if (byKeyboard_ && event->type() == QEvent::ActivationChange && !isActiveWindow() &&
-      !versionOpen_ && isVisible()) {
-    close();
-  }
 }
 
 }  // namespace quarnel

@@ -5,7 +5,6 @@
 #include <QPoint>
 #include <QRect>
 #include <QString>
-#include <QTimer>
 #include <array>
 #include <cstdint>
 #include <functional>
@@ -26,11 +25,13 @@ class CSettingDlg : public SkinnedPage<QDialog> {
   enum Id : int { kFahrenheit = 1005, kCelsius, kStart, kVersion };
   static constexpr QSize kPopupSize = places::kSettingsPopup;
   static constexpr QSize kVersionSize = places::kVersionWindow;
-  // How often the pointer is looked at once the popup is open.
-  static constexpr int kPointerCheckMs = 100;
 
-  // `target` is where the popup goes, in screen pixels; `anchor` (the settings button, in
-  // screen pixels) is where the pointer may rest before it first enters the popup.
+  // A real popup (an xdg_popup on Wayland, an override-redirect window on X11) of the
+  // window of `mainWindow`, so the compositor places it against that window and closes it on
+  // a click elsewhere. `target` is where it goes and `anchor` the settings button, both in
+  // the coordinates mapToGlobal gives: on Wayland only their offset from the main window is
+  // real, and that is all a popup's placement uses. Before the pointer first enters the
+  // popup it may rest on the anchor.
   CSettingDlg(QWidget* mainWindow, const QRect& target, ChangeSettingFn changeSetting,
               const QRect& anchor = {});
 
@@ -44,20 +45,18 @@ class CSettingDlg : public SkinnedPage<QDialog> {
   QRect VersionTarget() const;
 
   // Opened from the keyboard, given before the popup is shown: there is no pointer to
-  // follow, so the popup stays until focus leaves it or Escape closes it.
+  // follow, so the popup stays until Escape or a click elsewhere closes it.
   void OpenedByKeyboard() { byKeyboard_ = true; }
   bool byKeyboard() const { return byKeyboard_; }
 
-  // One look at the pointer; closes the popup once the pointer has left it.
-  void CheckPointer();
-
  protected:
-  void showEvent(QShowEvent* event) override;
+  // The leave rule works on the popup's own pointer events: Wayland gives a client no
+  // global pointer position, but it does tell a popup where the pointer is over the
+  // program's windows and when it leaves them.
   void enterEvent(QEnterEvent* event) override;
   void leaveEvent(QEvent* event) override;
-  void hideEvent(QHideEvent* event) override;
+  void mouseMoveEvent(QMouseEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
-  void changeEvent(QEvent* event) override;
 
  private:
   void SetUp();
@@ -67,15 +66,14 @@ class CSettingDlg : public SkinnedPage<QDialog> {
 
   QWidget* mainWindow_;
   QRect target_;
+  // The settings button in the popup's own coordinates.
   QRect anchor_;
   ChangeSettingFn changeSetting_;
   QString skinFolder_;
   TemperatureUnit unit_ = TemperatureUnit::kCelsius;
   std::uint8_t autoStart_ = 0;
   std::array<CButtonEx*, 4> buttons_{};
-  QTimer pointerTimer_;
   bool pointerWasInside_ = false;
-  bool versionOpen_ = false;
   bool byKeyboard_ = false;
 };
 

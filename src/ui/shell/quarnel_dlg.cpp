@@ -5,6 +5,8 @@
 #include <QGuiApplication>
 #include <QIcon>
 #include <QMouseEvent>
+#include <QPointer>
+#include <QScreen>
 #include <QSocketNotifier>
 #include <QWindow>
 #include <cstdio>
@@ -21,6 +23,7 @@
 #include "ui/pages/hd_info_dlg.h"
 #include "ui/pages/tft_dlg.h"
 #include "ui/shell/scaled_window.h"
+#include "ui/shell/status_notifier_item.h"
 
 namespace quarnel {
 namespace {
@@ -63,10 +66,6 @@ CCQuarnelDlg::CCQuarnelDlg(MainWindowOptions options)
   monitorPage_ = new CHDMonDlg(this, options_.monitor);
   session_ = std::make_unique<StreamingSession>(SessionOptions(), monitorPage_->view());
   settings_ = session_->settings();
-  // A file first written by quarneld says autostart is on but never made the entry.
-  if (options_.interactive && settings_.autoStart == 1 && !AutostartEntryExists()) {
-    RegisterAutoStart(1);
-  }
   monitorPage_->InitMonitor(*session_, skinFolder_);
   monitorPage_->setGeometry(places::kPage);
   monitorPage_->onConnection = [this](const QString& text) { ShowConnection(text); };
@@ -105,8 +104,15 @@ CCQuarnelDlg::CCQuarnelDlg(MainWindowOptions options)
   displayPage_->hide();
 
   if (!options_.interactive) return;
-  if (options_.scale < 1.0)
-    host_ = std::make_unique<ScaledWindowHost>(*this, options_.scale, shape_);
+  SetScale(options_.scale);
+  // A new resolution or scale, or a screen plugged in: the window may no longer fit, or fit
+  // again unshrunk.
+  const auto watch = [this](QScreen* screen) {
+    connect(screen, &QScreen::geometryChanged, this, [this] { Refit(); });
+    connect(screen, &QScreen::availableGeometryChanged, this, [this] { Refit(); });
+  };
+  for (QScreen* screen : QGuiApplication::screens()) watch(screen);
+  connect(qGuiApp, &QGuiApplication::screenAdded, this, watch);
   if (options_.watchDevices && session_->NoticeFd() >= 0) {
     noticeNotifier_ = new QSocketNotifier(session_->NoticeFd(), QSocketNotifier::Read, this);
     connect(noticeNotifier_, &QSocketNotifier::activated, this, [this] { ReadDeviceNotices(); });
@@ -136,6 +142,11 @@ CCQuarnelDlg::CCQuarnelDlg(MainWindowOptions options)
   }
   if (options_.trayAvailable) {
     trayAvailable_ = *options_.trayAvailable;
+  } else if (UseOwnTrayItem()) {
+    CreateTrayIcon();
+    // The bus says when a watcher comes or goes: nothing to poll.
+    options_.askForTray = [this] { return ownItem_->registered(); };
+    trayAvailable_ = ownItem_->registered();
   } else {
     if (!options_.askForTray)
       options_.askForTray = [] { return QSystemTrayIcon::isSystemTrayAvailable(); };
@@ -155,6 +166,7 @@ CCQuarnelDlg::CCQuarnelDlg(MainWindowOptions options)
 CCQuarnelDlg::~CCQuarnelDlg() {
   // The host hands the window back before anything of it goes.
   host_.reset();
+  ownItem_.reset();
   namedPortTimer_.stop();
   trayWatch_.stop();
   delete noticeNotifier_;
@@ -335,6 +347,7 @@ void CCQuarnelDlg::ShowConnection(const QString& text) {
     connectionMark_->update();
   }
   if (trayIcon_ != nullptr) trayIcon_->setToolTip(TrayToolTip());
+  if (ownItem_ != nullptr) ownItem_->setToolTip(connection_);
 }
 
 QString CCQuarnelDlg::TrayToolTip() const {

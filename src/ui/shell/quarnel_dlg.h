@@ -27,6 +27,7 @@
 #include "ui/pages/hd_mon_dlg.h"
 
 class QMenu;
+class QScreen;
 class QSocketNotifier;
 
 namespace quarnel {
@@ -36,6 +37,7 @@ class CStaticEx;
 class CHDInfoDlg;
 class CTftDlg;
 class ScaledWindowHost;
+class StatusNotifierItem;
 
 struct MainWindowOptions {
   // --config-dir; empty for $XDG_CONFIG_HOME/quarnel.
@@ -51,12 +53,16 @@ struct MainWindowOptions {
   // script a tray that comes and goes).
   std::function<bool()> askForTray;
   std::chrono::milliseconds trayWatchInterval{2000};
+  // The program's own StatusNotifierItem in place of Qt's tray icon, registered with every
+  // StatusNotifierWatcher that appears on the session bus. Nothing: only on Wayland when
+  // Qt found no D-Bus tray at start (Qt never looks again; X11 keeps Qt's XEmbed icon).
+  std::optional<bool> ownTrayItem;
   bool watchDevices = true;
   // False for a window that is only rendered: never shown, no tray icon, no device
   // watching, and the settings file is read but never created.
   bool interactive = true;
   // Below 1 the window is shown shrunk as a whole by this factor, for a screen smaller than
-  // it (decided once at start-up; see WindowFitScale).
+  // it (see FitScale); decided again whenever a screen's size or scale changes.
   double scale = 1.0;
   MonitorPageOptions monitor;
   // A scripted sensor source in place of the system information (tests).
@@ -127,6 +133,15 @@ class CCQuarnelDlg : public SkinnedPage<> {
   const QString& skinFolder() const { return skinFolder_; }
   const QRegion& shape() const { return shape_; }
   QSystemTrayIcon* trayIcon() const { return trayIcon_; }
+  // The own StatusNotifierItem, or null where Qt's tray icon serves.
+  StatusNotifierItem* ownTrayItem() const { return ownItem_.get(); }
+
+  // The scale at which the window fits `screen` less its panels (see WindowFitScale).
+  static double FitScale(const QScreen* screen);
+  // Fits the window again to the screen it is on: shrunk in a host when it does not fit,
+  // itself when it does. Shown or hidden, it stays so.
+  void Refit();
+  double scale() const { return scale_; }
 
   // The top-level window the desktop sees: the scaled host when the window is shown shrunk,
   // otherwise the window itself. Showing, hiding, moving and activating go through it.
@@ -146,6 +161,7 @@ class CCQuarnelDlg : public SkinnedPage<> {
   void ReadDeviceNotices();
   void ProbeNamedPorts();
   void CreateTrayIcon();
+  bool UseOwnTrayItem() const;
   void RegisterAutoStart(std::uint8_t value);
   void ShowConnection(const QString& text);
   // Writes one changed key of `settings_` and, when that fails, says so in the window.
@@ -177,6 +193,7 @@ class CCQuarnelDlg : public SkinnedPage<> {
   bool singleClickActivates_ = false;
   QSystemTrayIcon* trayIcon_ = nullptr;
   QMenu* trayMenu_ = nullptr;
+  std::unique_ptr<StatusNotifierItem> ownItem_;
 
   QSocketNotifier* noticeNotifier_ = nullptr;
   QSocketNotifier* settingsNotifier_ = nullptr;
@@ -186,7 +203,10 @@ class CCQuarnelDlg : public SkinnedPage<> {
   // A failed save shows in place of the connection text for a while, then the text returns.
   QTimer saveProblemTimer_;
 
+  void SetScale(double scale);
+
   std::unique_ptr<ScaledWindowHost> host_;
+  double scale_ = 1.0;
   bool dragging_ = false;
   QPoint dragOffset_;
 };

@@ -7,20 +7,28 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QIcon>
+#include <QImage>
 #include <QMenu>
 #include <QScreen>
 
 #include "backgrounds.h"
 #include "ui/shell/quarnel_dlg.h"
+#include "ui/shell/scaled_window.h"
+#include "ui/shell/status_notifier_item.h"
+#include "ui/shell/window_fit.h"
 #include "ui/shell/window_place.h"
 
 namespace quarnel {
 namespace {
 
+bool PlatformIsWayland() {
+  return QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
+}
+
 // StatusNotifierItem hosts report an activation as a single Trigger and never a
 // double-click; the XEmbed tray reports both, and there only the double-click restores.
 bool HostReportsOnlySingleClicks() {
-  if (QGuiApplication::platformName().startsWith(QLatin1String("wayland"))) return true;
+  if (PlatformIsWayland()) return true;
   // Without a session bus there is no StatusNotifierItem host, and asking would make the
   // bus library try to launch one.
   const QByteArray runtime = qgetenv("XDG_RUNTIME_DIR");
@@ -35,7 +43,23 @@ bool HostReportsOnlySingleClicks() {
 
 }  // namespace
 
+bool CCQuarnelDlg::UseOwnTrayItem() const {
+  if (options_.ownTrayItem) return *options_.ownTrayItem;
+  return PlatformIsWayland() && !QSystemTrayIcon::isSystemTrayAvailable() &&
+         QDBusConnection::sessionBus().isConnected();
+}
+
 void CCQuarnelDlg::CreateTrayIcon() {
+  if (UseOwnTrayItem()) {
+    if (ownItem_ != nullptr) return;
+    singleClickActivates_ = true;
+    ownItem_ = std::make_unique<StatusNotifierItem>(
+        QDBusConnection::sessionBus(), windowTitle(), QImage(ProgramIconPath(false)),
+        [this] { OnTrayActivated(QSystemTrayIcon::Trigger); });
+    ownItem_->setToolTip(connection_);
+    ownItem_->onRegisteredChanged = [this](bool) { CheckForTray(); };
+    return;
+  }
   if (trayIcon_ != nullptr) return;
   singleClickActivates_ = HostReportsOnlySingleClicks();
   trayIcon_ = new QSystemTrayIcon(QIcon(ProgramIconPath(false)), this);
@@ -43,10 +67,7 @@ void CCQuarnelDlg::CreateTrayIcon() {
   // For hosts that only open menus.
   trayMenu_ = new QMenu(this);
   connect(trayMenu_->addAction(QCoreApplication::translate("CCQuarnelDlg", "显示")),
-          &QAction::triggered, this, [this] {
-            RestoreWindow();
-            RemoveTrayIcon();
-          });
+          &QAction::triggered, this, [this] { Activate(); });
   connect(trayMenu_->addAction(QCoreApplication::translate("CCQuarnelDlg", "退出")),
           &QAction::triggered, this, [this] { close(); });
   trayIcon_->setContextMenu(trayMenu_);
@@ -60,7 +81,7 @@ void CCQuarnelDlg::HideToTray() {
     return;
   }
   CreateTrayIcon();
-  trayIcon_->show();
+  if (trayIcon_ != nullptr) trayIcon_->show();
   frame().hide();
 }
 
@@ -72,7 +93,7 @@ void CCQuarnelDlg::CheckForTray() {
   if (available) {
     // Started with the session before the panel's tray existed: go where the user expects.
     CreateTrayIcon();
-    trayIcon_->show();
+    if (trayIcon_ != nullptr) trayIcon_->show();
     if (shownForLackOfTray_ && frame().isVisible()) HideToTray();
     shownForLackOfTray_ = false;
     return;
@@ -88,7 +109,10 @@ void CCQuarnelDlg::RemoveTrayIcon() {
   if (trayIcon_ != nullptr) trayIcon_->hide();
 }
 
-bool CCQuarnelDlg::TrayIconShown() const { return trayIcon_ != nullptr && trayIcon_->isVisible(); }
+bool CCQuarnelDlg::TrayIconShown() const {
+  if (ownItem_ != nullptr) return ownItem_->registered();
+  return trayIcon_ != nullptr && trayIcon_->isVisible();
+}
 
 void CCQuarnelDlg::RestoreWindow() {
   // Centred anew each time on the screen it is on; where the compositor places windows
@@ -97,7 +121,16 @@ void CCQuarnelDlg::RestoreWindow() {
   const QScreen* screen = window.screen();
   if (screen == nullptr) screen = QGuiApplication::primaryScreen();
   if (screen != nullptr) {
-    window.move(WindowPlace(screen->geometry(), screen->availableGeometry(), window.size()));
+    window.move(WindowPlace(
+        screen->geometry(),
+        UsableArea(screen->geometry(), screen->availableGeometry(), !PlatformIsWayland()),
+        window.size()));
+  }
+  // Wayland has no request to unminimise, and a compositor never says whether it
+  // minimised a window: a window that is up but not in front is mapped anew, which every
+  // compositor shows and, given the activation token, puts in front.
+  if (window.isVisible() && !window.isActiveWindow() && PlatformIsWayland()) {
+    window.hide();
   }
   window.setWindowState(window.windowState() & ~Qt::WindowMinimized);
   window.show();
@@ -115,8 +148,32 @@ void CCQuarnelDlg::OnTrayActivated(QSystemTrayIcon::ActivationReason reason) {
   const bool restore = reason == QSystemTrayIcon::DoubleClick ||
                        (reason == QSystemTrayIcon::Trigger && singleClickActivates_);
   if (!restore) return;
-  RestoreWindow();
-  RemoveTrayIcon();
+  // The icon stays while the program runs, however the window came back.
+  Activate();
+}
+
+double CCQuarnelDlg::FitScale(const QScreen* screen) {
+  if (screen == nullptr) return 1.0;
+  return WindowFitScale(
+      QSize(kWidth, kHeight),
+      UsableArea(screen->geometry(), screen->availableGeometry(), !PlatformIsWayland()).size());
+}
+
+void CCQuarnelDlg::Refit() {
+  const QScreen* screen = frame().screen();
+  if (screen == nullptr) screen = QGuiApplication::primaryScreen();
+  SetScale(FitScale(screen));
+}
+
+void CCQuarnelDlg::SetScale(double scale) {
+  if (scale == scale_ && (host_ != nullptr) == (scale < 1.0)) return;
+  const bool shown = frame().isVisible() && !frame().isMinimized();
+  frame().hide();
+  host_.reset();
+  scale_ = scale;
+  if (scale < 1.0) host_ = std::make_unique<ScaledWindowHost>(*this, scale, shape_);
+  // A new top-level window: mapped anew, it is placed for its new size.
+  if (shown) RestoreWindow();
 }
 
 }  // namespace quarnel

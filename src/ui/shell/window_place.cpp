@@ -15,4 +15,11 @@ QPoint WindowPlace(const QRect& screen, const QRect& available, QSize window) {
   return {x, y};
 }
 
+QRect UsableArea(const QRect& screen, const QRect& available, bool platformTellsPanels) {
+  if (platformTellsPanels || available != screen) return available;
+  // A screen too small for both margins keeps what it has.
+  if (screen.height() <= 4 * kUntoldPanelMargin) return available;
+  return screen.adjusted(0, kUntoldPanelMargin, 0, -kUntoldPanelMargin);
+}
+
 }  // namespace quarnel

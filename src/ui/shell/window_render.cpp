@@ -120,6 +120,8 @@ int RunRender(const std::filesystem::path& folder, const std::filesystem::path& 
   // The cycle's control updates are queued to this thread; let them land.
   QCoreApplication::processEvents();
   QCoreApplication::sendPostedEvents();
+  // Never shown, so the page still holds the values for its controls.
+  window.monitorPage()->ApplyPendingValues();
   const bool pagesWritten = RenderWindowPages(window, folder);
   const bool popupsWritten = RenderPopups(window, folder);
   return pagesWritten && popupsWritten ? 0 : 1;

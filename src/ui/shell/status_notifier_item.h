@@ -1,0 +1,57 @@
+// The program's own tray icon as a StatusNotifierItem on the session bus, for Wayland
+// desktops whose tray comes after the program: Qt decides once per process whether a
+// D-Bus tray exists, so a panel or an extension started later would never get Qt's icon.
+// This item watches for org.kde.StatusNotifierWatcher and registers with every watcher
+// that appears, for as long as the program runs.
+#pragma once
+
+#include <QDBusConnection>
+#include <QDBusVirtualObject>
+#include <QImage>
+#include <QString>
+#include <functional>
+
+class QDBusServiceWatcher;
+
+namespace quarnel {
+
+class StatusNotifierItem : public QDBusVirtualObject {
+ public:
+  // Registers the item's service and object on `bus`; nothing is shown until a watcher
+  // takes it. `onActivate` runs on a click (Activate or SecondaryActivate), on the thread
+  // that owns this object.
+  StatusNotifierItem(const QDBusConnection& bus, const QString& title, const QImage& icon,
+                     std::function<void()> onActivate);
+  ~StatusNotifierItem() override;
+
+  StatusNotifierItem(const StatusNotifierItem&) = delete;
+  StatusNotifierItem& operator=(const StatusNotifierItem&) = delete;
+
+  // The bus name under which the item is known ("org.kde.StatusNotifierItem-PID-N").
+  const QString& serviceName() const { return service_; }
+  // A watcher exists and accepted the item.
+  bool registered() const { return registered_; }
+  // Told whenever registered() changes.
+  std::function<void(bool)> onRegisteredChanged;
+
+  void setToolTip(const QString& text);
+
+  QString introspect(const QString& path) const override;
+  bool handleMessage(const QDBusMessage& message, const QDBusConnection& connection) override;
+
+ private:
+  void RegisterWithWatcher();
+  void SetRegistered(bool registered);
+  QVariant Property(const QString& name) const;
+
+  QDBusConnection bus_;
+  QString service_;
+  QString title_;
+  QString toolTip_;
+  QImage icon_;
+  std::function<void()> onActivate_;
+  QDBusServiceWatcher* watcher_ = nullptr;
+  bool registered_ = false;
+};
+
+}  // namespace quarnel

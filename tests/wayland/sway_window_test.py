@@ -1,0 +1,340 @@
+#!/usr/bin/env python3
+"""The window program on a real Wayland compositor: sway, headless, with wayvnc's virtual
+pointer as the mouse and waybar as panel and tray.
+
+- the settings popup opens below the gear, a click on Fahrenheit is saved, and the popup
+  closes once the pointer has left it;
+- a tray that comes after the program gets its icon, and the window shown for lack of a
+  tray goes to it;
+- a window hidden in the tray comes back on a second start;
+- at scale 2 with a 30-pixel panel the window fits the screen below the panel, whether it
+  started there or the scale changed while it was shown.
+
+Run as root (as CI does), it runs the compositor and the program as an unprivileged user
+it creates. Exits 77 (skipped) only when the compositor cannot start here.
+
+usage: sway_window_test.py BIN_DIR
+"""
+import json
+import os
+import pwd
+import shutil
+import subprocess
+import sys
+import tempfile
+import time
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from rfb_pointer import RfbPointer  # noqa: E402
+
+SKIP = 77
+USER = "quarnel-wayland-test"
+# Where the main window puts the settings button, and where the popup's slate shows.
+GEAR = (945 + 12, 20 + 12)
+SLATE = (68, 79, 100)
+
+
+def fail(message):
+    print(f"FAIL: {message}")
+    sys.exit(1)
+
+
+def wait_for(predicate, timeout=10.0, step=0.1):
+    deadline = time.monotonic() + timeout
+    while time.monotonic() < deadline:
+        value = predicate()
+        if value:
+            return value
+        time.sleep(step)
+    return None
+
+
+class Session:
+    """sway and its helpers, run as `user` in a private runtime folder."""
+
+    def __init__(self, bindir, user):
+        self.user = user
+        self.procs = []
+        self.scale = 1
+        self.runtime = tempfile.mkdtemp(prefix="quarnel-sway-")
+        os.chmod(self.runtime, 0o700)
+        # A copy the test user can reach wherever the build tree is (CI's may be in /root).
+        self.bindir = os.path.join(self.runtime, "bin")
+        os.mkdir(self.bindir)
+        for name in os.listdir(bindir):
+            path = os.path.join(bindir, name)
+            if name == "Resources":
+                shutil.copytree(path, os.path.join(self.bindir, name))
+            elif name == "quarnel" or name.endswith(".so"):
+                shutil.copy2(path, self.bindir)
+        if user is not None:
+            entry = pwd.getpwnam(user)
+            for root, dirs, files in os.walk(self.runtime):
+                for name in [root] + [os.path.join(root, n) for n in dirs + files]:
+                    os.chown(name, entry.pw_uid, entry.pw_gid)
+        self.config = os.path.join(self.runtime, "config")
+        self.env = {
+            "PATH": "/usr/bin:/bin",
+            "XDG_RUNTIME_DIR": self.runtime,
+            "XDG_CONFIG_HOME": os.path.join(self.runtime, "config-home"),
+            "HOME": self.runtime,
+            "LANG": "en_US.UTF-8",
+        }
+        self.write("sway.conf", "output HEADLESS-1 resolution 1920x1080 scale 1\n"
+                                "default_border none\n"
+                                "for_window [app_id=\"quarnel\"] floating enable\n")
+        self.write("wayvnc.conf", "")
+        self.write("waybar.json", json.dumps({"layer": "top", "position": "top", "height": 30,
+                                              "modules-right": ["tray"]}))
+
+    def write(self, name, text):
+        path = os.path.join(self.runtime, name)
+        with open(path, "w") as f:
+            f.write(text)
+        self.own(path)
+        return path
+
+    def own(self, path):
+        if self.user is not None:
+            entry = pwd.getpwnam(self.user)
+            os.chown(path, entry.pw_uid, entry.pw_gid)
+
+    def command(self, argv):
+        prefix = ["runuser", "-u", self.user, "--"] if self.user is not None else []
+        return prefix + ["env", "-i"] + [f"{k}={v}" for k, v in self.env.items()] + argv
+
+    def spawn(self, argv, log):
+        out = open(os.path.join(self.runtime, log), "w")
+        proc = subprocess.Popen(self.command(argv), stdout=out, stderr=subprocess.STDOUT)
+        self.procs.append(proc)
+        return proc
+
+    def run(self, argv, timeout=20):
+        return subprocess.run(self.command(argv), capture_output=True, text=True, timeout=timeout)
+
+    def start(self):
+        self.env.update(WLR_BACKENDS="headless", WLR_LIBINPUT_NO_DEVICES="1",
+                        WLR_RENDERER="pixman")
+        self.spawn(["sway", "-c", os.path.join(self.runtime, "sway.conf")], "sway.log")
+        sock = wait_for(lambda: [n for n in os.listdir(self.runtime)
+                                 if n.startswith("sway-ipc.")], 15)
+        if not sock or not os.path.exists(os.path.join(self.runtime, "wayland-1")):
+            return False
+        self.env["SWAYSOCK"] = os.path.join(self.runtime, sock[0])
+        self.env["WAYLAND_DISPLAY"] = "wayland-1"
+        bus = self.run(["dbus-daemon", "--session", "--fork", "--print-address"])
+        if bus.returncode != 0:
+            fail(f"no session bus: {bus.stderr}")
+        self.env["DBUS_SESSION_BUS_ADDRESS"] = bus.stdout.strip()
+        vnc = os.path.join(self.runtime, "vnc.sock")
+        self.spawn(["wayvnc", "-C", os.path.join(self.runtime, "wayvnc.conf"), "-u", vnc],
+                   "wayvnc.log")
+        if not wait_for(lambda: os.path.exists(vnc), 10):
+            fail("wayvnc did not start: " + self.log("wayvnc.log"))
+        self.pointer = RfbPointer(vnc)
+        return True
+
+    # The pointer, like a screenshot, counts in the output's pixels.
+    def move(self, x, y):
+        self.pointer.move(int(x * self.scale), int(y * self.scale))
+
+    def click(self, x, y):
+        self.pointer.click(int(x * self.scale), int(y * self.scale))
+
+    def log(self, name):
+        try:
+            with open(os.path.join(self.runtime, name)) as f:
+                return f.read()[-2000:]
+        except OSError:
+            return ""
+
+    def swaymsg(self, *args):
+        result = self.run(["swaymsg", *args])
+        if result.returncode != 0:
+            fail(f"swaymsg {args}: {result.stdout} {result.stderr}")
+        return result.stdout
+
+    def window(self):
+        """The quarnel window's rectangle on screen, or None when it is not mapped."""
+        def walk(node):
+            if node.get("app_id") == "quarnel" and node.get("visible"):
+                return node["rect"]
+            for child in node.get("nodes", []) + node.get("floating_nodes", []):
+                found = walk(child)
+                if found:
+                    return found
+            return None
+        return walk(json.loads(self.swaymsg("-t", "get_tree")))
+
+    def pixel(self, x, y):
+        # Screenshots are in the output's pixels, positions in the compositor's units.
+        x, y = x * self.scale, y * self.scale
+        shot = os.path.join(self.runtime, "shot.png")
+        result = self.run(["grim", shot])
+        if result.returncode != 0:
+            fail(f"grim: {result.stderr}")
+        text = subprocess.run(["convert", shot, "-format", f"%[fx:int(255*p{{{x},{y}}}.r)],"
+                               f"%[fx:int(255*p{{{x},{y}}}.g)],%[fx:int(255*p{{{x},{y}}}.b)]",
+                               "info:"], capture_output=True, text=True).stdout
+        return tuple(int(v) for v in text.split(","))
+
+    def quarnel(self, config):
+        env = dict(QT_QPA_PLATFORM="wayland")
+        saved = dict(self.env)
+        self.env.update(env)
+        proc = self.spawn([os.path.join(self.bindir, "quarnel"), "--config-dir", config],
+                          "quarnel.log")
+        self.env = saved
+        return proc
+
+    def stop(self):
+        for proc in reversed(self.procs):
+            proc.terminate()
+            try:
+                proc.wait(5)
+            except subprocess.TimeoutExpired:
+                proc.kill()
+                proc.wait()
+        self.procs = []
+        subprocess.run(["pkill", "-u", self.user, "-x", "dbus-daemon"] if self.user else
+                       ["true"], capture_output=True)
+        shutil.rmtree(self.runtime, ignore_errors=True)
+
+
+def near(a, b, slack=6):
+    return all(abs(x - y) <= slack for x, y in zip(a, b))
+
+
+def popup_case(s):
+    config = os.path.join(s.runtime, "popup")
+    os.mkdir(config)
+    s.own(config)
+    proc = s.quarnel(config)
+    # No tray: the window starts shown.
+    rect = wait_for(s.window, 15)
+    if not rect:
+        fail("the window never showed: " + s.log("quarnel.log"))
+    time.sleep(1)
+    gear = (rect["x"] + GEAR[0], rect["y"] + GEAR[1])
+    s.click(*gear)
+    # 82 x 101 hanging from the button's lower-left corner: its slate bottom row.
+    slate_at = (rect["x"] + 945 + 40, rect["y"] + 44 + 95)
+    if not wait_for(lambda: near(s.pixel(*slate_at), SLATE), 5, 0.3):
+        fail(f"no popup below the gear: {s.pixel(*slate_at)} at {slate_at}")
+    fahrenheit = (rect["x"] + 945 + 20, rect["y"] + 44 + 25)
+    s.move(gear[0], gear[1] + 20)
+    s.click(*fahrenheit)
+    ini = os.path.join(config, "Setting.ini")
+
+    def saved():
+        with open(ini) as f:
+            return "TEMPERATURE=0" in f.read()
+    if not wait_for(saved, 5):
+        fail("the click on Fahrenheit was not saved")
+    s.move(rect["x"] + 300, rect["y"] + 300)
+    if not wait_for(lambda: not near(s.pixel(*slate_at), SLATE), 5, 0.3):
+        fail("the popup stayed after the pointer left it")
+    print("ok: the popup opens at the gear, saves Fahrenheit and closes on leaving")
+    return proc
+
+
+def late_tray_case(s, proc):
+    # The window from the popup case was shown for lack of a tray; a panel with a tray comes.
+    s.spawn(["waybar", "-c", os.path.join(s.runtime, "waybar.json")], "waybar.log")
+
+    def items():
+        result = s.run(["dbus-send", "--session", "--print-reply",
+                        "--dest=org.kde.StatusNotifierWatcher", "/StatusNotifierWatcher",
+                        "org.freedesktop.DBus.Properties.Get",
+                        "string:org.kde.StatusNotifierWatcher",
+                        "string:RegisteredStatusNotifierItems"])
+        return "StatusNotifierItem" in result.stdout and result.stdout
+    if not wait_for(items, 20, 0.5):
+        fail("the late tray never got the icon: " + s.log("waybar.log") + s.log("quarnel.log"))
+    if not wait_for(lambda: s.window() is None, 10):
+        fail("the window shown for lack of a tray did not go to the tray")
+    print("ok: a tray that comes late gets the icon and takes the window")
+    proc.terminate()
+    proc.wait(10)
+
+
+def shown_by_second_start(s, config):
+    subprocess.run(s.command([os.path.join(s.bindir, "quarnel"), "--config-dir", config]),
+                   timeout=20)
+    rect = wait_for(s.window, 10)
+    if not rect:
+        fail("a second start did not show the window: " + s.log("quarnel.log"))
+    return rect
+
+
+def fits_below_panel(rect):
+    # 1920 x 1080 at scale 2 is 960 x 540, less the 30-pixel panel.
+    return rect["width"] <= 960 and rect["y"] >= 30 and rect["y"] + rect["height"] <= 540
+
+
+def fit_case(s):
+    config = os.path.join(s.runtime, "fit")
+    os.mkdir(config)
+    s.own(config)
+    # The waybar of the tray case is the panel; with a tray the window starts in it, and a
+    # second start brings it back.
+    proc = s.quarnel(config)
+    time.sleep(3)
+    rect = shown_by_second_start(s, config)
+    if (rect["width"], rect["height"]) != (1049, 600):
+        fail(f"at scale 1 the window is not whole: {rect}")
+    s.swaymsg("output", "HEADLESS-1", "scale", "2")
+    s.scale = 2
+    rect = wait_for(lambda: (r := s.window()) and fits_below_panel(r) and r, 10, 0.3)
+    if not rect:
+        fail(f"after the scale went to 2 the window does not fit: {s.window()}")
+    print(f"ok: a hidden window comes back on a second start, and is fitted again when the "
+          f"scale goes to 2: {rect}")
+    # The shrunk window's popup still hangs below its gear, at its usual size.
+    f = rect["width"] / 1049.0
+    s.click(int(rect["x"] + GEAR[0] * f), int(rect["y"] + GEAR[1] * f))
+    slate_at = (int(rect["x"] + 945 * f) + 40, int(rect["y"] + 44 * f) + 95)
+    if not wait_for(lambda: near(s.pixel(*slate_at), SLATE), 5, 0.3):
+        fail(f"no popup below the shrunk window's gear: {s.pixel(*slate_at)} at {slate_at}")
+    s.move(rect["x"] + 100, rect["y"] + 200)
+    print("ok: the shrunk window's popup opens below its gear")
+    proc.terminate()
+    proc.wait(10)
+
+    # Started at scale 2: fitted from the start.
+    proc = s.quarnel(config)
+    time.sleep(3)
+    rect = shown_by_second_start(s, config)
+    if not fits_below_panel(rect):
+        fail(f"started at scale 2 the window does not fit below the panel: {rect}")
+    print(f"ok: started at scale 2 the window fits below the panel: {rect}")
+    proc.terminate()
+    proc.wait(10)
+
+
+def main():
+    bindir = os.path.abspath(sys.argv[1])
+    for tool in ("sway", "wayvnc", "waybar", "grim", "dbus-daemon", "convert"):
+        if shutil.which(tool) is None:
+            fail(f"{tool} is not installed (scripts/deps.sh installs it)")
+    user = None
+    if os.geteuid() == 0:
+        user = USER
+        if subprocess.run(["id", "-u", user], capture_output=True).returncode != 0:
+            subprocess.run(["useradd", "--system", "--no-create-home", "--shell",
+                            "/usr/sbin/nologin", user], check=True)
+    s = Session(bindir, user)
+    try:
+        if not s.start():
+            print("SKIP: sway cannot start here: " + s.log("sway.log"))
+            sys.exit(SKIP)
+        proc = popup_case(s)
+        late_tray_case(s, proc)
+        fit_case(s)
+    finally:
+        s.stop()
+    print("5 passed, 0 failed")
+
+
+if __name__ == "__main__":
+    main()
