@@ -128,7 +128,10 @@ void StreamingSession::Darken() {
 }
 
 void StreamingSession::Resume() {
-  if (!started_ || stopped_ || engine_->Running()) return;
+  // Still asleep or locked: logind's word ends that, not a caller's.
+  if (!started_ || stopped_ || engine_->Running() || (logind_ != nullptr && logind_->Dark())) {
+    return;
+  }
   Rescan();
   engine_->Start();
 }

@@ -101,8 +101,8 @@ class StreamingSession {
   // more than once.
   void Stop();
   // The worker pauses and the all-off frame goes out (the machine going to sleep, the
-  // session locked or ending); Resume scans the ports again and streams on. Only between
-  // Start and Stop.
+  // session locked or ending); Resume scans the ports again and streams on, unless logind
+  // still has the display dark. Only between Start and Stop.
   void Darken();
   void Resume();
 
@@ -140,7 +140,6 @@ class StreamingSession {
   int LogindFd() const;
   // Acts on everything logind said; `onLinkChange` when a resume found other displays.
   void ReadLogind(const std::function<void()>& onLinkChange = {});
-  const LogindWatch* logind() const { return logind_.get(); }
 
   // How often RetryNamedPorts should run; nothing when no port was named.
   std::optional<std::chrono::milliseconds> PortRetryInterval() const;

@@ -205,6 +205,9 @@ TEST(StreamingSession, SleepLeavesTheDisplayDarkAndTheWakeStreamsAgain) {
   const std::size_t dark = display.Frames().size();
   std::this_thread::sleep_for(100ms);  // ten cycles, were the worker running
   EXPECT_EQ(display.Frames().size(), dark);
+  // Only the wake ends the sleep (the window's resume after a cancelled logout does not).
+  session.Resume();
+  EXPECT_FALSE(session.engine().Running());
 
   int linkChanges = 0;
   rig.logind->Push(LogindEvent::kWoke);
