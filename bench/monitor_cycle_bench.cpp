@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // One whole worker cycle: five ReadSensors on the real provider reading the AMD desktop
 // fixture, the control updates, and one frame to a display on a pty.
 #include <benchmark/benchmark.h>

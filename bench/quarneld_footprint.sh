@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # quarneld streaming to the simulated display at 1 Hz: CPU share of one core and resident
 # memory after SECONDS (default 60). Usage: bench/quarneld_footprint.sh [BUILD_DIR] [SECONDS]
 set -euo pipefail

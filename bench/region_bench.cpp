@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The window shape of the main window's background; it is cut once at start-up, on the UI
 // thread, so it should stay well below a frame (target: under 2 ms).
 #include <benchmark/benchmark.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // One monitor cycle's five ReadSensors calls on the real provider, reading the AMD desktop
 // fixture tree.
 #include <benchmark/benchmark.h>

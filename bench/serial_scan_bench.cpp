@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // How long one Scan takes over N silent ports. Probing them all at once keeps it near the
 // single 100 ms wait instead of 100 ms per port. And how long it takes on a machine whose
 // serial ports are all other devices: none is opened, so there is no wait at all.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Loading and writing Setting.ini: a normal file, and 15 MB of blank lines (under the size
 // cap), which must still load in well under a second and within a few times its size.
 #include <benchmark/benchmark.h>

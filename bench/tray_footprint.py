@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Start-up time, memory and idle CPU of the tray application `quarnel`.
 
 Runs quarnel under an X server (Xvfb on a free display unless --display is given) with a

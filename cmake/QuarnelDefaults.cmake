@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Warnings and sanitizers for every target of the project, applied per target so that
 # third-party code pulled in by find_package is never compiled with our -Werror.
 

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Install rules of packaging/ and the Debian package: `cpack -G DEB` in a build folder.
 # The package installs where the build was configured to (CMAKE_INSTALL_PREFIX), because the
 # programs carry their install folders (provider library, Resources/) as absolute paths:
@@ -35,7 +36,8 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 if(QUARNEL_WITH_UI)
   set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins, libqt6svg6, fonts-noto-cjk, hicolor-icon-theme")
 endif()
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "udev")
+# udev's records name the hardware; the PCI id list names it where udev keeps none.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "udev, pci.ids")
 set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA
   ${PROJECT_SOURCE_DIR}/packaging/deb/postinst
   ${PROJECT_SOURCE_DIR}/packaging/deb/postrm)

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The six window backgrounds embedded in the program with Qt's resource system, one per
 // window id. Link quarnel_backgrounds to have them.
 #pragma once

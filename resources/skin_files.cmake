@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Every picture of the skin folder Resources/, by the names the windows load.
 set(_quarnel_three_looks ReCom Set Min Close HD_Mon HD_Info Tft Temp0 Temp1 Start Version
     Animation Turn)

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Installs the Debian packages that building, running and testing Quarnel need, when missing.
 # Sourced by scripts/run and scripts/test; safe to run again.
 set -euo pipefail
@@ -12,7 +13,7 @@ QUARNEL_PACKAGES=(
   python3-dbusmock
   umockdev gir1.2-umockdev-1.0 python3-gi
   fonts-noto-cjk fontconfig
-  xvfb xauth x11-utils imagemagick trayer dbus-daemon dbus-bin
+  xvfb xauth x11-utils imagemagick trayer dbus-daemon dbus-bin at-spi2-core python3-pyatspi
   sway waybar wayvnc grim qt6-wayland
   desktop-file-utils udev systemd
   dpkg-dev debootstrap

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The groups of pictures the generator draws, and the places the windows put controls
 // at, which the backgrounds leave free and the skin pictures are sized to fit.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Shared palette, fonts and drawing helpers of the artwork generator, so that every
 // picture comes out in one style.
 #pragma once

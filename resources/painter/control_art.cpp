@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Button faces, switches, tabs, the gauge face and the bar pictures. Buttons are drawn on
 // transparent canvases: the button control lays them over its parent's pixels.
 #include <QLinearGradient>

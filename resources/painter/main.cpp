@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Draws every skin picture, the six window backgrounds and the program icon; then, with
 // the English translation, the pictures that carry captions once more into the folders'
 // "en" subfolders. Pictures and backgrounds are drawn twice: at one pixel per unit and,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Preview tiles: what the small display shows for one metric, as a landscape ("_H") and a
 // portrait ("_V") screen, with sample values.
 #include <QLinearGradient>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The six window backgrounds. Their shapes follow the rule that a pixel belongs to the
 // window exactly when its alpha is 255, so every edge that must be cut is drawn below 255.
 #include <QPainterPath>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Where the device code says what happened to a display: opened, removed, a failed write.
 // The programs log to standard error (the journal for the service and the session); tests
 // collect the lines.

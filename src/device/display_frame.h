@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The 18-byte frames the serial display understands. Everything here is a pure function
 // of its arguments, so the exact bytes can be checked without a device.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "device/display_frame_reader.h"
 
 #include <algorithm>

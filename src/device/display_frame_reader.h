@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Cuts a byte stream into display frames. Bytes may arrive split, glued together or mixed
 // with garbage: anything before a lead byte is dropped, and after a frame that fails its
 // checks the reader resynchronises on the next lead byte.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The one description of the values the display shows: for each, where it sits in the
 // serial rotation and the HID report, which record byte and Setting.ini key switch it, which
 // snapshot field feeds it, which monitor row shows it and which preview tile pictures it.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The one home of the displays Quarnel drives: each model's USB ids and the protocol that
 // reaches it. Port choice, the device-notice rules, the HID sender and the udev rules in
 // packaging/ (checked by a test) all follow this table.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The HID display as the rest of the program sees it: open by ids, write reports, close.
 // One implementation calls hidapi; tests put a recording one in its place.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "device/hid_report.h"
 
 #include "device/display_metrics.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The 65-byte HID output report that carries all ten values at once.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Sends the HID report once per cycle and owns the HID display's handle.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What logind says about the machine and the user's session: about to sleep, woken, locked,
 // unlocked; and the delay lock that holds a sleep back until the display is dark.
 //

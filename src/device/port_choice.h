@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Which serial ports the scan may write its probe into. Only the display's own ports are
 // probed unasked: an adapter, a modem, a microcontroller or a console must never receive a
 // byte, nor have its line settings or its pending input touched.

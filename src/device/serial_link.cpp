@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "device/serial_link.h"
 
 #include <sys/stat.h>
@@ -229,6 +230,15 @@ std::size_t CSerialLink::ClosePortsOfDevice(std::string_view usbDevpath) {
     if (ports_[slot] && IsWithinDevice(entries_[slot].usbDevpath, usbDevpath)) {
       ClosePort(slot, "removed");
     }
+  }
+  return held_.load();
+}
+
+std::size_t CSerialLink::DropHungUpPorts() {
+  std::lock_guard lock(mutex_);
+  const std::size_t end = std::min(entries_.size(), kSlotCount);
+  for (std::size_t slot = 0; slot < end; ++slot) {
+    if (ports_[slot] && ports_[slot]->HungUp()) ClosePort(slot, "gone (hung up)");
   }
   return held_.load();
 }

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The link to serial displays: finds them by probing the display's serial ports (and the
 // ports the user names) and writes every later frame to each port that answered.
 #pragma once
@@ -96,6 +97,10 @@ class CSerialLink {
   // still held. Nothing is read from sysfs: the kernel has removed the device's entries by
   // the time udev reports the removal.
   std::size_t ClosePortsOfDevice(std::string_view usbDevpath);
+
+  // Closes the held ports whose device has hung up (a named port's display that went away
+  // sends no udev notice) and returns how many ports are still held.
+  std::size_t DropHungUpPorts();
 
   std::size_t HeldPortCount() const { return held_.load(); }
   std::vector<HeldPort> HeldPorts() const;

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // One open serial port, as the link needs it: bounded writes and a read of whatever has
 // already arrived. The Linux implementation sits in serial_port_linux.cpp; tests use real
 // pseudo-terminals through it.
@@ -31,6 +32,9 @@ class SerialPort {
   virtual WriteOutcome Write(std::span<const std::uint8_t> bytes) = 0;
   // Reads what has arrived so far without waiting.
   virtual ReadOutcome ReadAvailable(std::span<std::uint8_t> buffer) = 0;
+  // Whether the device behind the port has gone (the line hung up), asked without waiting
+  // and without writing: a display that went away is noticed before the next frame is due.
+  virtual bool HungUp() { return false; }
 };
 
 enum class OpenFault {

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Which serial ports the machine has: the ttys of /sys/class/tty with a device behind them,
 // each with the USB device it belongs to.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/file.h>
@@ -84,6 +85,11 @@ class LinuxSerialPort final : public SerialPort {
       if ((entry.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0) return WriteOutcome::kGone;
     }
     return WriteOutcome::kWritten;
+  }
+
+  bool HungUp() override {
+    pollfd entry{fd_, 0, 0};
+    return ::poll(&entry, 1, 0) == 1 && (entry.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0;
   }
 
   ReadOutcome ReadAvailable(std::span<std::uint8_t> buffer) override {

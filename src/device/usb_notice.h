@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // USB devices coming and going, told in the interface-name form that the device rules match.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Watches USB devices come and go and hands out the notices that the device rules act on.
 //
 // Made for both kinds of event loop: the daemon polls Fd() with its other descriptors, the

@@ -1,8 +1,11 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include <libudev.h>
 
 #include <optional>
 #include <string>
+#include <utility>
 
+#include "device/udev_event_socket.h"
 #include "device/usb_notice_monitor.h"
 
 namespace quarnel {
@@ -48,50 +51,31 @@ std::optional<UsbEvent> EventFrom(udev_device* device) {
 
 class UdevNoticeMonitor final : public UsbNoticeMonitor {
  public:
-  UdevNoticeMonitor(udev* context, udev_monitor* monitor) : udev_(context), monitor_(monitor) {}
-  UdevNoticeMonitor(const UdevNoticeMonitor&) = delete;
-  UdevNoticeMonitor& operator=(const UdevNoticeMonitor&) = delete;
-  ~UdevNoticeMonitor() override {
-    udev_monitor_unref(monitor_);
-    udev_unref(udev_);
-  }
+  explicit UdevNoticeMonitor(std::unique_ptr<UdevEventSocket> socket)
+      : socket_(std::move(socket)) {}
 
-  int Fd() const override { return udev_monitor_get_fd(monitor_); }
+  int Fd() const override { return socket_->Fd(); }
 
   std::vector<DeviceNotice> ReadPending() override {
     std::vector<DeviceNotice> notices;
-    // The socket is non-blocking: receiving returns null once the queue is empty.
-    while (udev_device* device = udev_monitor_receive_device(monitor_)) {
+    socket_->ReadPending([&notices](udev_device* device) {
       if (const auto event = EventFrom(device)) {
         if (auto notice = NoticeFor(*event)) notices.push_back(std::move(*notice));
       }
-      udev_device_unref(device);
-    }
+    });
     return notices;
   }
 
  private:
-  udev* udev_;
-  udev_monitor* monitor_;
+  std::unique_ptr<UdevEventSocket> socket_;
 };
 
 }  // namespace
 
 std::unique_ptr<UsbNoticeMonitor> MakeUdevNoticeMonitor() {
-  udev* context = udev_new();
-  if (context == nullptr) return nullptr;
-  udev_monitor* monitor = udev_monitor_new_from_netlink(context, "udev");
-  // Events are sorted here (EventFrom) rather than by libudev's socket filter: the filter
-  // matches hashes in each message's header, which the USB emulation our hot-plug tests run
-  // under (umockdev) does not fill in so that they match, and a machine sees few enough
-  // device events that reading the others costs nothing.
-  if (monitor == nullptr || udev_monitor_enable_receiving(monitor) < 0 ||
-      udev_monitor_get_fd(monitor) < 0) {
-    if (monitor != nullptr) udev_monitor_unref(monitor);
-    udev_unref(context);
-    return nullptr;
-  }
-  return std::make_unique<UdevNoticeMonitor>(context, monitor);
+  auto socket = UdevEventSocket::Open();
+  if (!socket) return nullptr;
+  return std::make_unique<UdevNoticeMonitor>(std::move(socket));
 }
 
 }  // namespace quarnel

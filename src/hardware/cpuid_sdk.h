@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The provider's entry points, fetched once through its QueryInterface export.
 #pragma once
 

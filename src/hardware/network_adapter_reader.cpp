@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "hardware/network_adapter_reader.h"
 
 #include <algorithm>
@@ -9,6 +10,7 @@
 #include <system_error>
 #include <vector>
 
+#include "hardware/device_database.h"
 #include "hardware/text_file.h"
 #include "text/bounded_file.h"
 #include "text/key_value.h"
@@ -38,53 +40,24 @@ struct Interface {
   long index = std::numeric_limits<long>::max();
 };
 
-std::string LinkTargetName(const fs::path& link) {
-  std::error_code error;
-  const fs::path target = fs::read_symlink(link, error);
-  if (error) return {};
-  return target.filename().string();
-}
-
-std::string DatabaseModel(const std::string& root, const std::string& entry) {
-  const text::FileText file =
-      text::ReadBoundedFile(UnderRoot(root, "/run/udev/data/" + entry), kMaxSystemFileBytes);
-  if (!file.ok()) return {};
-  return text::ValidUtf8(text::UdevProperty(file.text, "ID_MODEL_FROM_DATABASE").value_or(""));
-}
-
-std::string AdapterName(const std::string& root, const Interface& interface) {
+std::string AdapterName(DeviceDatabase& database, const Interface& interface) {
   std::string name;
   if (interface.index != std::numeric_limits<long>::max()) {
-    name = DatabaseModel(root, "n" + std::to_string(interface.index));
+    name = database.NameOfRecord("n" + std::to_string(interface.index));
     if (!name.empty()) return name;
   }
-  const fs::path device = interface.folder / "device";
-  const std::string deviceName = LinkTargetName(device);
-  if (!deviceName.empty()) {
-    std::vector<std::string> subsystems;
-    const std::string subsystem = LinkTargetName(device / "subsystem");
-    if (!subsystem.empty()) {
-      subsystems.push_back(subsystem);
-    } else {
-      subsystems = {"pci", "usb"};
-    }
-    for (const std::string& each : subsystems) {
-      name = DatabaseModel(root, "+" + each + ":" + deviceName);
-      if (!name.empty()) return name;
-      // A USB adapter's interface ("1-2:1.0") carries no model; its device ("1-2") does.
-      const auto colon = deviceName.find(':');
-      if (each == "usb" && colon != std::string::npos) {
-        name = DatabaseModel(root, "+usb:" + deviceName.substr(0, colon));
-        if (!name.empty()) return name;
-      }
-    }
-  }
-  return interface.name;
+  name = database.NameOf(interface.folder / "device");
+  return name.empty() ? interface.name : name;
 }
 
 }  // namespace
 
 std::string ReadNetworkAdapterName(const std::string& root) {
+  DeviceDatabase database(root);
+  return ReadNetworkAdapterName(root, database);
+}
+
+std::string ReadNetworkAdapterName(const std::string& root, DeviceDatabase& database) {
   const fs::path netFolder = UnderRoot(root, "/sys/class/net");
   std::error_code error;
   std::vector<Interface> interfaces;
@@ -106,7 +79,7 @@ std::string ReadNetworkAdapterName(const std::string& root) {
       interfaces.begin(), interfaces.end(), [](const Interface& a, const Interface& b) {
         return a.index != b.index ? a.index < b.index : a.name < b.name;
       });
-  return text::ValidUtf8(AdapterName(root, *first));
+  return text::ValidUtf8(AdapterName(database, *first));
 }
 
 }  // namespace quarnel

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The provider's device and sensor class codes that Quarnel reads.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The one description of the sensor cycle: which sensor classes a cycle reads and in what
 // order, and the ten snapshot fields with the device and sensor class that feed each, its
 // unit and the Setting.ini key that pins its source. The worker, `quarneld --sensors`,

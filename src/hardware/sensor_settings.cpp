@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "hardware/sensor_settings.h"
 
 #include "hardware/sensor_cycle.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The latest sensor values, as the provider reported them (no range check, no reset).
 #pragma once
 

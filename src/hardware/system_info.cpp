@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "hardware/system_info.h"
 
 #include <dlfcn.h>
@@ -9,6 +10,8 @@
 #include <utility>
 
 #include "hardware/cpuid_sdk.h"
+#include "hardware/device_database.h"
+#include "hardware/display_adapter_reader.h"
 #include "hardware/network_adapter_reader.h"
 #include "hardware/os_release_reader.h"
 #include "hardware/provider_location.h"
@@ -67,11 +70,16 @@ CSystemInfo::CSystemInfo(SystemInfoOptions options) : options_(std::move(options
 
 CSystemInfo::~CSystemInfo() {
   if (sdk_ != nullptr) {
-    if (sdk_->close != nullptr) sdk_->close(sdk_->instance);
-    if (sdk_->destroy != nullptr) sdk_->destroy(sdk_->instance);
+    StopProvider();
     sdk_.reset();
   }
   if (library_ != nullptr) dlclose(library_);
+}
+
+void CSystemInfo::StopProvider() {
+  if (sdk_->close != nullptr) sdk_->close(sdk_->instance);
+  if (sdk_->destroy != nullptr) sdk_->destroy(sdk_->instance);
+  sdk_->instance = nullptr;
 }
 
 void CSystemInfo::LoadSdk(const std::string& folder, const std::string& fileName) {
@@ -95,7 +103,11 @@ void CSystemInfo::LoadSdk(const std::string& folder, const std::string& fileName
   loadProblem_.clear();
   library_ = library;
   sdk_ = std::make_unique<CPUIDSDK>(queryInterface);
+  StartProvider();
+  TakeNotes();
+}
 
+void CSystemInfo::StartProvider() {
   // A tree other than "/" goes to the provider too, so sensors and inventory agree; "/"
   // leaves the provider its own default (the root variable of its environment).
   const bool otherRoot = options_.root != "/" && !options_.root.empty();
@@ -117,7 +129,23 @@ void CSystemInfo::LoadSdk(const std::string& folder, const std::string& fileName
     sdk_->postInitQuery(sdk_->instance, &out);
   }
   if (sdk_->refresh != nullptr) sdk_->refresh(sdk_->instance);
-  TakeNotes();
+}
+
+void CSystemInfo::Rediscover() {
+  if (sdk_ == nullptr) return;
+  // The provider finds its sensors when it is created, so a new instance is the way to
+  // see chips and files that came or went since. Its notes were logged at load; the ones
+  // of the new instance are not kept, as other threads may be reading the first ones.
+  StopProvider();
+  StartProvider();
+  CollectDeviceClasses(sdk_->deviceCount != nullptr ? sdk_->deviceCount(sdk_->instance) : 0);
+  // Device numbers may have changed: a field says where its value came from again at its
+  // next reading, and keeps its value meanwhile.
+  for (FieldState& field : fields_) {
+    if (field.device >= 0) field.device = kNoDeviceYet;
+  }
+  DebugLine(LogCategory::kSensors, "looked for again; the provider now has " +
+                                       std::to_string(deviceClasses_.size()) + " devices");
 }
 
 void CSystemInfo::NoteLoadProblem(const std::string& problem) {
@@ -141,7 +169,7 @@ void CSystemInfo::TakeNotes() {
 
 bool CSystemInfo::StoredFrom(const SensorField& field) const {
   const auto index = static_cast<std::size_t>(&field - kSensorFields);
-  return index < std::size(kSensorFields) && fieldDevice_[index] >= 0;
+  return index < std::size(kSensorFields) && fields_[index].device != -1;
 }
 
 std::string CSystemInfo::ValueSource(const SensorField& field) const {
@@ -153,7 +181,7 @@ std::string CSystemInfo::ValueSource(const SensorField& field) const {
   const auto sourceOf = [&](int device) {
     return sdk_->TakeString(sdk_->sensorSource(sdk_->instance, device, sensorClass));
   };
-  if (fieldDevice_[index] >= 0) return sourceOf(fieldDevice_[index]);
+  if (fields_[index].device >= 0) return sourceOf(fields_[index].device);
   // No reading stored yet: the sensor that would have given it, if any.
   for (int device = static_cast<int>(deviceClasses_.size()) - 1; device >= 0; --device) {
     if (deviceClasses_[static_cast<std::size_t>(device)] != static_cast<int>(field.deviceClass)) {
@@ -178,7 +206,8 @@ void CSystemInfo::ReadSensors(SensorClass sensorClass) {
   CPUIDSDK& sdk = *sdk_;
   if (sdk.refresh != nullptr) sdk.refresh(sdk.instance);
   const int wantedClass = static_cast<int>(sensorClass);
-  const int devices = std::min(deviceCount_, static_cast<int>(deviceClasses_.size()));
+  bool storedNow[std::size(kSensorFields)] = {};
+  const int devices = static_cast<int>(deviceClasses_.size());
   for (int device = 0; device < devices; ++device) {
     // The class first: a device that feeds no field of this class is never read.
     const SensorField* field =
@@ -201,10 +230,24 @@ void CSystemInfo::ReadSensors(SensorClass sensorClass) {
     if (ok == 0) continue;
     float& stored = snapshot_.*field->value;
     stored = value;
-    fieldDevice_[field - kSensorFields] = device;
+    const auto index = static_cast<std::size_t>(field - kSensorFields);
+    fields_[index] = {device, 0};
+    storedNow[index] = true;
     if (&stored == &snapshot_.cpuTemperature && value == 0.0f) {
       snapshot_.cpuTemperature =
           sdk.processorTemperature != nullptr ? sdk.processorTemperature(sdk.instance, 0) : -1.0f;
+    }
+  }
+  // A reading that keeps failing (a chip whose driver went away, a GPU gone to sleep) is
+  // absent after a short while rather than a frozen value that looks live.
+  for (std::size_t index = 0; index < std::size(kSensorFields); ++index) {
+    FieldState& state = fields_[index];
+    if (kSensorFields[index].sensorClass != sensorClass || storedNow[index] || state.device == -1) {
+      continue;
+    }
+    if (++state.failedReads > kFailedReadsKept) {
+      state = {};
+      snapshot_.*kSensorFields[index].value = 0.0f;
     }
   }
 }
@@ -212,9 +255,26 @@ void CSystemInfo::ReadSensors(SensorClass sensorClass) {
 void CSystemInfo::CollectInventory() {
   CollectDevices();
   CollectMemory();
-  inventory_.networkAdapterName = ReadNetworkAdapterName(options_.root);
+  DeviceDatabase database(options_.root);
+  // Named as lspci names them, the adapter that drives the screen first: the provider's
+  // last adapter is the one it prefers to read, which on a hybrid laptop is the discrete
+  // card that may be asleep.
+  inventory_.displayAdapterNames = ReadDisplayAdapterNames(options_.root, database);
+  if (!inventory_.displayAdapterNames.empty()) {
+    inventory_.displayAdapterName = inventory_.displayAdapterNames.front();
+  }
+  inventory_.networkAdapterName = ReadNetworkAdapterName(options_.root, database);
   inventory_.osVersionText = ReadOsVersionText(options_.root);
-  inventory_.soundDeviceNames = ReadSoundDeviceNames(options_.root);
+  inventory_.soundDeviceNames = ReadSoundDeviceNames(options_.root, database);
+}
+
+void CSystemInfo::CollectDeviceClasses(int count) {
+  deviceClasses_.clear();
+  CPUIDSDK& sdk = *sdk_;
+  for (int device = 0; device < count; ++device) {
+    deviceClasses_.push_back(sdk.deviceClass != nullptr ? sdk.deviceClass(sdk.instance, device)
+                                                        : -1);
+  }
 }
 
 void CSystemInfo::CollectDevices() {
@@ -224,10 +284,9 @@ void CSystemInfo::CollectDevices() {
   }
   CPUIDSDK& sdk = *sdk_;
   deviceCount_ = sdk.deviceCount(sdk.instance);
-  deviceClasses_.clear();
+  CollectDeviceClasses(deviceCount_);
   for (int device = 0; device < deviceCount_; ++device) {
-    const int deviceClass = sdk.deviceClass != nullptr ? sdk.deviceClass(sdk.instance, device) : -1;
-    deviceClasses_.push_back(deviceClass);
+    const int deviceClass = deviceClasses_[static_cast<std::size_t>(device)];
     // A drive counts only with a sensor; the processor, board and GPU are named even
     // without one (a board without a fan chip, a GPU without its vendor's library).
     const int sensors =

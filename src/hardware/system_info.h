@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // CSystemInfo: the one object through which Quarnel reaches the hardware.
 #pragma once
 
@@ -70,13 +71,23 @@ class CSystemInfo {
 
   // Refreshes the provider and updates the snapshot fields of one sensor class. Only the
   // devices whose class feeds one of those fields are read: a drive's temperature would be
-  // thrown away, and reading it can keep the drive from spinning down.
+  // thrown away, and reading it can keep the drive from spinning down. A field whose
+  // reading fails keeps its last value through kFailedReadsKept such calls in a row; the
+  // next failure makes it absent (StoredFrom false, the value 0) until a reading comes.
   void ReadSensors(SensorClass sensorClass);
+  static constexpr int kFailedReadsKept = 2;
+
+  // Has the provider look for the machine's sensors again (a chip or GPU that came, went
+  // or came back with new files), from the thread that calls ReadSensors. The inventory
+  // stays as gathered; rates start over; the fields keep their values under the rule of
+  // ReadSensors. Does nothing without a provider.
+  void Rediscover();
 
   // Where the field's last stored value was read ("chip "label" file"), empty when no
   // reading was stored or the provider does not say.
   std::string ValueSource(const SensorField& field) const;
-  // True once a reading was stored in the field.
+  // True while the field holds a reading: one was stored and has not failed for longer
+  // than ReadSensors keeps it.
   bool StoredFrom(const SensorField& field) const;
   // The provider's notes, as it gave them at load.
   const std::vector<ProviderNote>& ProviderNotes() const { return notes_; }
@@ -89,6 +100,17 @@ class CSystemInfo {
   const SensorSnapshot& snapshot() const { return snapshot_; }
 
  private:
+  // A reading per field: the device it came from and the failed reads since.
+  struct FieldState {
+    int device = -1;  // -1: no reading held; kNoDeviceYet: held, its device not known
+    int failedReads = 0;
+  };
+  static constexpr int kNoDeviceYet = -2;
+
+  // Create, initialise, post-init query and refresh on the loaded library.
+  void StartProvider();
+  void StopProvider();
+  void CollectDeviceClasses(int count);
   void CollectDevices();
   void CollectMemory();
   void TakeNotes();
@@ -100,13 +122,9 @@ class CSystemInfo {
   int deviceCount_ = 0;
   HardwareInventory inventory_;
   SensorSnapshot snapshot_;
-  std::vector<int> deviceClasses_;  // per device, fixed by CollectInventory
-  // The device whose reading each field holds; -1 while none has given one.
-  std::array<int, std::size(kSensorFields)> fieldDevice_ = [] {
-    std::array<int, std::size(kSensorFields)> devices{};
-    devices.fill(-1);
-    return devices;
-  }();
+  // Per device, set by CollectInventory and again by Rediscover.
+  std::vector<int> deviceClasses_;
+  std::array<FieldState, std::size(kSensorFields)> fields_{};
   std::vector<ProviderNote> notes_;
   std::string loadProblem_;
 };

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Where the inventory readers find system files, and how much of one they accept.
 #pragma once
 

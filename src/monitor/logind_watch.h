@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The display goes dark while the machine sleeps and, when the user asks for it, while the
 // session is locked; it comes back afterwards. A delay lock held while streaming gives the
 // all-off frame time to go out before the machine sleeps.

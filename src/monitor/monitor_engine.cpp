@@ -1,5 +1,7 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "monitor/monitor_engine.h"
 
+#include <array>
 #include <cstdio>
 #include <string>
 #include <utility>
@@ -19,6 +21,21 @@ std::string Format(const char* format, double value) {
 }
 
 std::string LoadText(float load) { return std::to_string(TruncateReading(load)) + " %"; }
+
+using FoundFields = std::array<bool, std::size(kSensorFields)>;
+
+bool IsFound(const FoundFields& found, const SensorField& field) {
+  return found[static_cast<std::size_t>(&field - kSensorFields)];
+}
+
+SlotPresence PresentSlots(const FoundFields& found) {
+  SlotPresence present{};
+  for (int slot = 0; slot < kRotationSlotCount; ++slot) {
+    const DisplayMetric* metric = MetricInSlot(slot);
+    present[static_cast<std::size_t>(slot)] = metric == nullptr || IsFound(found, *metric->sensor);
+  }
+  return present;
+}
 
 }  // namespace
 
@@ -42,7 +59,6 @@ void MonitorEngine::ApplyDisplaySettings(const TftConfig& config) {
   std::lock_guard lock(stateMutex_);
   state_.config = config;
   state_.flags = DeriveSlotFlags(config);
-  state_.allOff = AllSlotsOff(state_.flags);
 }
 
 void MonitorEngine::SetUnit(TemperatureUnit unit) {
@@ -83,6 +99,8 @@ void MonitorEngine::HandleNotice(const DeviceNotice& notice) {
     case NoticeAction::kNone: break;
   }
 }
+
+void MonitorEngine::RequestSensorRediscovery() { rediscover_.store(true); }
 
 void MonitorEngine::Start() {
   std::lock_guard lock(runMutex_);
@@ -159,6 +177,8 @@ void MonitorEngine::RunCycle() {
   SensorSource* sensors = sensors_.load();
   if (sensors == nullptr) return;
   const DisplayState state = CopyState();
+  // Requests that came together make one search, made between two cycles' readings.
+  if (rediscover_.exchange(false)) sensors->Rediscover();
 
   SensorSnapshot s;
   for (const SensorClass sensorClass : kSensorCycle) {
@@ -171,17 +191,22 @@ void MonitorEngine::RunCycle() {
     }
   }
 
-  CycleReport report{s, {}};
+  CycleReport report{s, {}, {}};
+  for (std::size_t index = 0; index < std::size(kSensorFields); ++index) {
+    report.found[index] = sensors->Found(kSensorFields[index]);
+  }
   if (LinkPresent()) {
     SlotValues values;
     for (const DisplayMetric* metric : kRotationMetrics) {
       values.*metric->slotValue = TruncateReading(s.*metric->sensor->value);
     }
-    report.sent = SendNextSlot(values, state);
+    report.sent = SendNextSlot(values, state, PresentSlots(report.found));
   } else {
+    // The report has no way to say "absent": such a value goes as 0, never as a stale one.
     HidReportValues values;
     for (const DisplayMetric& metric : kDisplayMetrics) {
-      values.*metric.hidValue = TruncateReading(s.*metric.sensor->value);
+      values.*metric.hidValue =
+          IsFound(report.found, *metric.sensor) ? TruncateReading(s.*metric.sensor->value) : 0;
     }
     report.sent = SendHidReport(values);
   }
@@ -214,10 +239,19 @@ std::string MonitorEngine::BroadcastFrame(const DisplayFrame& frame) {
   return text;
 }
 
-std::string MonitorEngine::SendNextSlot(const SlotValues& values, const DisplayState& state) {
-  if (!LinkPresent()) return {};
+std::string MonitorEngine::SendNextSlot(const SlotValues& values, const DisplayState& state,
+                                        const SlotPresence& present) {
+  // A display that went away without a notice (a named port, a simulator) is let go before
+  // the frame, so the retry can find it again at once.
+  const bool linked = link_->DropHungUpPorts() > 0;
+  const bool fresh = linked && !hadLink_;
+  hadLink_ = linked;
+  if (!linked) return {};
+  // A display that has just (re)connected shows a value now, not a rotation period later.
+  if (fresh) rotation_.tick = INT32_MAX - 1;
+  const SlotFlags flags = PresentSlotFlags(state.flags, present);
   const RotationStep step =
-      NextRotationStep(rotation_, state.config.speed, state.allOff, state.flags);
+      NextRotationStep(rotation_, state.config.speed, AllSlotsOff(flags), flags);
   switch (step.kind) {
     case RotationStep::Kind::kAllOff: return BroadcastFrame(kAllOffFrame);
     case RotationStep::Kind::kSlot:

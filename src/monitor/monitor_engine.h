@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The monitor worker and the state it shares with the UI thread: about once a second it
 // samples the sensors class by class, shows the values, and feeds the display: one rotation
 // step over the serial link, or one HID report while no serial display answered.
@@ -64,6 +65,11 @@ class MonitorEngine {
   // Applies the device rules to one USB notice.
   void HandleNotice(const DeviceNotice& notice);
 
+  // Has the sensor source look for the machine's sensors again before the next cycle's
+  // readings (a sensor chip or GPU came or went). Any thread; requests made before that
+  // cycle make one search.
+  void RequestSensorRediscovery();
+
   // Starts the worker thread once; it runs cycles until Stop.
   void Start();
   // Ends the wait at once and joins; a cycle blocked in a serial write ends within the
@@ -89,7 +95,6 @@ class MonitorEngine {
   struct DisplayState {
     TftConfig config;
     SlotFlags flags{};
-    bool allOff = false;
     TemperatureUnit unit = TemperatureUnit::kFahrenheit;
   };
 
@@ -97,8 +102,10 @@ class MonitorEngine {
   void ShowRow(MonitorRow row, float value, const std::string& text);
   // One snapshot field: a gauge for a temperature, else a bar with its label.
   void ShowField(const SensorField& field, float value, bool found, TemperatureUnit unit);
-  // One rotation step; says what went to the display ("" for nothing).
-  std::string SendNextSlot(const SlotValues& values, const DisplayState& state);
+  // One rotation step over the slots that have something to send; says what went to the
+  // display ("" for nothing).
+  std::string SendNextSlot(const SlotValues& values, const DisplayState& state,
+                           const SlotPresence& present);
   std::string SendHidReport(const HidReportValues& values);
   std::string BroadcastFrame(const DisplayFrame& frame);
   void MonitorWorker();
@@ -108,12 +115,15 @@ class MonitorEngine {
   MonitorView& view_;
   MonitorOptions options_;
   std::atomic<SensorSource*> sensors_{nullptr};
+  std::atomic<bool> rediscover_{false};
 
   mutable std::mutex stateMutex_;
   DisplayState state_;
 
   // Worker-only after Start (and caller-only before it).
   RotationState rotation_;
+  // Whether the last cycle had a serial display: one that (re)connects gets a value at once.
+  bool hadLink_ = false;
 
   mutable std::mutex runMutex_;
   std::condition_variable wake_;

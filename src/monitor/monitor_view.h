@@ -1,10 +1,14 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What the monitor worker shows. The tray application implements it by queuing every
 // update to its UI thread; quarneld prints a line per cycle or nothing.
 #pragma once
 
+#include <array>
 #include <cstdint>
+#include <iterator>
 #include <string>
 
+#include "hardware/sensor_cycle.h"
 #include "hardware/sensor_snapshot.h"
 #include "settings/app_settings.h"
 
@@ -25,6 +29,9 @@ enum class MonitorRow : int {
 struct CycleReport {
   SensorSnapshot snapshot;
   std::string sent;  // what went to the display this cycle, in words ("" for nothing)
+  // Per field of kSensorFields, in its order: whether a sensor gave the value (an absent
+  // value's 0 in the snapshot is no reading).
+  std::array<bool, std::size(kSensorFields)> found{};
 };
 
 // Called on the worker thread. Implementations must not block for long: the cycle waits.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "monitor/rotation.h"
 
 #include <algorithm>
@@ -15,6 +16,14 @@ SlotFlags DeriveSlotFlags(const TftConfig& config) {
 
 bool AllSlotsOff(const SlotFlags& flags) {
   return std::all_of(flags.begin(), flags.end(), [](std::uint8_t f) { return f == 0; });
+}
+
+SlotFlags PresentSlotFlags(const SlotFlags& flags, const SlotPresence& present) {
+  SlotFlags result = flags;
+  for (std::size_t slot = 0; slot < result.size(); ++slot) {
+    if (!present[slot]) result[slot] = 0;
+  }
+  return result;
 }
 
 namespace {

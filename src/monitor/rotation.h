@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The serial display's rotation: which slots take part and which one is due next. Pure, so
 // the order, pace and silent steps can be checked without a thread or a device.
 #pragma once
@@ -18,6 +19,16 @@ SlotFlags DeriveSlotFlags(const TftConfig& config);
 // Every slot flag is 0. A flag of 2 never takes part in the rotation but still counts as on
 // here, so such a record sends nothing rather than the all-off frame.
 bool AllSlotsOff(const SlotFlags& flags);
+
+// Whether each slot has something to send: a value slot while a sensor gives its value, an
+// animation slot always.
+using SlotPresence = std::array<bool, kRotationSlotCount>;
+
+// The flags with every slot that has nothing to send switched off, so the rotation passes
+// over a value no sensor gives as if the user had switched it off (and AllSlotsOff of the
+// result sends the all-off frame when nothing is left); the slot takes part again as soon
+// as its value comes back.
+SlotFlags PresentSlotFlags(const SlotFlags& flags, const SlotPresence& present);
 
 struct RotationState {
   std::int32_t tick = 0;      // cycles since the last due step

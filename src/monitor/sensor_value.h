@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Sensor floats become device values by truncation toward zero to 32 bits.
 #pragma once
 

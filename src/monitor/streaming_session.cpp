@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "monitor/streaming_session.h"
 
 #include <system_error>
@@ -16,6 +17,8 @@ StreamingSession::StreamingSession(StreamingSessionOptions options, MonitorView&
   // found by that scan or announced by a notice, never missed in between.
   if (options_.watchDevices) {
     notices_ = options_.makeNotices ? options_.makeNotices() : MakeUdevNoticeMonitor();
+    sensorDevices_ =
+        options_.makeSensorDevices ? options_.makeSensorDevices() : MakeUdevSensorDeviceMonitor();
   }
 
   if (options_.followSettings && options_.createSettings) {
@@ -45,6 +48,7 @@ StreamingSession::~StreamingSession() {
   // The devices close before the provider the worker read.
   engine_.reset();
   notices_.reset();
+  sensorDevices_.reset();
 }
 
 void StreamingSession::LoadSettingsFile() {
@@ -74,8 +78,8 @@ void StreamingSession::LoadProvider() {
   systemInfo_.SetProviderSettings(ReadSensorSettings(ini_.Path()));
   systemInfo_.LoadInstalledSdk();
   if (!systemInfo_.SdkLoaded()) {
-    options_.log(LogCategory::kSensors,
-                 "sensor provider not found; values stay 0 (" + systemInfo_.LoadProblem() + ")");
+    options_.log(LogCategory::kSensors, "sensor provider not found; no values are shown (" +
+                                            systemInfo_.LoadProblem() + ")");
   }
 }
 
@@ -203,14 +207,35 @@ void StreamingSession::ReadNotices(const std::function<void()>& onLinkChange) {
   }
 }
 
-std::optional<std::chrono::milliseconds> StreamingSession::PortRetryInterval() const {
-  if (options_.namedPorts.empty()) return std::nullopt;
-  return kPortRetryInterval;
+void StreamingSession::RediscoverSensors() { engine_->RequestSensorRediscovery(); }
+
+int StreamingSession::SensorDeviceFd() const {
+  return sensorDevices_ != nullptr ? sensorDevices_->Fd() : -1;
 }
 
-std::size_t StreamingSession::RetryNamedPorts() {
+void StreamingSession::ReadSensorDeviceEvents() {
+  if (sensorDevices_ == nullptr || !sensorDevices_->ReadPending()) return;
+  DebugLine(LogCategory::kSensors,
+            "a sensor chip or GPU came or went; looking for the sensors again");
+  RediscoverSensors();
+}
+
+std::optional<std::chrono::milliseconds> StreamingSession::PortRetryInterval() const {
+  if (options_.namedPorts.empty()) return std::nullopt;
+  return kPortRetryTick;
+}
+
+std::size_t StreamingSession::RetryNamedPorts(std::chrono::steady_clock::time_point now) {
   if (options_.namedPorts.empty()) return 0;
-  return engine_->ProbeNamedPorts();
+  const bool linked = engine_->LinkPresent();
+  if (hadLink_ && !linked) lostAt_ = now;
+  hadLink_ = linked;
+  const bool quick = now - lostAt_ < kPortRetryQuickFor;
+  if (!quick && lastProbe_ && now - *lastProbe_ < kPortRetrySlow) return 0;
+  lastProbe_ = now;
+  const std::size_t answered = engine_->ProbeNamedPorts();
+  hadLink_ = engine_->LinkPresent();
+  return answered;
 }
 
 DisplayConnection StreamingSession::Connection() const {

@@ -1,8 +1,11 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Everything streaming needs, put together once for both programs: the settings, the sensor
-// provider, the serial link, the HID display, the monitor worker, the device notices and
-// the retry of the ports the user named. The window program and quarneld each add only
-// their own event loop: they poll NoticeFd() and call ReadNotices(), poll SettingsFd() and
-// call ReloadSettings(), and call RetryNamedPorts() every PortRetryInterval().
+// provider, the serial link, the HID display, the monitor worker, the device notices, the
+// watch on sensor chips and GPUs coming and going, and the retry of the ports the user
+// named. The window program and quarneld each add only their own event loop: they poll
+// NoticeFd() and call ReadNotices(), poll SettingsFd() and call ReloadSettings(), poll
+// SensorDeviceFd() and call ReadSensorDeviceEvents(), and call RetryNamedPorts() every
+// PortRetryInterval().
 //
 // Life of a session: the constructor loads and builds (nothing is probed yet), Open() scans
 // the ports and hands the settings to the worker, Start() starts the worker, Stop() ends it
@@ -24,6 +27,7 @@
 #include "device/display_models.h"
 #include "device/hid_device.h"
 #include "device/logind_monitor.h"
+#include "device/sensor_device_monitor.h"
 #include "device/usb_notice_monitor.h"
 #include "hardware/system_info.h"
 #include "monitor/logind_watch.h"
@@ -46,7 +50,7 @@ struct StreamingSessionOptions {
   std::function<void(std::uint8_t)> registerAutoStart;
   bool loadProvider = true;
   bool collectInventory = true;
-  // Listen to udev for displays coming and going.
+  // Listen to udev for displays, sensor chips and GPUs coming and going.
   bool watchDevices = true;
   // Follow changes of Setting.ini made by the other program, an editor or a script.
   bool followSettings = true;
@@ -63,6 +67,8 @@ struct StreamingSessionOptions {
   bool watchLogind = true;
   // logind in place of the system bus's (tests); the system bus's when empty.
   std::function<std::unique_ptr<LogindMonitor>()> makeLogind;
+  // A sensor-device watch in place of udev (tests); udev when empty.
+  std::function<std::unique_ptr<SensorDeviceMonitor>()> makeSensorDevices;
   std::chrono::milliseconds interval{1000};
   // A scripted sensor source in place of the system information (tests); not owned.
   SensorSource* sensors = nullptr;
@@ -83,8 +89,12 @@ struct DisplayConnection {
 // thread); the worker runs inside the engine, which keeps its own rules.
 class StreamingSession {
  public:
-  // Named ports that are not held are probed again this often.
-  static constexpr std::chrono::seconds kPortRetryInterval{5};
+  // Named ports that are not held are probed again every second for the first minute after
+  // the start or after the display went away (a replug, a restarted simulator: it is
+  // usually back within seconds), then every five seconds.
+  static constexpr std::chrono::seconds kPortRetryTick{1};
+  static constexpr std::chrono::seconds kPortRetrySlow{5};
+  static constexpr std::chrono::seconds kPortRetryQuickFor{60};
 
   StreamingSession(StreamingSessionOptions options, MonitorView& view);
   // Stops the worker, then closes the devices, then the provider.
@@ -142,9 +152,21 @@ class StreamingSession {
   void ReadLogind(const std::function<void()>& onLinkChange = {});
 
   // How often RetryNamedPorts should run; nothing when no port was named.
+  // The sensors are looked for again by the worker before its next cycle: SIGHUP, or a
+  // sensor chip or GPU that came or went (the provider finds them once, when it is created).
+  void RediscoverSensors();
+  // Readable when sensor-device events wait; -1 without a watch.
+  int SensorDeviceFd() const;
+  // Reads every waiting event; the sensors are looked for again when one added or removed
+  // a sensor chip or a GPU.
+  void ReadSensorDeviceEvents();
+
+  // How often RetryNamedPorts should be called; nothing when no port was named.
   std::optional<std::chrono::milliseconds> PortRetryInterval() const;
-  // Probes the named ports that are not held; how many answered.
-  std::size_t RetryNamedPorts();
+  // Probes the named ports that are not held when a probe is due (see kPortRetryTick);
+  // how many answered. `now` is for tests.
+  std::size_t RetryNamedPorts(
+      std::chrono::steady_clock::time_point now = std::chrono::steady_clock::now());
 
   DisplayConnection Connection() const;
   bool LinkPresent() const { return engine_->LinkPresent(); }
@@ -164,7 +186,13 @@ class StreamingSession {
   CSystemInfo systemInfo_;
   SystemInfoSensors systemSensors_{systemInfo_};
   std::unique_ptr<UsbNoticeMonitor> notices_;
+  std::unique_ptr<SensorDeviceMonitor> sensorDevices_;
   std::unique_ptr<SettingsWatch> settingsWatch_;
+  // The named-port retry's pace: when the display was last lost (or the session made), and
+  // when the last probe ran.
+  bool hadLink_ = false;
+  std::chrono::steady_clock::time_point lostAt_ = std::chrono::steady_clock::now();
+  std::optional<std::chrono::steady_clock::time_point> lastProbe_;
   std::unique_ptr<MonitorEngine> engine_;
   std::unique_ptr<LogindWatch> logind_;
   bool started_ = false;

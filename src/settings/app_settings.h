@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The settings record and the names under which each byte is stored in Setting.ini.
 #pragma once
 

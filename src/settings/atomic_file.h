@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Whole-file replacements that never leave a partial file behind and never change whose a
 // file is.
 #pragma once

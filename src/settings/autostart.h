@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Starting the tray application with the desktop session: an XDG autostart entry.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The byte encodings of Setting.ini. Windows editors save "Unicode" text as UTF-16 LE with a
 // byte-order mark (Notepad, PowerShell 5.1's Out-File), and the Windows profile functions
 // keep such a file in UTF-16 when they write to it; the same file must read and stay the same

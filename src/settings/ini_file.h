@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // One initialisation file on disk: each load reads and parses it once, each write reads,
 // edits and replaces it once.
 #pragma once

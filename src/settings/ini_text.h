@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Reading and editing the text of an initialisation file, without touching the disk.
 //
 // Format: "[section]" header lines, then "key=value" lines. Section and key names match

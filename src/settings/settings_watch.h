@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Notices that Setting.ini changed, whoever changed it: the other program, this one, a script
 // or an editor (which writes a temporary file and renames it over the old one, so the file's
 // folder is watched, not the file).

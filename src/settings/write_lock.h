@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The advisory lock that serialises read-modify-write of one file among cooperating
 // writers (both programs, any number of instances), so no writer undoes another's change.
 #pragma once

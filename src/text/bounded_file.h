@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Reading a whole file that may not be what its name promises. A FIFO, a device node or a
 // directory put where a settings or system file belongs must never block the program or
 // feed it endless bytes: it is refused, with a reason a user can act on.

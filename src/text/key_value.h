@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // "key=value" lines, as in INI files, os-release and udev's database.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The programs' one log: a line on standard error (the journal for the service and the
 // session) as "<program>: <category>: <text>", written whole so that lines from two threads
 // never mix. Libraries do not print; they hand their problems to their caller, or to a log

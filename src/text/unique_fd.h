@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // One owner of a file descriptor: closed when the owner goes, unless released first.
 #pragma once
 

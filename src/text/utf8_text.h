@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Texts from the provider and from system files may hold any bytes; everything Quarnel
 // keeps and prints is valid UTF-8.
 #pragma once

@@ -1,4 +1,5 @@
 #!/usr/bin/python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """The display goes dark at an orderly end, for a sleep and (when asked) a locked session.
 
 The real programs stream to quarnel-display-sim, a display on a pseudo-terminal that prints a

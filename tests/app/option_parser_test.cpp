@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // quarneld's commands read their options one way: a missing value and an unknown option
 // get the same answer whichever command is asked.
 #include "quarneld/option_parser.h"

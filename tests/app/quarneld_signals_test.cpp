@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // quarneld's signals, sent to the built program as a service manager and a user send them:
 // a reload right at start, an end request in a storm of reloads, and no signal descriptor.
 #include <fcntl.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // quarneld --sensors run as a user runs it: the built program, copied into a folder of its
 // own with or without a provider beside it, reading a fixture tree.
 #include <gtest/gtest.h>
@@ -164,6 +165,14 @@ class SensorsCommandTest : public ::testing::Test {
     unsetenv("QUARNEL_FAKE_PROVIDER_MACHINE");
   }
 
+  // The built provider beside the program; false when it is not built.
+  bool AddRealProvider() {
+    const fs::path provider = fs::path(QUARNEL_BIN_DIR) / "libquarnelsensors.so";
+    if (!fs::exists(provider)) return false;
+    fs::copy_file(provider, folder_ / "libquarnelsensors.so");
+    return true;
+  }
+
   void AddFakeProvider() {
     fs::copy_file(fs::path(FAKE_PROVIDER_DIR) / "libquarnel_fake_provider.so",
                   folder_ / "libquarnelsensors.so");
@@ -198,7 +207,7 @@ const char* const kNumberKeys[] = {"cpuTemperature", "gpuTemperature", "cpuFan",
                                    "cpuPower",       "gpuPower",       "deviceCount"};
 const char* const kStringKeys[] = {"processorName",      "mainboardName",      "memoryText",
                                    "displayAdapterName", "networkAdapterName", "osVersionText"};
-const char* const kListKeys[] = {"diskNames", "soundDeviceNames", "notes"};
+const char* const kListKeys[] = {"diskNames", "soundDeviceNames", "displayAdapterNames", "notes"};
 const char* const kValueKeys[] = {"cpuTemperature", "gpuTemperature", "cpuFan",  "gpuFan",
                                   "cpuClock",       "gpuClock",       "cpuLoad", "gpuLoad",
                                   "cpuPower",       "gpuPower"};
@@ -228,6 +237,11 @@ std::vector<std::string> Texts(const JsonObject& object, const std::string& key)
   return texts;
 }
 
+bool IsNull(const JsonObject& object, const std::string& key) {
+  const auto it = object.find(key);
+  return it != object.end() && std::holds_alternative<std::nullptr_t>(it->second.data);
+}
+
 // sources: for each value, where it came from and the provider's notes on it.
 const JsonObject* Source(const JsonObject& object, const std::string& key) {
   const auto sources = object.find("sources");
@@ -247,8 +261,9 @@ void ExpectExactKeys(const JsonObject& object) {
     EXPECT_NE(Texts(*source, "notes"), std::vector<std::string>{"<missing>"}) << key;
   }
   expected += 1;  // sources
+  // A value no sensor gives is null.
   for (const char* key : kNumberKeys)
-    expected += object.count(key) == 1 && Number(object, key) != -12345.0;
+    expected += object.count(key) == 1 && (Number(object, key) != -12345.0 || IsNull(object, key));
   for (const char* key : kStringKeys)
     expected += object.count(key) == 1 && Text(object, key) != "<missing>";
   for (const char* key : kListKeys)
@@ -259,21 +274,17 @@ void ExpectExactKeys(const JsonObject& object) {
 }
 
 void ExpectSystemTexts(const JsonObject& object) {
-  EXPECT_EQ(Text(object, "networkAdapterName"), "Ethernet Controller I225-V");
+  EXPECT_EQ(Text(object, "networkAdapterName"), "Intel Corporation Ethernet Controller I225-V");
   EXPECT_EQ(Text(object, "osVersionText"), "Debian GNU/Linux\t12 (bookworm)");
   EXPECT_EQ(Texts(object, "soundDeviceNames"),
             (std::vector<std::string>{"HDA ATI HDMI at 0xfcb20000 irq 110",
                                       "HD-Audio Generic at 0xfcb00000 irq 112"}));
 }
 
-TEST_F(SensorsCommandTest, WithoutAProviderPrintsZerosAndTheInventoryItCan) {
+TEST_F(SensorsCommandTest, WithoutAProviderPrintsNoValuesAndTheInventoryItCan) {
   const JsonObject object = RunJson();
   ExpectExactKeys(object);
-  for (const char* key : kNumberKeys) {
-    if (std::string(key) != "deviceCount") {
-      EXPECT_EQ(Number(object, key), 0.0) << key;
-    }
-  }
+  for (const char* key : kValueKeys) EXPECT_TRUE(IsNull(object, key)) << key;
   EXPECT_EQ(Number(object, "deviceCount"), -1.0);
   for (const char* key : {"processorName", "mainboardName", "memoryText", "displayAdapterName"}) {
     EXPECT_EQ(Text(object, key), "") << key;
@@ -307,9 +318,7 @@ TEST_F(SensorsCommandTest, ProviderBesideTheProgramFillsEveryKeyEscaped) {
 // The real provider on the AMD desktop fixture: the names the inventory shows are the ones
 // the fixture's files hold.
 TEST_F(SensorsCommandTest, RealProviderOnTheAmdDesktopFixture) {
-  const fs::path provider = fs::path(QUARNEL_BIN_DIR) / "libquarnelsensors.so";
-  if (!fs::exists(provider)) GTEST_SKIP() << "the sensor provider is not built";
-  fs::copy_file(provider, folder_ / "libquarnelsensors.so");
+  if (!AddRealProvider()) GTEST_SKIP() << "the sensor provider is not built";
   const std::string root = std::string(QUARNEL_SOURCE_DIR) + "/tests/fixtures/machines/amd-desktop";
   const JsonObject object = RunJson(root);
   ExpectExactKeys(object);
@@ -333,14 +342,54 @@ TEST_F(SensorsCommandTest, RealProviderOnTheAmdDesktopFixture) {
   EXPECT_EQ(Text(*Source(object, "cpuPower"), "from"), "none found");
   EXPECT_EQ(Texts(*Source(object, "cpuPower"), "notes"),
             std::vector<std::string>{"no RAPL package-0 powercap zone"});
+  EXPECT_TRUE(IsNull(object, "cpuPower"));
+}
+
+// A board with nothing but a processor: no fan, no GPU, no power counter. Those values are
+// null and "--", never a 0 (or 32 °F) that reads as a measurement.
+TEST_F(SensorsCommandTest, ValuesNoSensorGivesAreNullAndDashes) {
+  if (!AddRealProvider()) GTEST_SKIP() << "the sensor provider is not built";
+  const std::string root = std::string(QUARNEL_SOURCE_DIR) + "/tests/fixtures/machines/arm-board";
+  const JsonObject object = RunJson(root);
+  ExpectExactKeys(object);
+  EXPECT_GT(Number(object, "cpuTemperature"), 0.0);
+  EXPECT_GT(Number(object, "cpuClock"), 0.0);
+  for (const char* key :
+       {"cpuFan", "cpuPower", "gpuTemperature", "gpuFan", "gpuClock", "gpuLoad", "gpuPower"}) {
+    EXPECT_TRUE(IsNull(object, key)) << key;
+  }
+  const std::string out = Run("--sensors", root);
+  for (const char* line : {"CPU fan:          --\n  from: none found\n",
+                           "GPU temperature:  --\n  from: none found\n"}) {
+    EXPECT_NE(out.find(line), std::string::npos) << line << "\nin:\n" << out;
+  }
+  EXPECT_EQ(out.find("+0.0"), std::string::npos) << out;
+}
+
+// A hybrid laptop: the provider prefers the discrete GPU's readings while it is awake, but
+// the adapter named first is the integrated one that drives the screen, as lspci names it.
+TEST_F(SensorsCommandTest, AdaptersAreNamedAsLspciNamesThemScreenFirst) {
+  if (!AddRealProvider()) GTEST_SKIP() << "the sensor provider is not built";
+  const std::string root =
+      std::string(QUARNEL_SOURCE_DIR) + "/tests/fixtures/machines/intel-laptop";
+  const JsonObject object = RunJson(root);
+  ExpectExactKeys(object);
+  const std::vector<std::string> adapters = {
+      "Intel Corporation Alder Lake-P GT2 [Iris Xe Graphics]",
+      "NVIDIA Corporation GA107M [GeForce RTX 2050]"};
+  EXPECT_EQ(Texts(object, "displayAdapterNames"), adapters);
+  EXPECT_EQ(Text(object, "displayAdapterName"), adapters.front());
+  const std::string out = Run("--sensors", root);
+  EXPECT_NE(
+      out.find("Display adapter:  " + adapters[0] + "\nDisplay adapter:  " + adapters[1] + "\n"),
+      std::string::npos)
+      << out;
 }
 
 // The user's pick in Setting.ini's [QUARNEL LINUX] section replaces the automatic one; a
 // pick that names nothing leaves it, with one warning.
 TEST_F(SensorsCommandTest, SourcePinnedInTheSettingsFile) {
-  const fs::path provider = fs::path(QUARNEL_BIN_DIR) / "libquarnelsensors.so";
-  if (!fs::exists(provider)) GTEST_SKIP() << "the sensor provider is not built";
-  fs::copy_file(provider, folder_ / "libquarnelsensors.so");
+  if (!AddRealProvider()) GTEST_SKIP() << "the sensor provider is not built";
   const std::string root = std::string(QUARNEL_SOURCE_DIR) + "/tests/fixtures/machines/amd-desktop";
   std::ofstream(folder_ / "Setting.ini") << "[QUARNEL]\nTEMP=1\n[QUARNEL LINUX]\n"
                                             "CPU_TEMP_SOURCE=k10temp/Tccd1\n"

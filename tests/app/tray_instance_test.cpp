@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // One tray application per user, with real processes: the program under test is the
 // built quarnel; this test process plays the running instance where it must observe it.
 #include <gtest/gtest.h>
@@ -7,6 +8,7 @@
 
 #include <QApplication>
 #include <QDeadlineTimer>
+#include <QDir>
 #include <QFile>
 #include <QImage>
 #include <QLocalSocket>
@@ -110,6 +112,33 @@ TEST_F(TrayInstanceTest, ASecondStartBringsTheFirstForwardAndEnds) {
   EXPECT_EQ(second->exitCode(), 0);
   EXPECT_TRUE(WaitUntil([&] { return window.isVisible(); }));
   EXPECT_TRUE(window.TrayIconShown());
+}
+
+// The running program keeps its own ports and settings folder: a second start says so
+// instead of dropping its options silently, and still brings the window forward.
+TEST_F(TrayInstanceTest, ASecondStartSaysWhichOfItsOptionsWereNotApplied) {
+  SingleInstance first(RuntimeFolder());
+  ASSERT_EQ(first.Acquire(), InstanceRole::kFirst);
+  CCQuarnelDlg window(QuietWindow(home_.path()));
+  ASSERT_TRUE(first.Listen([&window] { window.Activate(); }));
+
+  QProcess* second = StartQuarnel({"--port", "/dev/ttyACM7"});
+  ASSERT_TRUE(second->waitForFinished(10000));
+  EXPECT_EQ(second->exitCode(), 0);
+  const QString said = QString::fromLocal8Bit(second->readAllStandardError());
+  EXPECT_TRUE(said.contains("already running")) << said.toStdString();
+  EXPECT_TRUE(said.contains("--port /dev/ttyACM7")) << said.toStdString();
+  EXPECT_TRUE(said.contains("--config-dir " + home_.path() + "/quarnel")) << said.toStdString();
+  EXPECT_TRUE(WaitUntil([&] { return window.isVisible(); }));
+}
+
+TEST(UnappliedOptions, NamesEveryOptionOnlyAStartingProgramTakes) {
+  EXPECT_EQ(UnappliedOptionsNotice(ParseTrayCommandLine({})), "");
+  const std::string notice = UnappliedOptionsNotice(
+      ParseTrayCommandLine({"--port", "/dev/a", "--port", "/dev/b", "--config-dir", "/c"}));
+  EXPECT_NE(notice.find("--port /dev/a, --port /dev/b, --config-dir /c"), std::string::npos)
+      << notice;
+  EXPECT_TRUE(notice.ends_with("\n"));
 }
 
 TEST_F(TrayInstanceTest, TheSecondStartHandsItsActivationTokensToTheFirst) {
@@ -296,7 +325,7 @@ TEST(TrayCommandLine, ReadsPortsConfigAndRender) {
   }
 }
 
-TEST_F(TrayInstanceTest, RenderWritesThreeShapedPicturesWithoutTheInstanceLock) {
+TEST_F(TrayInstanceTest, RenderWritesItsPicturesWithoutTheInstanceLock) {
   // A running instance is neither asked nor disturbed.
   SingleInstance running(RuntimeFolder());
   ASSERT_EQ(running.Acquire(), InstanceRole::kFirst);
@@ -317,6 +346,13 @@ TEST_F(TrayInstanceTest, RenderWritesThreeShapedPicturesWithoutTheInstanceLock) 
   }
   // The monitor and information pictures differ where the pages sit.
   EXPECT_NE(QImage(shots + "/main-monitor.png"), QImage(shots + "/main-info.png"));
+  // The popups come too, and the usage text names every picture written.
+  const QStringList written = QDir(shots).entryList({"*.png"}, QDir::Files);
+  EXPECT_EQ(written.size(), 5) << written.join(' ').toStdString();
+  for (const QString& name : written) {
+    EXPECT_NE(std::string(kTrayUsage).find(name.toStdString()), std::string::npos)
+        << name.toStdString();
+  }
   QCoreApplication::processEvents();
   EXPECT_EQ(activations, 0);
   // No settings file or autostart entry appeared for a first start.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The metric table is the one home of each value's places; these are the rules a new row
 // must keep, so a copied row that was not fully edited fails here rather than on a device.
 #include "device/display_metrics.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The display-model table against the one USB-id parser and against the shipped udev
 // rules: a model added to the table without its rules (or the other way round) fails here.
 #include "device/display_models.h"

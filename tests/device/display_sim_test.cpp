@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The simulator end to end: the built program on its own pty, driven by the real link.
 #include <fcntl.h>
 #include <poll.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A HID device that records what is asked of it, for tests of the HID sender.
 #pragma once
 

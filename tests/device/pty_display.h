@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A display stand-in on a real pseudo-terminal: the link opens its far side like any serial
 // port; a thread on the near side records every frame and answers probes as told.
 #pragma once

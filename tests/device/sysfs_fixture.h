@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A small sysfs tree in a temporary folder, laid out like the kernel's: class/tty/NAME
 // entries whose `device` links point into devices/.
 #pragma once

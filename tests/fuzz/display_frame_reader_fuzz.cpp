@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // libFuzzer target for the simulator's frame reader: any bytes from a serial line, cut into
 // any pieces, give the same frames as the whole stream at once, and never more buffered than
 // one frame.

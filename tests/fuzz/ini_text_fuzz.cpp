@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // libFuzzer target for the settings reader and editor: any bytes as Setting.ini must be read
 // without a crash, and an edit must keep what it was asked to write readable.
 #include <cstddef>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // libFuzzer target for the parsers of sysfs, procfs and udev texts: any bytes a kernel
 // driver, a broken firmware table or a corrupt udev database can hold must parse to a value
 // or to nothing, never crash, and a number read must be the number written.

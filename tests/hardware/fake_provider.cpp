@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A scriptable sensor provider for the loader's tests, built as a loadable module.
 #include <cstdlib>
 #include <cstring>

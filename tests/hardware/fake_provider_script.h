@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The script of the fake sensor providers the tests build: which operations exist and
 // what every operation answers. A test scripts the provider through the exported
 // FakeProviderSetScript before (and between) its calls.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The inventory texts that come from the system rather than the provider: network
 // adapter, sound devices and operating system, read from fixture trees.
 #include <gtest/gtest.h>
@@ -6,9 +7,12 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
+#include "hardware/device_database.h"
+#include "hardware/display_adapter_reader.h"
 #include "hardware/network_adapter_reader.h"
 #include "hardware/os_release_reader.h"
 #include "hardware/sound_device_reader.h"
@@ -20,6 +24,12 @@ namespace {
 namespace fs = std::filesystem;
 
 const std::string kDesktop = std::string(QUARNEL_SOURCE_DIR) + "/tests/fixtures/inventory/desktop";
+const std::string kPciIds = std::string(QUARNEL_SOURCE_DIR) + "/tests/fixtures/inventory/pci.ids";
+
+std::string ReadText(const std::string& path) {
+  std::ifstream in(path);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
 
 // A throw-away root folder for the cases the committed fixture does not cover.
 class TempTree {
@@ -55,6 +65,20 @@ class TempTree {
     if (!subsystem.empty())
       Link("/sys/devices/" + deviceTarget + "/subsystem", "/sys/bus/" + subsystem);
   }
+  // The committed excerpt of the PCI id list, at path under the root.
+  void PciIds(const std::string& path) const {
+    fs::create_directories(fs::path(root_ + path).parent_path());
+    fs::copy_file(kPciIds, root_ + path);
+  }
+  // A PCI device with its ids and class, listed on the PCI bus.
+  void PciDevice(const std::string& slot, const std::string& vendor, const std::string& device,
+                 const std::string& pciClass) const {
+    const std::string folder = "/sys/devices/pci0000:00/" + slot;
+    Write(folder + "/vendor", vendor + "\n");
+    Write(folder + "/device", device + "\n");
+    Write(folder + "/class", pciClass + "\n");
+    Link("/sys/bus/pci/devices/" + slot, "../../../devices/pci0000:00/" + slot);
+  }
   const std::string& root() const { return root_; }
 
  private:
@@ -62,7 +86,8 @@ class TempTree {
 };
 
 TEST(NetworkAdapter, DesktopFixtureNamesTheWiredAdapterFromTheDatabase) {
-  EXPECT_EQ(ReadNetworkAdapterName(kDesktop), "Ethernet Controller I225-V");
+  // As lspci names it: the vendor, then the model.
+  EXPECT_EQ(ReadNetworkAdapterName(kDesktop), "Intel Corporation Ethernet Controller I225-V");
 }
 
 TEST(NetworkAdapter, PicksTheLowestIndexAndFallsBackThroughTheDatabase) {
@@ -92,7 +117,16 @@ TEST(NetworkAdapter, PicksTheLowestIndexAndFallsBackThroughTheDatabase) {
                  "E:ID_MODEL_FROM_DATABASE=RTL8111/8168/8411 PCI Express Gigabit Ethernet "
                  "Controller\n");
        },
-       "RTL8111/8168/8411 PCI Express Gigabit Ethernet Controller"},
+       "Realtek Semiconductor Co., Ltd. RTL8111/8168/8411 PCI Express Gigabit Ethernet "
+       "Controller"},
+      {"no udev records: the PCI id list",
+       [](const TempTree& t) {
+         t.Interface("enp3s0", 2, "pci0000:00/0000:03:00.0", "pci");
+         t.Write("/sys/devices/pci0000:00/0000:03:00.0/vendor", "0x10ec\n");
+         t.Write("/sys/devices/pci0000:00/0000:03:00.0/device", "0x8125\n");
+         t.PciIds("/usr/share/misc/pci.ids");
+       },
+       "Realtek Semiconductor Co., Ltd. RTL8125 2.5GbE Controller"},
       {"USB adapter named by its USB device",
        [](const TempTree& t) {
          t.Interface("enx00e04c680001", 2, "pci0000:00/0000:00:14.0/usb2/2-1/2-1:1.0", "usb");
@@ -160,6 +194,88 @@ TEST(SoundDevices, ParsesTheCardList) {
   }
   TempTree empty;
   EXPECT_TRUE(ReadSoundDeviceNames(empty.root()).empty());
+}
+
+TEST(SoundDevices, CardsAreNamedByTheirDeviceInTheDatabase) {
+  TempTree tree;
+  tree.Write("/proc/asound/cards",
+             " 0 [PCH            ]: HDA-Intel - HDA Intel PCH\n"
+             "                      HDA Intel PCH at 0x603f1a0000 irq 145\n"
+             " 1 [Device         ]: USB-Audio - USB Audio Device\n"
+             "                      C-Media USB Audio Device at usb-0000:00:14.0-2, full speed\n"
+             " 2 [Loopback       ]: Loopback - Loopback\n"
+             "                      Loopback 1\n");
+  tree.PciIds("/usr/share/hwdata/pci.ids");
+  tree.PciDevice("0000:00:1f.3", "0x8086", "0x51c8", "0x040380");
+  tree.Link("/sys/class/sound/card0/device", "../../../devices/pci0000:00/0000:00:1f.3");
+  tree.Link("/sys/class/sound/card1/device", "../../../devices/usb1/1-2/1-2:1.0");
+  tree.Link("/sys/devices/usb1/1-2/1-2:1.0/subsystem", "../../../../bus/usb");
+  tree.Write("/run/udev/data/+usb:1-2",
+             "E:ID_VENDOR_FROM_DATABASE=C-Media Electronics, Inc.\n"
+             "E:ID_MODEL_FROM_DATABASE=Audio Adapter (Unitek Y-247A)\n");
+  EXPECT_EQ(ReadSoundDeviceNames(tree.root()),
+            (std::vector<std::string>{"Intel Corporation Alder Lake PCH-P High Definition Audio "
+                                      "Controller",
+                                      "C-Media Electronics, Inc. Audio Adapter (Unitek Y-247A)",
+                                      "Loopback 1"}));
+}
+
+TEST(DeviceDatabase, PciIdsNamesAsLspciDoes) {
+  const std::string ids = ReadText(kPciIds);
+  ASSERT_FALSE(ids.empty());
+  struct Case {
+    unsigned vendor;
+    unsigned device;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {0x10de, 0x2484, "NVIDIA Corporation GA104 [GeForce RTX 3070]"},
+      {0x1002, 0x73bf,
+       "Advanced Micro Devices, Inc. [AMD/ATI] Navi 21 [Radeon RX 6800/6800 XT / "
+       "6900 XT]"},
+      // After a comment line inside the vendor's devices.
+      {0x10de, 0x228b, "NVIDIA Corporation GA104 High Definition Audio Controller"},
+      // A device newer than the list; a subsystem id is not a device.
+      {0x10de, 0x2d04, "NVIDIA Corporation Device 2d04"},
+      {0x1002, 0x0e3a, "Advanced Micro Devices, Inc. [AMD/ATI] Device 0e3a"},
+      {0x1234, 0x1111, ""},
+      // The device classes at the end are not vendors.
+      {0x0003, 0x0000, ""},
+  };
+  for (const Case& row : cases) {
+    EXPECT_EQ(PciIdsName(ids, row.vendor, row.device), row.expected)
+        << std::hex << row.vendor << ":" << row.device;
+  }
+  EXPECT_EQ(PciIdsName("", 0x10de, 0x2484), "");
+  EXPECT_EQ(PciIdsName("10de  NVIDIA\n\t248", 0x10de, 0x248), "NVIDIA Device 0248");
+}
+
+TEST(DisplayAdapters, TheScreensAdapterFirstEachByItsDatabaseName) {
+  TempTree tree;
+  tree.PciIds("/usr/share/misc/pci.ids");
+  // A desktop whose screen hangs on the card, not on the processor's integrated GPU.
+  tree.PciDevice("0000:00:02.0", "0x8086", "0x46a6", "0x030000");
+  tree.Write("/sys/devices/pci0000:00/0000:00:02.0/boot_vga", "0\n");
+  tree.PciDevice("0000:01:00.0", "0x10de", "0x2484", "0x030000");
+  tree.Write("/sys/devices/pci0000:00/0000:01:00.0/boot_vga", "1\n");
+  // udev's record wins over the list; a 3D controller counts; other classes do not.
+  tree.PciDevice("0000:02:00.0", "0x10de", "0x25a9", "0x030200");
+  tree.Write("/run/udev/data/+pci:0000:02:00.0",
+             "E:ID_VENDOR_FROM_DATABASE=NVIDIA Corporation\n"
+             "E:ID_MODEL_FROM_DATABASE=GA107M [GeForce RTX 2050 Mobile]\n");
+  tree.PciDevice("0000:03:00.0", "0x8086", "0x15f3", "0x020000");
+  // Unknown to every database: its driver and slot.
+  tree.PciDevice("0000:04:00.0", "0x1234", "0x1111", "0x038000");
+  tree.Link("/sys/devices/pci0000:00/0000:04:00.0/driver", "../../../bus/pci/drivers/bochs");
+  DeviceDatabase database(tree.root());
+  EXPECT_EQ(ReadDisplayAdapterNames(tree.root(), database),
+            (std::vector<std::string>{"NVIDIA Corporation GA104 [GeForce RTX 3070]",
+                                      "Intel Corporation Alder Lake-P GT2 [Iris Xe Graphics]",
+                                      "NVIDIA Corporation GA107M [GeForce RTX 2050 Mobile]",
+                                      "bochs 0000:04:00.0"}));
+  TempTree empty;
+  DeviceDatabase none(empty.root());
+  EXPECT_TRUE(ReadDisplayAdapterNames(empty.root(), none).empty());
 }
 
 TEST(OsRelease, DesktopFixtureGivesNameTabVersion) {

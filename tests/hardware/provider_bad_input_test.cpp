@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Whatever sysfs and procfs hold, a reading the provider cannot make is absent: never a
 // made-up 0, never a crash.
 #include <sys/stat.h>

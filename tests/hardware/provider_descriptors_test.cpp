@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The provider keeps open only the files of the sensors it exposes: a machine with
 // thousands of fan chips must not cost a descriptor per fan (a daemon under ulimit -n 1024
 // would lose its signalfd).

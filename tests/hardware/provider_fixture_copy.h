@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A scratch copy of a fixture machine that a test may change, removed afterwards.
 // Files are rewritten in place, so the provider's open descriptors see the new text.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The built sensor provider, loaded the way the program loads it: dlopen and the one
 // export QueryInterface.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // One row per fixture machine: the devices, their classes and names, and the primary
 // reading of each sensor class, all through the library's export. Expected values are
 // worked out by hand from the fixture files (see tests/fixtures/machines/README.md).

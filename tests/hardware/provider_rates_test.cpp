@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Rates from counter pairs: processor utilisation from /proc/stat and power from energy
 // counters, over windows of at least 500 ms however often refresh is called.
 #include <chrono>

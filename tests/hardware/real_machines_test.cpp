@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The provider on 130 real machines: each `sensors` dump in tests/fixtures/machines/dumps
 // becomes a fixture tree, and the values shown must be those a user reading the dump
 // expects (expected.tsv beside the dumps).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The sensor choices read from Setting.ini: only the keys of our own section, in the
 // provider's form, from every file the settings themselves accept.
 #include "hardware/sensor_settings.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Turns the output of lm-sensors' `sensors` into a fixture tree laid out as the kernel lays
 // out hwmon, so the provider can be tried on machines we never had in hand.
 #pragma once

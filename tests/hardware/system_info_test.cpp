@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // CSystemInfo against fake providers loaded with dlopen, as the real provider is.
 #include "hardware/system_info.h"
 
@@ -18,6 +19,9 @@ namespace {
 
 constexpr const char* kFakeFolder = FAKE_PROVIDER_DIR;
 constexpr const char* kFakeFile = "libquarnel_fake_provider.so";
+// A root without a file: the adapters the system itself lists (the test machine's own
+// graphics card) stay out of the names the provider gives.
+constexpr const char* kNoMachine = "/nonexistent-quarnel-machine";
 
 constexpr int kCpu = sdk::kClassProcessor;
 constexpr int kGpu = sdk::kClassDisplayAdapter;
@@ -239,7 +243,7 @@ TEST_P(ReadSensorsTest, FillsTheSnapshotWithItsFallbacks) {
 INSTANTIATE_TEST_SUITE_P(Cases, ReadSensorsTest, ::testing::ValuesIn(ReadCases()),
                          CaseName<ReadCase>);
 
-TEST_F(FakeProviderTest, FailedOrVanishedReadingKeepsTheLastValue) {
+TEST_F(FakeProviderTest, FailedOrVanishedReadingKeepsTheLastValueForAShortWhile) {
   FakeScript script =
       Script({Device(kGpu, "gpu", {Sensor(kClock, 1800.0f), Sensor(kTemp, 55.0f)})});
   SetScript(script);
@@ -254,12 +258,32 @@ TEST_F(FakeProviderTest, FailedOrVanishedReadingKeepsTheLastValue) {
   script.devices[0].sensors[0] = Failing(kClock, 300.0f);  // the reading fails
   script.devices[0].sensorCount = 1;                       // the temperature sensor is gone
   SetScript(script);
+  const SensorField& clock = *FindSensorField(kGpu, kClock);
+  const SensorField& temperature = *FindSensorField(kGpu, kTemp);
+  for (int failed = 1; failed <= CSystemInfo::kFailedReadsKept; ++failed) {
+    info.ReadSensors(SensorClass::Clock);
+    info.ReadSensors(SensorClass::Temperature);
+    EXPECT_EQ(info.snapshot().gpuClock, 1800.0f) << failed;
+    EXPECT_EQ(info.snapshot().gpuTemperature, 55.0f) << failed;
+    EXPECT_TRUE(info.StoredFrom(clock));
+    // Reading the other classes neither fails nor keeps these values.
+    info.ReadSensors(SensorClass::Fan);
+  }
+  // Failing on: absent, not frozen.
   info.ReadSensors(SensorClass::Clock);
   info.ReadSensors(SensorClass::Temperature);
-  EXPECT_EQ(info.snapshot().gpuClock, 1800.0f);
-  EXPECT_EQ(info.snapshot().gpuTemperature, 55.0f);
+  EXPECT_FALSE(info.StoredFrom(clock));
+  EXPECT_FALSE(info.StoredFrom(temperature));
+  EXPECT_EQ(info.snapshot().gpuClock, 0.0f);
+  EXPECT_EQ(info.snapshot().gpuTemperature, 0.0f);
 
   script.devices[0].sensors[0] = Sensor(kClock, 2100.0f);
+  SetScript(script);
+  info.ReadSensors(SensorClass::Clock);
+  EXPECT_EQ(info.snapshot().gpuClock, 2100.0f);
+  EXPECT_TRUE(info.StoredFrom(clock));
+  // One good reading starts the count of failures over.
+  script.devices[0].sensors[0] = Failing(kClock, 300.0f);
   SetScript(script);
   info.ReadSensors(SensorClass::Clock);
   EXPECT_EQ(info.snapshot().gpuClock, 2100.0f);
@@ -337,7 +361,7 @@ TEST(SystemInfoWithoutProvider, MissingBrokenOrUnnamedLibraryLeavesEveryOperatio
   for (const char* file :
        {"libquarnel_no_such_provider.so", "libquarnel_fake_provider_broken.so", ""}) {
     SCOPED_TRACE(file);
-    CSystemInfo info;
+    CSystemInfo info(SystemInfoOptions{kNoMachine});
     info.LoadSdk(kFakeFolder, file);
     ExpectNothingFromTheProvider(info);
   }
@@ -360,7 +384,7 @@ TEST(SystemInfoWithoutProvider, StillReadsTheSystemTexts) {
   CSystemInfo info(
       SystemInfoOptions{std::string(QUARNEL_SOURCE_DIR) + "/tests/fixtures/inventory/desktop"});
   ExpectNothingFromTheProvider(info);
-  EXPECT_EQ(info.inventory().networkAdapterName, "Ethernet Controller I225-V");
+  EXPECT_EQ(info.inventory().networkAdapterName, "Intel Corporation Ethernet Controller I225-V");
   EXPECT_EQ(info.inventory().osVersionText, "Debian GNU/Linux\t12 (bookworm)");
   EXPECT_EQ(info.inventory().soundDeviceNames,
             (std::vector<std::string>{"HDA ATI HDMI at 0xfcb20000 irq 110",
@@ -474,7 +498,7 @@ TEST_P(CollectInventoryTest, NamesDevicesAndMemory) {
   const InventoryCase& row = GetParam();
   SetScript(row.script);
   {
-    CSystemInfo info;
+    CSystemInfo info(SystemInfoOptions{kNoMachine});
     info.LoadSdk(kFakeFolder, kFakeFile);
     info.CollectInventory();
     EXPECT_EQ(info.deviceCount(), row.deviceCount);

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The worker's cycle reads only what a snapshot field shows: never a drive's temperature,
 // which costs an NVMe admin or ATA command and can keep a disk from spinning down. The
 // reads are seen by inotify on a fixture copy, as the kernel reports them.
@@ -94,6 +95,50 @@ TEST(WorkerReadsTest, CycleNeverReadsADrive) {
     std::ifstream(files.front()).get();
     EXPECT_GT(counter.Reads(), 0);
   }
+}
+
+// A driver unloaded and loaded again: the chip's hwmon folder goes and comes back with a new
+// reading. The provider holds the old files open (on a real machine they fail from then
+// on); looking for the sensors again drops the gone chip and follows the new one.
+TEST(WorkerReadsTest, RediscoveryFollowsAHwmonFolderRemovedAndRecreated) {
+  namespace fs = std::filesystem;
+  FixtureCopy copy("amd-desktop");
+  const fs::path chip = copy.Root() / "sys/devices/pci0000:00/0000:00:18.3/hwmon/hwmon1";
+  const fs::path saved = copy.Root() / "saved-hwmon1";
+  fs::copy(chip, saved, fs::copy_options::recursive | fs::copy_options::copy_symlinks);
+  CSystemInfo info(SystemInfoOptions{copy.Root().string()});
+  info.LoadSdk(QUARNEL_BIN_DIR, kProviderFileName);
+  ASSERT_TRUE(info.SdkLoaded());
+  info.CollectInventory();
+  const SensorField& temperature = kSensorFields[0];
+  ASSERT_EQ(temperature.value, &SensorSnapshot::cpuTemperature);
+  const auto cycle = [&info] {
+    for (const SensorClass sensorClass : kSensorCycle) info.ReadSensors(sensorClass);
+  };
+  cycle();
+  const float before = info.snapshot().cpuTemperature;
+  ASSERT_GT(before, 0.0f);
+
+  fs::remove_all(chip);
+  info.Rediscover();
+  for (int read = 0; read <= CSystemInfo::kFailedReadsKept; ++read) {
+    EXPECT_TRUE(info.StoredFrom(temperature)) << "kept for a short while, read " << read;
+    cycle();
+  }
+  EXPECT_FALSE(info.StoredFrom(temperature)) << "the gone chip's value stayed";
+  EXPECT_EQ(info.snapshot().cpuTemperature, 0.0f);
+  EXPECT_GT(info.snapshot().cpuClock, 0.0f) << "the other values go on";
+
+  fs::copy(saved, chip, fs::copy_options::recursive | fs::copy_options::copy_symlinks);
+  std::ofstream(chip / "temp1_input", std::ios::trunc) << "71000\n";
+  cycle();
+  EXPECT_FALSE(info.StoredFrom(temperature)) << "found without being looked for";
+  info.Rediscover();
+  cycle();
+  EXPECT_TRUE(info.StoredFrom(temperature));
+  EXPECT_EQ(info.snapshot().cpuTemperature, 71.0f);
+  EXPECT_NE(info.ValueSource(temperature).find((chip / "temp1_input").string()), std::string::npos)
+      << info.ValueSource(temperature);
 }
 
 }  // namespace

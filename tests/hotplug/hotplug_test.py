@@ -1,4 +1,5 @@
 #!/usr/bin/python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Hot-plug end to end: the real quarneld on USB devices emulated by umockdev.
 
 umockdev gives the program a sysfs tree, device nodes and udev events of our making; the
@@ -444,9 +445,85 @@ def plugged_during_startup(machine):
     streams(display)
 
 
+ALL_OFF = bytes.fromhex("C5 00 00 00 00 00 00 00 00 01 00 00 00 00 00 00 01 C7")
+
+
+def cpu_celsius(frame):
+    """The CPU temperature a value frame carries, or None for any other frame."""
+    if frame[1] & 0x0F != 2 or frame[2] != 0x01:
+        return None
+    return (frame[5] << 8) | frame[6]
+
+
+def sensor_chip_comes_back(machine):
+    """The processor's sensor chip goes away (a driver unloaded) and comes back with a new
+    reading: its removal leaves no frozen value on the display (the temperature's tile is
+    passed over, so with nothing else switched on the display goes dark), and the chip that
+    came back is followed, from its udev events alone."""
+    with open(os.path.join(machine.config, "Setting.ini"), "w") as f:
+        f.write(SETTINGS.replace("TFT_CFREQ=1", "TFT_CFREQ=0").replace("TFT_CTRPM=1", "TFT_CTRPM=0")
+                .replace("TFT_CPOWER=1", "TFT_CPOWER=0").replace("TFT_GTEMP=1", "TFT_GTEMP=0")
+                .replace("TFT_GFREQ=1", "TFT_GFREQ=0").replace("TFT_GTRPM=1", "TFT_GTRPM=0")
+                .replace("TFT_GPOWER=1", "TFT_GPOWER=0").replace("TFT_ANIMATION=1", "TFT_ANIMATION=0"))
+
+    def chip(millidegrees):
+        return machine.bed.add_device(
+            "hwmon", "hwmon3", None,
+            ["name", "k10temp\n", "temp1_label", "Tctl\n", "temp1_input", f"{millidegrees}\n"],
+            [])
+
+    path = chip(50000)
+    display = Port()
+    machine.plug_serial("1-1", "2e3c", "5740", "ttyACM0", display)
+    machine.start()
+    wait_for("the chip's 50 °C on the display",
+             lambda: any(cpu_celsius(f) == 50 for _, f in display.value_frames()))
+
+    os.kill(machine.process.pid, signal.SIGSTOP)
+    try:
+        machine.bed.uevent(path, "remove")
+        machine.bed.remove_device(path)
+    finally:
+        os.kill(machine.process.pid, signal.SIGCONT)
+    removed = time.monotonic()
+    wait_for("the all-off frame once the chip is gone",
+             lambda: any(t > removed and f == ALL_OFF for t, f in display.value_frames()))
+    print(f"FIGURE chip removed to all-off frame: {(time.monotonic() - removed) * 1000:.0f} ms",
+          flush=True)
+
+    chip(70000)
+    added = time.monotonic()
+    wait_for("the chip's new 70 °C on the display",
+             lambda: any(t > added and cpu_celsius(f) == 70 for t, f in display.value_frames()))
+    print(f"FIGURE chip added to its value on the display: {(time.monotonic() - added) * 1000:.0f} ms",
+          flush=True)
+    after = [f for t, f in display.value_frames() if t > added]
+    last = after[-1]
+    assert cpu_celsius(last) == 70, last.hex()
+    stale = [f.hex() for t, f in display.value_frames() if t > removed and cpu_celsius(f) == 50]
+    assert len(stale) <= CPU_READS_KEPT, f"the gone chip's value stayed on: {stale}"
+
+    # Replaced where no event tells (a container without udev): a reload (SIGHUP) looks.
+    machine.bed.remove_device(path)
+    folder = os.path.join(machine.root, "sys/devices/hwmon3")
+    os.makedirs(folder)
+    for name, text in (("name", "k10temp"), ("temp1_label", "Tctl"), ("temp1_input", "60000")):
+        with open(os.path.join(folder, name), "w") as f:
+            f.write(text + "\n")
+    os.makedirs(os.path.join(machine.root, "sys/class/hwmon"), exist_ok=True)
+    os.symlink("../../devices/hwmon3", os.path.join(machine.root, "sys/class/hwmon/hwmon3"))
+    machine.rescan()
+    reloaded = time.monotonic()
+    wait_for("the replaced chip's 60 °C after SIGHUP",
+             lambda: any(t > reloaded and cpu_celsius(f) == 60 for t, f in display.value_frames()))
+
+
+# A reading that fails is kept this many cycles (CSystemInfo::kFailedReadsKept).
+CPU_READS_KEPT = 2
+
 SCENARIOS = {f.__name__: f for f in (plug_unplug_replug, hid_removal_lost,
                                       foreign_ports_untouched, two_displays,
-                                      plugged_during_startup)}
+                                      plugged_during_startup, sensor_chip_comes_back)}
 
 
 def main():

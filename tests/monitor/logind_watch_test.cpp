@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What the display does for each of logind's words: dark through a sleep, dark while the
 // session is locked only when asked, back when both are over, and the sleep lock held
 // exactly while the display is lit or about to go dark.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The worker's cycle end to end: scripted readings in, controls and real pty displays (or a
 // recording HID device) out.
 #include "monitor/monitor_engine.h"
@@ -13,6 +14,7 @@
 #include <cstdlib>
 #include <map>
 #include <mutex>
+#include <set>
 
 #include "hid_recording_device.h"
 #include "pty_display.h"
@@ -57,9 +59,28 @@ class ScriptedSensors : public SensorSource {
     std::lock_guard lock(mutex_);
     return current_;
   }
+  bool Found(const SensorField& field) const override {
+    std::lock_guard lock(mutex_);
+    return absent_.count(field.key) == 0;
+  }
+  void Rediscover() override {
+    std::lock_guard lock(mutex_);
+    reads_.clear();
+    ++rediscoveries_;
+  }
   std::vector<SensorClass> reads() const {
     std::lock_guard lock(mutex_);
     return reads_;
+  }
+  // A value no sensor gives; its stale number stays in the snapshot, as a source that
+  // did not clear it would leave it.
+  void SetAbsent(std::set<std::string> keys) {
+    std::lock_guard lock(mutex_);
+    absent_ = std::move(keys);
+  }
+  int rediscoveries() const {
+    std::lock_guard lock(mutex_);
+    return rediscoveries_;
   }
 
  private:
@@ -67,6 +88,8 @@ class ScriptedSensors : public SensorSource {
   SensorSnapshot values_;
   SensorSnapshot current_;
   std::vector<SensorClass> reads_;
+  std::set<std::string> absent_;
+  int rediscoveries_ = 0;
 };
 
 class RecordingView : public MonitorView {
@@ -213,12 +236,11 @@ TEST(MonitorEngineTest, UnpluggedDisplayHandsOverToHidAndReplugResumes) {
 
   const std::string path = display->path();
   display->Vanish();
-  rig.engine->RunCycle();  // the write finds the device gone
+  rig.engine->RunCycle();  // the hang-up is seen before any frame is written
   EXPECT_FALSE(rig.engine->LinkPresent());
-  EXPECT_TRUE(rig.view.sent.back().ends_with(": write failed on 1 of 1 port"))
-      << rig.view.sent.back();
-  EXPECT_EQ(rig.LogLines(), std::vector<std::string>{"serial display gone (write failed): " + path +
-                                                     "; port closed"});
+  EXPECT_EQ(rig.view.sent.back(), "");
+  EXPECT_EQ(rig.LogLines(),
+            std::vector<std::string>{"serial display gone (hung up): " + path + "; port closed"});
   rig.engine->RunCycle();
   EXPECT_EQ(rig.hidLog.calls.front(), "open 5131:2007");
 
@@ -228,6 +250,67 @@ TEST(MonitorEngineTest, UnpluggedDisplayHandsOverToHidAndReplugResumes) {
   rig.engine->RunCycle();
   ASSERT_TRUE(again.WaitForFrames(2));
   EXPECT_EQ(again.Frames()[1][0], kFrameLead);
+}
+
+// A machine without a CPU fan: the rotation passes over the fan's slot as if it were
+// switched off, takes it up again when a fan reading comes, and sends the all-off frame
+// when no switched-on value is left.
+TEST(MonitorEngineTest, ValueNoSensorGivesIsPassedOverInTheRotation) {
+  test::PtyDisplay display;
+  Rig rig({display.path()});
+  rig.engine->InitMonitor(&rig.sensors);
+  ASSERT_TRUE(rig.engine->LinkPresent());
+  TftConfig config;
+  config.ctemp = 1;
+  config.ctrpm = 1;
+  config.gtemp = 1;
+  config.speed = 2;
+  rig.engine->ApplyDisplaySettings(config);
+  rig.engine->SetUnit(kCelsius);
+  const DisplayFrame cpuTemp = BuildValueFrame(Turn{0}, MetricCode::kCpuCelsius, 45);
+  const DisplayFrame cpuFan = BuildValueFrame(Turn{0}, MetricCode::kCpuFan, 1200);
+  const DisplayFrame gpuTemp = BuildValueFrame(Turn{0}, MetricCode::kGpuCelsius, 50);
+
+  rig.sensors.SetAbsent({"cpuFan"});
+  for (int i = 0; i < 6; ++i) rig.engine->RunCycle();  // 0, 5, silent, 0, 5, silent
+  rig.sensors.SetAbsent({});
+  for (int i = 0; i < 3; ++i) rig.engine->RunCycle();  // 0, 2, 5
+  rig.sensors.SetAbsent({"cpuTemperature", "cpuFan", "gpuTemperature"});
+  for (int i = 0; i < 2; ++i) rig.engine->RunCycle();  // all off, all off
+
+  ASSERT_TRUE(display.WaitForFrames(10));
+  const std::vector<DisplayFrame> expected = {kProbeFrame,  cpuTemp,     gpuTemp, cpuTemp,
+                                              gpuTemp,      cpuTemp,     cpuFan,  gpuTemp,
+                                              kAllOffFrame, kAllOffFrame};
+  EXPECT_EQ(display.Frames(), expected);
+}
+
+TEST(MonitorEngineTest, HidReportCarriesZeroForAValueNoSensorGives) {
+  Rig rig({});
+  rig.engine->InitMonitor(&rig.sensors);
+  rig.sensors.SetAbsent({"cpuFan", "gpuPower"});
+  rig.engine->RunCycle();
+  rig.engine->RunCycle();
+  ASSERT_EQ(rig.hidLog.reports.size(), 1u);
+  const auto& report = rig.hidLog.reports.at(0);
+  EXPECT_EQ((report[6] << 8) | report[7], 0) << "CPU fan";
+  EXPECT_EQ((report[16] << 8) | report[17], 0) << "GPU power";
+  EXPECT_EQ((report[14] << 8) | report[15], 1500) << "GPU fan";
+}
+
+TEST(MonitorEngineTest, RediscoveryRequestsMakeOneSearchBeforeTheNextReadings) {
+  Rig rig({});
+  rig.engine->InitMonitor(&rig.sensors);
+  rig.engine->RunCycle();
+  EXPECT_EQ(rig.sensors.rediscoveries(), 0);
+  rig.engine->RequestSensorRediscovery();
+  rig.engine->RequestSensorRediscovery();
+  rig.engine->RunCycle();
+  EXPECT_EQ(rig.sensors.rediscoveries(), 1);
+  // The search came before this cycle's readings (it cleared the record of them).
+  EXPECT_EQ(rig.sensors.reads().size(), std::size(kSensorCycle));
+  rig.engine->RunCycle();
+  EXPECT_EQ(rig.sensors.rediscoveries(), 1);
 }
 
 TEST(MonitorEngineTest, DeviceNoticesFollowTheRules) {
@@ -332,10 +415,13 @@ TEST(MonitorEngineTest, UiThreadChangesWhileTheWorkerStreams) {
         Config(static_cast<std::uint8_t>(i % 3), static_cast<std::uint8_t>(i % 4)));
     rig.engine->SetUnit(TemperatureUnit(i % 2));
     if (i % 5 == 0) rig.engine->Rescan();
+    // A sensor chip came or went: the worker looks again between two cycles.
+    if (i % 4 == 0) rig.engine->RequestSensorRediscovery();
   }
   ASSERT_TRUE(rig.view.WaitForCycles(10));
   rig.engine->Stop();
   EXPECT_GE(display.Frames().size(), 2u);
+  EXPECT_GE(rig.sensors.rediscoveries(), 1);
 }
 
 }  // namespace

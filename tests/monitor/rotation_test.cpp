@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The rotation order and pace, cycle by cycle, for the record shapes users actually save.
 #include "monitor/rotation.h"
 
@@ -76,6 +77,20 @@ TEST(RotationTest, ChangingTheRecordMidRoundKeepsTheIndex) {
   EXPECT_EQ(NextRotationStep(state, 2, false, flags).slot, 7);
   EXPECT_EQ(NextRotationStep(state, 2, false, flags).kind, RotationStep::Kind::kSilent);
   EXPECT_EQ(NextRotationStep(state, 2, false, flags).slot, 0);
+}
+
+TEST(RotationTest, AbsentValuesArePassedOverLikeSwitchedOffSlots) {
+  constexpr bool kHas = true;
+  constexpr bool kNone = false;
+  const SlotPresence noCpuFan = {kHas, kHas, kNone, kHas, kHas, kHas, kHas, kHas, kHas, kHas};
+  const SlotPresence noValues = {kNone, kNone, kNone, kNone, kHas,
+                                 kNone, kNone, kNone, kNone, kHas};
+  const SlotFlags fanAndTemps = {1, 0, 1, 0, 0, 1, 0, 0, 0, 0};
+  EXPECT_EQ(PresentSlotFlags(fanAndTemps, noCpuFan), (SlotFlags{1, 0, 0, 0, 0, 1, 0, 0, 0, 0}));
+  // Nothing left to send: all off. The animation needs no sensor; a flag of 2 stays 2.
+  EXPECT_TRUE(AllSlotsOff(PresentSlotFlags(fanAndTemps, noValues)));
+  EXPECT_EQ(PresentSlotFlags({0, 0, 0, 0, 1, 2, 0, 0, 0, 1}, noCpuFan),
+            (SlotFlags{0, 0, 0, 0, 1, 2, 0, 0, 0, 1}));
 }
 
 TEST(RotationTest, SlotFlagsFollowTheRecord) {

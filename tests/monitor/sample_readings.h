@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // One sample of the ten sensor values for the monitor tests.
 #pragma once
 

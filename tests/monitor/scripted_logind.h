@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // logind as a test scripts it: events handed in, readable through an eventfd like the bus's
 // socket, and a sleep lock that is the write end of a pipe, so the test sees it taken and
 // released as logind does.

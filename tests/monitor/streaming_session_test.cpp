@@ -1,7 +1,8 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The session both programs stream through, against a simulated display on a real
-// pseudo-terminal: first start, the named-port retry, device notices, the worker's frames,
-// what it says when the settings file cannot be used, and the display left dark at the end
-// and through a sleep.
+// pseudo-terminal: first start, the named-port retry, device notices, sensor chips and GPUs
+// coming and going, the worker's frames, what it says when the settings file cannot be
+// used, and the display left dark at the end and through a sleep.
 #include "monitor/streaming_session.h"
 
 #include <gtest/gtest.h>
@@ -11,7 +12,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <poll.h>
+
 #include <algorithm>
+#include <atomic>
 #include <deque>
 #include <mutex>
 
@@ -32,7 +36,39 @@ class FixedSensors : public SensorSource {
  public:
   void ReadSensors(SensorClass) override {}
   SensorSnapshot snapshot() const override { return kReadings; }
+  void Rediscover() override { ++rediscoveries; }
+  std::atomic<int> rediscoveries{0};
 };
+
+// Sensor-device events handed in by the test, each either a sensor chip or GPU added or
+// removed (true) or some other device event (false); readable through an eventfd.
+class ScriptedSensorDevices : public SensorDeviceMonitor {
+ public:
+  ScriptedSensorDevices() : fd_(eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) {}
+  ~ScriptedSensorDevices() override { close(fd_); }
+  int Fd() const override { return fd_; }
+  bool ReadPending() override {
+    std::uint64_t count = 0;
+    (void)!read(fd_, &count, sizeof count);
+    const bool changed = std::find(queue_.begin(), queue_.end(), true) != queue_.end();
+    queue_.clear();
+    return changed;
+  }
+  void Push(bool sensorChange) {
+    queue_.push_back(sensorChange);
+    const std::uint64_t one = 1;
+    (void)!write(fd_, &one, sizeof one);
+  }
+
+ private:
+  int fd_;
+  std::deque<bool> queue_;
+};
+
+bool Readable(int fd) {
+  pollfd entry{fd, POLLIN, 0};
+  return poll(&entry, 1, 0) == 1 && (entry.revents & POLLIN) != 0;
+}
 
 // Notices handed in by the test; readable through an eventfd like udev's socket.
 class ScriptedNotices : public UsbNoticeMonitor {
@@ -99,6 +135,11 @@ struct Rig {
       logind = made.get();
       return made;
     };
+    options.makeSensorDevices = [this] {
+      auto made = std::make_unique<ScriptedSensorDevices>();
+      sensorDevices = made.get();
+      return made;
+    };
     options.interval = 10ms;
     options.sensors = &sensors;
     options.log = [this](LogCategory category, const std::string& line) {
@@ -113,6 +154,7 @@ struct Rig {
   NullMonitorView view;
   ScriptedNotices* notices = nullptr;
   test::ScriptedLogind* logind = nullptr;
+  ScriptedSensorDevices* sensorDevices = nullptr;
   std::mutex mutex;
   std::vector<std::string> log;
   std::unique_ptr<StreamingSession> session;
@@ -135,7 +177,7 @@ TEST(StreamingSession, FirstStartFindsTheNamedDisplayByRetryOrNoticeAndStreams) 
   EXPECT_EQ(session.settings(), expected);
   EXPECT_TRUE(display.Frames().empty());
   ASSERT_GE(session.NoticeFd(), 0);
-  ASSERT_EQ(session.PortRetryInterval(), std::optional<std::chrono::milliseconds>(5s));
+  ASSERT_EQ(session.PortRetryInterval(), std::optional<std::chrono::milliseconds>(1s));
 
   // The display keeps silent at the first scan: nothing is held.
   session.Open();
@@ -262,6 +304,60 @@ TEST(StreamingSession, NamedPortThatComesBackIsFoundByTheRetry) {
   EXPECT_TRUE(rig.session->LinkPresent());
 }
 
+// A named display that went away (a simulator killed, a replug on a port without notices) is
+// let go at the next cycle by its hang-up, probed every second for a minute, then every five
+// seconds; the first frame after it is back is a value, at once.
+TEST(StreamingSession, ALostNamedDisplayIsLookedForQuicklyThenCalmly) {
+  testing::TempFolder home;
+  auto display = std::make_unique<test::PtyDisplay>();
+  const std::string path = display->path();
+  Rig rig(home.path() / "Setting.ini", {path});
+  StreamingSession& session = *rig.session;
+  session.Open();
+  TftConfig config;
+  config.ctemp = 1;  // speed 0: a value every fifth cycle once running
+  session.ApplySettings(config);
+  ASSERT_TRUE(session.LinkPresent());
+
+  const auto start = std::chrono::steady_clock::now();
+  display->Vanish();
+  session.engine().RunCycle();
+  EXPECT_FALSE(session.LinkPresent()) << "the hang-up was not noticed";
+  display.reset();
+
+  // Quick: every tick probes (each finds nothing on the vanished path).
+  std::size_t answered = 0;
+  for (int second = 1; second <= 3; ++second) {
+    answered += session.RetryNamedPorts(start + std::chrono::seconds(second));
+  }
+  EXPECT_EQ(answered, 0u);
+
+  // A display on a new pty stands in for the one that came back at the same name.
+  test::PtyDisplay back;
+  session.engine().link().SetExtraPorts({back.path()});
+  // Within the quick minute the next tick finds it...
+  EXPECT_EQ(session.RetryNamedPorts(start + 4s), 1u);
+  ASSERT_TRUE(session.LinkPresent());
+  // ...and the next cycle sends a value frame, not a rotation period later.
+  const std::size_t framesBefore = back.Frames().size();
+  session.engine().RunCycle();
+  ASSERT_TRUE(back.WaitForFrames(framesBefore + 1));
+  EXPECT_EQ(DecodeFrame(back.Frames().back()).kindCode,
+            static_cast<std::uint8_t>(FrameKind::kValue));
+
+  // Lost again and not back within the minute: after it, a probe at most every 5 s.
+  back.Vanish();
+  session.engine().RunCycle();
+  ASSERT_FALSE(session.LinkPresent());
+  for (int second = 10; second <= 70; ++second) {
+    EXPECT_EQ(session.RetryNamedPorts(start + std::chrono::seconds(second)), 0u);
+  }
+  test::PtyDisplay late;
+  session.engine().link().SetExtraPorts({late.path()});
+  EXPECT_EQ(session.RetryNamedPorts(start + 71s), 0u) << "probed again within 5 s";
+  EXPECT_EQ(session.RetryNamedPorts(start + 75s), 1u) << "the slow probe is due";
+}
+
 TEST(StreamingSession, WithoutASerialDisplayTheHidDisplayCarriesAndItsRemovalDropsIt) {
   testing::TempFolder home;
   Rig rig(home.path() / "Setting.ini", {});
@@ -274,6 +370,40 @@ TEST(StreamingSession, WithoutASerialDisplayTheHidDisplayCarriesAndItsRemovalDro
   session.ReadNotices();
   EXPECT_EQ(session.Connection(), DisplayConnection{});
   EXPECT_EQ(rig.hidLog.calls.back(), "close");
+}
+
+TEST(StreamingSession, ASensorChipOrGpuComingOrGoingHasTheWorkerLookForTheSensorsAgain) {
+  testing::TempFolder home;
+  Rig rig(home.path() / "Setting.ini", {});
+  StreamingSession& session = *rig.session;
+  session.Open();
+  ASSERT_NE(rig.sensorDevices, nullptr);
+  ASSERT_EQ(session.SensorDeviceFd(), rig.sensorDevices->Fd());
+
+  // A device event that adds or removes no sensor (a monitor plugged into the GPU) is read
+  // and leaves the sensors as they are.
+  rig.sensorDevices->Push(false);
+  ASSERT_TRUE(Readable(session.SensorDeviceFd()));
+  session.ReadSensorDeviceEvents();
+  EXPECT_FALSE(Readable(session.SensorDeviceFd()));
+  session.engine().RunCycle();
+  EXPECT_EQ(rig.sensors.rediscoveries.load(), 0);
+
+  // Two that do, read together, make one search, made by the worker before its next
+  // readings rather than on the caller's thread.
+  rig.sensorDevices->Push(true);
+  rig.sensorDevices->Push(true);
+  session.ReadSensorDeviceEvents();
+  EXPECT_EQ(rig.sensors.rediscoveries.load(), 0);
+  session.engine().RunCycle();
+  EXPECT_EQ(rig.sensors.rediscoveries.load(), 1);
+  session.engine().RunCycle();
+  EXPECT_EQ(rig.sensors.rediscoveries.load(), 1);
+
+  // quarneld's SIGHUP asks for it directly.
+  session.RediscoverSensors();
+  session.engine().RunCycle();
+  EXPECT_EQ(rig.sensors.rediscoveries.load(), 2);
 }
 
 TEST(StreamingSession, AnUnusableSettingsFileIsToldAndLeftAlone) {

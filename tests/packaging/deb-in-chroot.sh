@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Builds the Debian package and installs it into a clean Debian 12 root with apt, the way a
 # user would, then runs the installed programs there:
 #   tests/packaging/deb-in-chroot.sh [BUILD_DIR]     (default: build/; needs root)

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Checks of the installed layout, run by ctest from the build folder:
 #   packaging_check.sh stage|layout|desktop_entry|systemd_unit|udev_rules|font_alias
 # The folders come from the environment ctest sets (QUARNEL_STAGE, QUARNEL_BINDIR, ...).

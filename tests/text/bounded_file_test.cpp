@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The one reader of whole files, against what a hostile or unlucky user can put in place of
 // a file: none of them may block, exhaust memory or be half read.
 #include "text/bounded_file.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Checks the drawn artwork against the places the windows give it: every skin picture
 // exists, its looks agree in size and it fits where its control sits; the embedded
 // backgrounds have their sizes, pixel formats and window shapes.

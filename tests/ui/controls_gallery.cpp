@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // quarnel-gallery OUTPUT_DIR: renders every skinned control in each of its looks on the dark
 // page background and writes one PNG per control kind, for a person to look at. Uses the
 // real skin folder when present; pictures missing there are stood in for by plain drawings.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // On a screen with two pixels per unit every kind of skinned control paints its picture's
 // denser drawing pixel for pixel, not the plain picture enlarged; the window shapes stay
 // those of the plain pictures.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The interface's language follows the user's locale: Chinese (the source texts) under a
 // zh_* locale, English from the embedded translation under any other. The same tests run
 // once under LANG=zh_CN.UTF-8 and once under LANG=en_US.UTF-8 (QUARNEL_TEST_LANG).

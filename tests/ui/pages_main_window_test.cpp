@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The display page and the settings popup inside the real main window: clicks go through
 // the window's ChangeSetting to Setting.ini, the autostart entry, the display page and the
 // monitor worker's frames on a pseudo-terminal display.
@@ -177,7 +178,7 @@ TEST_F(PagesInWindow, StartToggledTwiceRemovesAndWritesTheAutostartEntry) {
   ASSERT_TRUE(std::filesystem::exists(entry));
 
   WithPopup(window, [&](CSettingDlg& popup) {
-    EXPECT_TRUE(popup.button(CSettingDlg::kStart)->heldDown);
+    EXPECT_TRUE(popup.button(CSettingDlg::kStart)->isChecked());
     Click(popup.button(CSettingDlg::kStart));
     EXPECT_FALSE(std::filesystem::exists(entry));
     EXPECT_EQ(Stored(window, kKeyAutoStart), "0");

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -105,13 +106,13 @@ TEST_F(SettingsPopup, OpensAtItsTargetShowingTheStoredUnitAndStart) {
 TEST_F(SettingsPopup, UnitButtonsGoThroughChangeSettingEveryPress) {
   CSettingDlg& popup = Open(5, 1);
   Click(popup.button(CSettingDlg::kFahrenheit));
-  EXPECT_TRUE(popup.button(CSettingDlg::kFahrenheit)->heldDown);
-  EXPECT_FALSE(popup.button(CSettingDlg::kCelsius)->heldDown);
+  EXPECT_TRUE(popup.button(CSettingDlg::kFahrenheit)->isChecked());
+  EXPECT_FALSE(popup.button(CSettingDlg::kCelsius)->isChecked());
   Click(popup.button(CSettingDlg::kCelsius));
   Click(popup.button(CSettingDlg::kCelsius));
   EXPECT_EQ(changes_, (std::vector<Change>{{0, 0}, {0, 1}, {0, 1}}));
   EXPECT_EQ(popup.temperatureUnit(), TemperatureUnit::kCelsius);
-  EXPECT_TRUE(popup.button(CSettingDlg::kCelsius)->heldDown);
+  EXPECT_TRUE(popup.button(CSettingDlg::kCelsius)->isChecked());
 }
 
 TEST_F(SettingsPopup, StartButtonToggles) {
@@ -133,7 +134,7 @@ TEST_F(SettingsPopup, StartButtonToggles) {
     Click(popup.button(CSettingDlg::kStart));
     EXPECT_EQ(changes_, row.changes);
     EXPECT_EQ(popup.autoStart(), row.after);
-    EXPECT_EQ(popup.button(CSettingDlg::kStart)->heldDown, row.after == 1);
+    EXPECT_EQ(popup.button(CSettingDlg::kStart)->isChecked(), row.after == 1);
   }
 }
 
@@ -237,6 +238,35 @@ TEST_F(SettingsPopup, OpenedByKeyboardStaysUntilEscapeOrAClickElsewhere) {
     EXPECT_EQ(popup.exec(), QDialog::Rejected);
     EXPECT_TRUE(openAfterMoves);
   }
+}
+
+// Opened with the mouse, the popup gets the focus on itself: Enter sent to the focused widget
+// changes no setting. Tab moves to a button, and then Enter and Space press it.
+TEST_F(SettingsPopup, EnterPressesOnlyAButtonTheUserTabbedTo) {
+  CSettingDlg& popup = Open(1, 1);
+  popup.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&popup));
+  const auto press = [](Qt::Key key) { QTest::keyClick(QApplication::focusWidget(), key); };
+  EXPECT_EQ(QApplication::focusWidget(), &popup);
+  for (Qt::Key key : {Qt::Key_Return, Qt::Key_Enter, Qt::Key_Space}) press(key);
+  EXPECT_TRUE(changes_.empty());
+  EXPECT_EQ(popup.temperatureUnit(), TemperatureUnit::kCelsius);
+
+  press(Qt::Key_Tab);
+  ASSERT_EQ(QApplication::focusWidget(), popup.button(CSettingDlg::kFahrenheit));
+  press(Qt::Key_Return);
+  EXPECT_EQ(changes_, (std::vector<Change>{{0, 0}}));
+  EXPECT_TRUE(popup.button(CSettingDlg::kFahrenheit)->isChecked());
+  EXPECT_FALSE(popup.button(CSettingDlg::kCelsius)->isChecked());
+  EXPECT_TRUE(popup.isVisible());
+
+  // The unit pair is a radio pair: the arrow keys choose within it.
+  press(Qt::Key_Right);
+  EXPECT_EQ(QApplication::focusWidget(), popup.button(CSettingDlg::kCelsius));
+  EXPECT_EQ(changes_, (std::vector<Change>{{0, 0}, {0, 1}}));
+  EXPECT_TRUE(popup.button(CSettingDlg::kCelsius)->isChecked());
+  EXPECT_FALSE(popup.button(CSettingDlg::kFahrenheit)->isChecked());
+  EXPECT_TRUE(popup.button(CSettingDlg::kCelsius)->KeyboardFocused());
 }
 
 TEST_F(SettingsPopup, EnterAndEscapeDoNothing) {

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -233,12 +234,18 @@ TEST_F(TftPage, FourTurnClicksCycleTheOrientationAndMoveThePreview) {
     const char* turn;
     QRect place;
     const char* tile;
+    bool upsideDown;  // 180 and 270 degrees show the tiles of 0 and 90 upside down
+    const char* said;
   };
   const Step steps[] = {
-      {"1", QRect(CTftDlg::kPortraitPlace, kPortraitTile), "CRpm_V.png"},
-      {"2", QRect(CTftDlg::kLandscapePlace, kLandscapeTile), "CRpm_H.png"},
-      {"3", QRect(CTftDlg::kPortraitPlace, kPortraitTile), "CRpm_V.png"},
-      {"0", QRect(CTftDlg::kLandscapePlace, kLandscapeTile), "CRpm_H.png"},
+      {"1", QRect(CTftDlg::kPortraitPlace, kPortraitTile), "CRpm_V.png", false,
+       "预览：CPU 风扇转速，旋转 90°"},
+      {"2", QRect(CTftDlg::kLandscapePlace, kLandscapeTile), "CRpm_H.png", true,
+       "预览：CPU 风扇转速，旋转 180°"},
+      {"3", QRect(CTftDlg::kPortraitPlace, kPortraitTile), "CRpm_V.png", true,
+       "预览：CPU 风扇转速，旋转 270°"},
+      {"0", QRect(CTftDlg::kLandscapePlace, kLandscapeTile), "CRpm_H.png", false,
+       "预览：CPU 风扇转速，旋转 0°"},
   };
   for (const Step& step : steps) {
     SCOPED_TRACE(step.turn);
@@ -248,6 +255,8 @@ TEST_F(TftPage, FourTurnClicksCycleTheOrientationAndMoveThePreview) {
     EXPECT_EQ(PreviewPlace(), step.place);
     EXPECT_EQ(page.previewTile(), step.tile);
     EXPECT_EQ(page.previewMetric(), 2);
+    EXPECT_EQ(page.preview()->HalfTurn(), step.upsideDown);
+    EXPECT_EQ(page.preview()->accessibleName(), QString::fromUtf8(step.said));
     test::MaybeSave(page, QStringLiteral("display-page-turn-%1.png").arg(step.turn));
   }
   EXPECT_EQ(pushes_.size(), 4u);
@@ -256,11 +265,11 @@ TEST_F(TftPage, FourTurnClicksCycleTheOrientationAndMoveThePreview) {
 TEST_F(TftPage, AnimationButtonAlternatesAndStaysPressedWhileOn) {
   CTftDlg& page = Open(1, kDefaultSettings.tftConfig);
   CButtonEx* animation = page.button(CTftDlg::kAnimation);
-  EXPECT_TRUE(animation->heldDown);
+  EXPECT_TRUE(animation->isChecked());
   for (const char* expected : {"0", "1"}) {
     Click(CTftDlg::kAnimation);
     EXPECT_EQ(File().at("TFT_ANIMATION"), expected);
-    EXPECT_EQ(animation->heldDown, std::string(expected) == "1");
+    EXPECT_EQ(animation->isChecked(), std::string(expected) == "1");
   }
   EXPECT_EQ(pushes_.size(), 2u);
 }
@@ -346,7 +355,7 @@ TEST_F(TftPage, StoredValuesOutOfRangeNeverCrashAndBehaveAsStored) {
   EXPECT_TRUE(page.button(CTftDlg::kSpeed3)->checkDriven);
 
   // Animation 2: not held down, and the button does nothing.
-  EXPECT_FALSE(page.button(CTftDlg::kAnimation)->heldDown);
+  EXPECT_FALSE(page.button(CTftDlg::kAnimation)->isChecked());
   const std::size_t pushesBefore = pushes_.size();
   Click(CTftDlg::kAnimation);
   EXPECT_EQ(pushes_.size(), pushesBefore);

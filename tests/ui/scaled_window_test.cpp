@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The main window shrunk as a whole for a small screen: embedded in its host, reached by
 // the mouse and the keyboard through it.
 #include <QGraphicsProxyWidget>
@@ -72,13 +73,17 @@ TEST_F(ScaledWindowTest, TabAndSpaceWorkThroughTheHost) {
   auto window = MakeScaledWindow();
   window->Activate();
   ASSERT_TRUE(QTest::qWaitForWindowActive(window->host()));
-  // Activation hands the focus on without showing it; the first Tab moves it on.
+  // Activated, the focus rests on the window itself: Enter and Space press nothing, and
+  // the first Tab reaches the first button, shown.
+  EXPECT_EQ(window->focusWidget(), window.get());
+  QTest::keyClick(window->host(), Qt::Key_Return);
+  QTest::keyClick(window->host(), Qt::Key_Space);
+  EXPECT_EQ(window->CurrentPage(), Page::kMonitor);
+  EXPECT_TRUE(window->host()->isVisible());
+  QTest::keyClick(window->host(), Qt::Key_Tab);
   auto* first = dynamic_cast<CButtonEx*>(window->focusWidget());
   ASSERT_NE(first, nullptr);
-  EXPECT_TRUE(first->hasFocus());
-  QTest::keyClick(window->host(), Qt::Key_Tab);
-  EXPECT_NE(window->focusWidget(), first);
-  EXPECT_NE(dynamic_cast<CButtonEx*>(window->focusWidget()), nullptr);
+  EXPECT_TRUE(first->KeyboardFocused());
 
   window->button(ButtonId::kMonitorPage)->setFocus(Qt::TabFocusReason);
   QTest::keyClick(window->host(), Qt::Key_Tab);

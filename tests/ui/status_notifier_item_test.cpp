@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The own StatusNotifierItem against a real session bus (a private dbus-daemon) and a
 // StatusNotifierWatcher that comes, goes and comes again, as a panel started late does.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A main window built for tests: its own settings folder and XDG_CONFIG_HOME, the build's
 // skin, no provider, no real serial port or HID device, and scripted sensors.
 #pragma once

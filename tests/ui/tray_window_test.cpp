@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include <QAction>
 #include <QFile>
 #include <QMenu>
@@ -38,7 +39,7 @@ void ExpectSelected(const CCQuarnelDlg& window, Page selected) {
   for (const auto& p : pages) {
     SCOPED_TRACE(static_cast<int>(p.page));
     EXPECT_EQ(window.page(p.page)->isHidden(), p.page != selected);
-    EXPECT_EQ(window.button(p.button)->heldDown, p.page == selected);
+    EXPECT_EQ(window.button(p.button)->isChecked(), p.page == selected);
   }
 }
 
@@ -59,6 +60,57 @@ TEST_F(TrayWindowTest, StartsHiddenInTheTrayWithTheMonitorPageSelected) {
   EXPECT_TRUE(std::filesystem::exists(window->settingsPath()));
   // The worker waits for its timer; none was asked for here.
   EXPECT_FALSE(window->monitorPage()->engine().Running());
+}
+
+// A new user sees only a tray icon: the first start says once where the program went, how
+// to open it, and where autostart is switched off. A window that is shown says nothing.
+TEST_F(TrayWindowTest, TheFirstStartInTheTraySaysOnceWhereTheProgramIs) {
+  struct Notice {
+    QString title;
+    QString text;
+  };
+  std::vector<Notice> notices;
+  const auto record = [&notices](const QString& title, const QString& text) {
+    notices.push_back({title, text});
+  };
+  MainWindowOptions options = Options();
+  options.notify = record;
+  auto window = std::make_unique<CCQuarnelDlg>(options);
+  ASSERT_EQ(notices.size(), 1u);
+  EXPECT_TRUE(notices[0].title.contains(QStringLiteral("托盘")));
+  EXPECT_TRUE(notices[0].text.contains(QStringLiteral("托盘图标")));
+  EXPECT_TRUE(notices[0].text.contains(QStringLiteral("开机自启")));
+  window.reset();
+
+  // The second start, and a start without a tray, are starts like any other.
+  window = std::make_unique<CCQuarnelDlg>(options);
+  EXPECT_EQ(notices.size(), 1u);
+  window.reset();
+  QTemporaryDir other;
+  options.configDir = (other.path() + "/quarnel").toStdString();
+  options.trayAvailable = false;
+  window = std::make_unique<CCQuarnelDlg>(options);
+  EXPECT_TRUE(window->isVisible());
+  EXPECT_EQ(notices.size(), 1u);
+}
+
+// A long port path does not fit beside the title buttons: it ends in "…" and the tooltip
+// carries the whole text, as it does for a short one.
+TEST_F(TrayWindowTest, TheConnectionTextElidesAndKeepsTheWholeTextAsTooltip) {
+  auto window = MakeWindow();
+  window->RestoreWindow();
+  CStaticEx* mark = window->connectionMark();
+  const QString shortText = QStringLiteral("屏幕已连接：/dev/ttyACM0");
+  const QString longText = QStringLiteral(
+      "屏幕已连接：/dev/serial/by-id/usb-Quarnel_Sensor_Display_0123456789ABCDEF-if00");
+  window->monitorPage()->onConnection(shortText);
+  EXPECT_EQ(mark->DrawnText(), shortText);
+  EXPECT_EQ(mark->toolTip(), shortText);
+  window->monitorPage()->onConnection(longText);
+  EXPECT_TRUE(mark->DrawnText().endsWith(QChar(0x2026))) << mark->DrawnText().toStdString();
+  EXPECT_LT(mark->DrawnText().size(), longText.size());
+  EXPECT_TRUE(longText.startsWith(mark->DrawnText().chopped(1)));
+  EXPECT_EQ(mark->toolTip(), longText);
 }
 
 TEST_F(TrayWindowTest, PageButtonsSwitchPagesAndStayHeldDown) {
@@ -118,6 +170,42 @@ TEST_F(TrayWindowTest, TabMovesThroughTheButtonsAndSpaceOrEnterPressesThem) {
   press(Qt::Key_Tab);
   EXPECT_EQ(QApplication::focusWidget(), window->displayPage()->firstButton());
   EXPECT_TRUE(window->isVisible());
+}
+
+// Keys go where a keyboard sends them, to the focused widget. Shown, the window keeps the
+// focus on itself: Enter and Space press nothing until Tab moves to a button. Hidden with
+// the keyboard and brought back, the hide button does not keep the keys.
+TEST_F(TrayWindowTest, EnterAndSpacePressOnlyAButtonTheUserTabbedTo) {
+  auto window = MakeWindow();
+  window->Activate();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+  const auto press = [](Qt::Key key) { QTest::keyClick(QApplication::focusWidget(), key); };
+  const auto pressNothing = [&] {
+    for (Qt::Key key : {Qt::Key_Return, Qt::Key_Enter, Qt::Key_Space, Qt::Key_Escape}) {
+      press(key);
+    }
+    EXPECT_TRUE(window->isVisible());
+    ExpectSelected(*window, Page::kMonitor);
+    EXPECT_EQ(dynamic_cast<CButtonEx*>(QApplication::focusWidget()), nullptr);
+  };
+  EXPECT_EQ(QApplication::focusWidget(), window.get());
+  pressNothing();
+
+  // Tab back from the window to the last button, close; once more to hide.
+  press(Qt::Key_Backtab);
+  EXPECT_EQ(QApplication::focusWidget(), window->button(ButtonId::kClose));
+  EXPECT_TRUE(window->button(ButtonId::kClose)->KeyboardFocused());
+  press(Qt::Key_Backtab);
+  ASSERT_EQ(QApplication::focusWidget(), window->button(ButtonId::kHide));
+  press(Qt::Key_Return);
+  EXPECT_FALSE(window->isVisible());
+
+  window->OnTrayActivated(QSystemTrayIcon::DoubleClick);
+  ASSERT_TRUE(window->isVisible());
+  window->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+  pressNothing();
+  EXPECT_FALSE(window->button(ButtonId::kHide)->KeyboardFocused());
 }
 
 // Brought back, the window is centred; on a screen too small for it (a 1024 x 600 panel,

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 """A pointer for a headless compositor: the smallest VNC (RFB 3.8) client that moves and
 clicks through wayvnc, which hands the events to the compositor as a virtual pointer."""
 import socket

@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """The window program on a real Wayland compositor: sway, headless, with wayvnc's virtual
 pointer as the mouse and waybar as panel and tray.
 

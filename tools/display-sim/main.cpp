@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // quarnel-display-sim: a display on a pseudo-terminal. It answers the probe like the real
 // device, checks and explains every frame it receives, and can log the raw frames.
 #include <fcntl.h>

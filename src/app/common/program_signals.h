@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The signals that end or steer both programs, received through a descriptor rather than a
 // handler, so they are handled in the main loop like any other event.
 #pragma once

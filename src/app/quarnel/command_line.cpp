@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "command_line.h"
 
 namespace quarnel {
@@ -7,8 +8,22 @@ const char kTrayUsage[] =
     "       quarnel --render DIR [--config-dir DIR]\n"
     "  --port PATH       also probe this serial port (repeatable; retried every 5 s)\n"
     "  --config-dir DIR  keep Setting.ini in DIR instead of $XDG_CONFIG_HOME/quarnel\n"
-    "  --render DIR      write main-monitor.png, main-info.png and main-display.png\n"
-    "                    into DIR without showing anything, then exit\n";
+    "  --render DIR      write main-monitor.png, main-info.png, main-display.png,\n"
+    "                    settings-popup.png and version.png into DIR without\n"
+    "                    showing anything, then exit\n";
+
+std::string UnappliedOptionsNotice(const TrayCommandLine& line) {
+  std::string options;
+  const auto add = [&options](const std::string& option, const std::string& value) {
+    options += (options.empty() ? "" : ", ") + option + " " + value;
+  };
+  for (const std::string& port : line.ports) add("--port", port);
+  if (!line.configDir.empty()) add("--config-dir", line.configDir.string());
+  if (options.empty()) return {};
+  return "quarnel: already running; its window was brought forward, but these options apply "
+         "only when it starts and were not used: " +
+         options + " (quit the running quarnel and start it again with them)\n";
+}
 
 TrayCommandLine ParseTrayCommandLine(const std::vector<std::string>& args) {
   TrayCommandLine line;

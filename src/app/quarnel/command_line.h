@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The command line of the tray application.
 #pragma once
 
@@ -18,6 +19,11 @@ struct TrayCommandLine {
 
 // `args` without the program name.
 TrayCommandLine ParseTrayCommandLine(const std::vector<std::string>& args);
+
+// What a second start tells the user when its line had options that only a starting
+// program takes (the running one keeps its own ports and settings folder): one line naming
+// them, ending in '\n'; empty when there were none.
+std::string UnappliedOptionsNotice(const TrayCommandLine& line);
 
 extern const char kTrayUsage[];
 

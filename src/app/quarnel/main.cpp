@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // quarnel: the tray application. One instance per user; a second start brings the first
 // one forward and ends. --render writes pictures of the window and takes no part in that.
 #include <unistd.h>
@@ -51,6 +52,8 @@ int main(int argc, char** argv) {
   switch (instance.Acquire()) {
     case InstanceRole::kSecond:
       instance.SendActivation(ActivationRequestFromEnvironment());
+      // Dropped silently, a --port would look used while the running program never probes it.
+      std::fputs(UnappliedOptionsNotice(line).c_str(), stderr);
       return 0;
     case InstanceRole::kFailed:
       std::fprintf(stderr, "quarnel: cannot lock %s\n", instance.LockPath().c_str());

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // One tray application per user: a lock file and a local socket in a folder only the user
 // can enter. A second start finds the lock held, asks the first one through the socket to
 // come forward, and ends.

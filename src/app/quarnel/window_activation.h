@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Hands the desktop the second start's activation token before the running window comes
 // forward, so that focus-stealing prevention lets it take the focus.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The commands of quarneld. Each takes the arguments after the program name and returns
 // the process exit status.
 #pragma once
@@ -16,7 +17,8 @@ int ListPorts(const Args& args);
 int Sensors(const Args& args);
 // [--config-dir DIR] [--port PATH]... [--probe-all-ports] [--interval-ms N] [--verbose]:
 // streams to the display
-// until SIGINT or SIGTERM; SIGHUP rescans.
+// until SIGINT or SIGTERM; SIGHUP reads the settings, rescans the ports and looks for the
+// sensors again.
 int Stream(const Args& args);
 
 }  // namespace quarnel::daemon

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // quarneld --list-ports: one scan over the display's serial ports (every port with
 // --probe-all-ports), one line per port, the ports left alone included with the reason.
 #include <cstdio>

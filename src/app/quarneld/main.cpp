@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // quarneld: Quarnel's streaming engine without a window, and its command-line tools.
 #include <cstdio>
 #include <string_view>
@@ -23,7 +24,8 @@ namespace quarnel::daemon {
 int PrintUsage(const Args& /*args*/) {
   std::puts(
       "Usage: quarneld [--config-dir DIR] [--port PATH]... [--interval-ms N] [--verbose]\n"
-      "  streams the sensor values to the display until interrupted (SIGHUP rescans)\n"
+      "  streams the sensor values to the display until interrupted (SIGHUP reads the\n"
+      "  settings and looks for the display and the sensors again)\n"
       "  --config-dir DIR                the folder of Setting.ini\n"
       "                                  (default $XDG_CONFIG_HOME/quarnel)\n"
       "  --port PATH                     also probe this serial port (retried every 5 s)\n"

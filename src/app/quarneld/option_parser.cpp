@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "quarneld/option_parser.h"
 
 #include <cstdio>

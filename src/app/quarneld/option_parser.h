@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The one way quarneld's commands read their options: each command lists what it takes,
 // and every command answers a missing value or an unknown option the same way.
 #pragma once

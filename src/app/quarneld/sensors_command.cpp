@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // quarneld --sensors [--json]: what the sensor provider and the inventory readers see.
 #include <charconv>
 #include <chrono>
@@ -104,7 +105,12 @@ std::string Json(const CSystemInfo& info) {
     out += "  \"";
     out += field.key;
     out += "\": ";
-    AppendJsonNumber(out, snapshot.*field.value);
+    // A value no sensor gives is null, never a 0 that reads as a measurement.
+    if (info.StoredFrom(field)) {
+      AppendJsonNumber(out, snapshot.*field.value);
+    } else {
+      out += "null";
+    }
     out += ",\n";
   }
   out += "  \"sources\": {";
@@ -137,7 +143,9 @@ std::string Json(const CSystemInfo& info) {
     AppendJsonString(out, *text);
     out += ",\n";
   }
-  out += "  \"diskNames\": ";
+  out += "  \"displayAdapterNames\": ";
+  AppendJsonStrings(out, inventory.displayAdapterNames);
+  out += ",\n  \"diskNames\": ";
   AppendJsonStrings(out, inventory.diskNames);
   out += ",\n  \"soundDeviceNames\": ";
   AppendJsonStrings(out, inventory.soundDeviceNames);
@@ -154,9 +162,14 @@ std::string Table(const CSystemInfo& info) {
   char line[160];
   for (const SensorField& field : kSensorFields) {
     const float value = info.snapshot().*field.value;
-    std::snprintf(line, sizeof line, "%-17s %s%.*f %s\n", (std::string(field.label) + ":").c_str(),
-                  field.signedValue && value >= 0.0f ? "+" : "", field.decimals,
-                  static_cast<double>(value), field.unit);
+    const std::string label = std::string(field.label) + ":";
+    if (info.StoredFrom(field)) {
+      std::snprintf(line, sizeof line, "%-17s %s%.*f %s\n", label.c_str(),
+                    field.signedValue && value >= 0.0f ? "+" : "", field.decimals,
+                    static_cast<double>(value), field.unit);
+    } else {
+      std::snprintf(line, sizeof line, "%-17s --\n", label.c_str());
+    }
     out += line;
     const ValueOrigin origin = OriginOf(info, field);
     out += "  from: " + text::ValidUtf8(origin.from) + "\n";
@@ -181,7 +194,11 @@ std::string Table(const CSystemInfo& info) {
   row("Mainboard:", inventory.mainboardName);
   row("Memory:", inventory.memoryText);
   for (const std::string& disk : inventory.diskNames) row("Disk:", disk);
-  row("Display adapter:", inventory.displayAdapterName);
+  // Every graphics adapter, the one driving the screen first.
+  if (inventory.displayAdapterNames.empty()) {
+    row("Display adapter:", inventory.displayAdapterName);
+  }
+  for (const std::string& adapter : inventory.displayAdapterNames) row("Display adapter:", adapter);
   for (const std::string& sound : inventory.soundDeviceNames) row("Sound device:", sound);
   row("Network adapter:", inventory.networkAdapterName);
   row("Operating system:", inventory.osVersionText);

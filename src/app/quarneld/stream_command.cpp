@@ -1,7 +1,9 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // quarneld's main mode: load the settings and the sensors, find the display, and stream to
 // it until SIGINT or SIGTERM, which leave the display dark, following changes of the
-// settings file. SIGHUP reads the settings again and rescans like the window's reconnect
-// button. logind's sleep (and lock) darkens the display and brings it back.
+// settings file. SIGHUP reads the settings again, rescans like the window's reconnect
+// button and looks for the sensors again. logind's sleep (and lock) darkens the display
+// and brings it back.
 #include <poll.h>
 #include <sys/eventfd.h>
 #include <unistd.h>
@@ -13,6 +15,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 #include <memory>
 #include <optional>
 #include <string>
@@ -83,6 +86,16 @@ bool ParseStreamOptions(const Args& args, StreamOptions& options) {
   return ParseOptionsOrComplain(args, known);
 }
 
+// One value as the verbose line shows it; "--" for a value no sensor gives.
+std::string Shown(const CycleReport& report, const DisplayMetric& metric) {
+  const auto index = static_cast<std::size_t>(metric.sensor - std::begin(kSensorFields));
+  if (!report.found[index]) return std::string("-- ") + metric.sensor->unit;
+  char value[32];
+  std::snprintf(value, sizeof value, metric.verboseFormat,
+                static_cast<double>(report.snapshot.*metric.sensor->value));
+  return value;
+}
+
 // One line per cycle with the values and what went to the display. Once standard output
 // fails (a closed pipe: SIGPIPE is ignored, so the write reports EPIPE), the program says
 // so and ends instead of streaming on unseen.
@@ -98,11 +111,8 @@ class VerboseView : public NullMonitorView {
       line += gpu ? " | GPU" : "CPU";
       for (const DisplayMetric& metric : kDisplayMetrics) {
         if (metric.gpu != gpu) continue;
-        char value[32];
-        std::snprintf(value, sizeof value, metric.verboseFormat,
-                      static_cast<double>(report.snapshot.*metric.sensor->value));
         line += ' ';
-        line += value;
+        line += Shown(report, metric);
       }
     }
     std::printf("%s | %s\n", line.c_str(),
@@ -168,10 +178,11 @@ int Stream(const Args& args) {
       std::chrono::steady_clock::now() + retryInterval.value_or(std::chrono::milliseconds::zero());
   int status = 0;
   for (;;) {
-    pollfd fds[5] = {{signalFd, POLLIN, 0},
+    pollfd fds[6] = {{signalFd, POLLIN, 0},
                      {session.NoticeFd(), POLLIN, 0},
                      {outputFailedFd, POLLIN, 0},
                      {session.SettingsFd(), POLLIN, 0},
+                     {session.SensorDeviceFd(), POLLIN, 0},
                      {session.LogindFd(), POLLIN, 0}};
     int timeout = -1;
     if (retryInterval) {
@@ -179,7 +190,7 @@ int Stream(const Args& args) {
           nextRetry - std::chrono::steady_clock::now());
       timeout = static_cast<int>(std::max<std::int64_t>(0, untilRetry.count()));
     }
-    if (poll(fds, 5, timeout) < 0 && errno != EINTR) break;
+    if (poll(fds, std::size(fds), timeout) < 0 && errno != EINTR) break;
 
     if (fds[2].revents & POLLIN) {
       status = 1;
@@ -194,16 +205,18 @@ int Stream(const Args& args) {
         // A reload (systemctl --user reload) reads the settings again as well.
         if (session.ReloadSettings(true)) LogLine(LogCategory::kSettings, "settings read again");
         session.Rescan();
+        session.RediscoverSensors();
         PrintLinkState(session, "rescan");
       }
     }
     if ((fds[3].revents & POLLIN) && session.ReloadSettings()) {
       LogLine(LogCategory::kSettings, "settings changed in " + session.settingsPath().string());
     }
+    if (fds[4].revents & POLLIN) session.ReadSensorDeviceEvents();
     if (fds[1].revents & POLLIN) {
       session.ReadNotices([&session] { PrintLinkState(session, "device change"); });
     }
-    if (fds[4].revents & POLLIN) {
+    if (fds[5].revents & POLLIN) {
       session.ReadLogind([&session] { PrintLinkState(session, "wake"); });
     }
     if (retryInterval && std::chrono::steady_clock::now() >= nextRetry) {

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Processor utilisation from the first line of /proc/stat.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Each builder finds one kind of device under the root folder and gives it the sensors it
 // can read there. Devices come back even without sensors; the machine keeps only those
 // that carry at least one.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "device_builders.h"
 #include "energy_power.h"
 #include "sdk_abi.h"
@@ -192,7 +193,7 @@ std::vector<Device> BuildDisplayAdapters(BuildContext& context) {
   }
   if (!pinned.empty() && !pinnedFound) {
     context.AddNote(sdk::kClassDisplayAdapter, 0,
-                    "GPU=" + pinned + ": no such display adapter; the automatic choice stays",
+                    "GPU=" + pinned + ": no such graphics adapter; the automatic choice stays",
                     true);
   }
   for (const fs::path& entry : ListFolder(context.Root() / "sys/bus/pci/devices")) {
@@ -223,7 +224,7 @@ std::vector<Device> BuildDisplayAdapters(BuildContext& context) {
     adapters.push_back({std::move(device), slot, integrated});
   }
   if (adapters.empty()) {
-    context.AddNote(sdk::kClassDisplayAdapter, 0, "no display controller on the PCI bus");
+    context.AddNote(sdk::kClassDisplayAdapter, 0, "no graphics adapter (GPU) on the PCI bus");
   }
   std::stable_sort(adapters.begin(), adapters.end(), [&pinned](const Found& a, const Found& b) {
     const auto rank = [&pinned](const Found& found) {

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Average power from a cumulative energy counter in microjoules (powercap energy_uj,
 // hwmon energyN_input).
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // hwmon chips, found by the name file and channel labels rather than by hwmonN number,
 // which changes from boot to boot.
 #pragma once

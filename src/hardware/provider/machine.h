@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Everything the provider knows about one machine (under one root folder): the devices
 // with their sensors, and the memory. One instance per handle; not thread-safe, as the
 // loader uses a handle from one thread at a time.

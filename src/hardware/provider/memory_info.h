@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Installed memory: size, type and part numbers from udev's record of the DMI device
 // (its MEMORY_DEVICE_* properties come from the SMBIOS table, read by udev as root, so the
 // provider needs no privilege), else the size from /proc/meminfo.

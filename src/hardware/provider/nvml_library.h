@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // NVIDIA's management library, loaded at run time when an NVIDIA GPU is present and left
 // alone otherwise: the provider links nothing but libc and libdl.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The user's choices for the provider, from Setting.ini's [QUARNEL LINUX] section as the
 // loader passes them on: the GPU to show (GPU=<PCI slot>) and, per shown value, a source
 // (CPU_TEMP_SOURCE=k10temp/Tccd1: an hwmon chip's name, then a channel's label or file

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The library's only export. Every entry point catches what the C++ inside may throw
 // (allocation failure, mostly): no exception may cross into the loader.
 #include <cstdlib>

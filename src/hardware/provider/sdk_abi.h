@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The binary interface between Quarnel and its sensor provider library.
 //
 // The provider exports one C function, QueryInterface, which maps an operation id to an

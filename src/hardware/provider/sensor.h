@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The provider's picture of the machine: devices of one class each, carrying sensors.
 #pragma once
 

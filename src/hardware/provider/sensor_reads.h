@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Building blocks for sensor reads over sysfs files.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "device_builders.h"
 #include "sdk_abi.h"
 #include "sensor_reads.h"

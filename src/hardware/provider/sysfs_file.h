@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A sysfs or procfs file opened once and re-read from offset 0 on every reading, so that
 // a refresh costs one pread and no path lookup.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Parsers for the small text values of sysfs and procfs. Every parser returns nothing for
 // input it cannot read whole, so a garbage file never turns into a made-up number.
 #pragma once

@@ -1,11 +1,15 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/controls/button_ex.h"
 
+#include <QButtonGroup>
 #include <QEnterEvent>
 #include <QFocusEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QTimer>
 
+#include "ui/controls/accessibility.h"
 #include "ui/controls/skin.h"
 
 namespace quarnel {
@@ -14,6 +18,7 @@ CButtonEx::CButtonEx(QWidget* parent) : QAbstractButton(parent) {
   setAutoFillBackground(false);
   // Tab reaches every button, Space and Enter press it; a click leaves the focus where it is.
   setFocusPolicy(Qt::TabFocus);
+  InstallControlAccessibility();
 }
 
 void CButtonEx::SetImages(const QString& normalPath, const QString& pressedPath,
@@ -54,7 +59,7 @@ void CButtonEx::BuildRenderings() {
 }
 
 CButtonEx::Look CButtonEx::ChooseLook() const {
-  if (heldDown) {
+  if (heldDown || (isCheckable() && isChecked())) {
     return Look::Pressed;
   }
   if (checkDriven) {
@@ -79,40 +84,86 @@ void CButtonEx::paintEvent(QPaintEvent*) {
   current_ = ChooseLook();
   QPainter painter(this);
   painter.drawPixmap(0, 0, renderings_[static_cast<std::size_t>(current_)]);
-  if (showFocus_ && hasFocus()) {
+  if (KeyboardFocused()) {
+    // Two tones, so the mark shows on the dark background, on the blue of a switched-on
+    // or selected look and on the light hover look alike.
     painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(QPen(QColor(0x57, 0xB1, 0xE3), 1.5, Qt::DotLine));
     painter.setBrush(Qt::NoBrush);
-    painter.drawRoundedRect(QRectF(rect()).adjusted(0.75, 0.75, -0.75, -0.75), 4, 4);
+    const QRectF outer = QRectF(rect()).adjusted(1.0, 1.0, -1.0, -1.0);
+    painter.setPen(QPen(QColor(0x10, 0x12, 0x1A), 2.0));
+    painter.drawRoundedRect(outer, 4, 4);
+    painter.setPen(QPen(Qt::white, 1.5, Qt::DashLine));
+    painter.drawRoundedRect(outer, 4, 4);
   }
 }
 
+void CButtonEx::PressFromAssistiveTechnology() {
+  if (!isEnabled() || !isVisible()) return;
+  lastPress_ = PressSource::kAssistive;
+  // The pressed look for a moment, then the click, both from the event loop.
+  animateClick();
+}
+
 void CButtonEx::keyPressEvent(QKeyEvent* event) {
-  if (event->key() == Qt::Key_Space) pressedByKey_ = true;
-  if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+  const int key = event->key();
+  const bool press = key == Qt::Key_Space || key == Qt::Key_Return || key == Qt::Key_Enter;
+  // In an exclusive group the arrow keys choose the neighbour, which presses it.
+  const bool arrow =
+      key == Qt::Key_Left || key == Qt::Key_Right || key == Qt::Key_Up || key == Qt::Key_Down;
+  if ((press || arrow) && !KeyboardFocused()) {
+    // A focus the window handed out is no choice of the user's: the key does nothing here
+    // and goes on to the window, which keeps it.
+    event->ignore();
+    return;
+  }
+  if (press) lastPress_ = PressSource::kKeyboard;
+  if (key == Qt::Key_Return || key == Qt::Key_Enter) {
     // Taken here, so the window's own handling of the key never sees it.
     event->accept();
-    pressedByKey_ = true;
     click();
     return;
   }
   QAbstractButton::keyPressEvent(event);
 }
 
+void CButtonEx::keyReleaseEvent(QKeyEvent* event) {
+  if (event->key() == Qt::Key_Space && !isDown()) {
+    event->ignore();
+    return;
+  }
+  QAbstractButton::keyReleaseEvent(event);
+}
+
+void CButtonEx::nextCheckState() {
+  const QButtonGroup* buttons = group();
+  if (buttons != nullptr && isChecked() && buttons->checkedButton() != this) {
+    QAbstractButton::nextCheckState();
+  }
+}
+
 void CButtonEx::mousePressEvent(QMouseEvent* event) {
-  pressedByKey_ = false;
+  lastPress_ = PressSource::kPointer;
   QAbstractButton::mousePressEvent(event);
 }
 
+namespace {
+
+// Focus that comes and goes with the window's activation (another window in front, a
+// popup, the window hidden) is the same focus as before.
+bool FollowsActivation(Qt::FocusReason reason) {
+  return reason == Qt::ActiveWindowFocusReason || reason == Qt::PopupFocusReason;
+}
+
+}  // namespace
+
 void CButtonEx::focusInEvent(QFocusEvent* event) {
-  const Qt::FocusReason reason = event->reason();
-  showFocus_ = reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason;
+  if (!FollowsActivation(event->reason())) keyboardFocus_ = true;
   update();
   QAbstractButton::focusInEvent(event);
 }
 
 void CButtonEx::focusOutEvent(QFocusEvent* event) {
-  showFocus_ = false;
+  if (!FollowsActivation(event->reason())) keyboardFocus_ = false;
   update();
   QAbstractButton::focusOutEvent(event);
 }

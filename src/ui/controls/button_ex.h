@@ -1,6 +1,8 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 #include <QAbstractButton>
+#include <QAccessible>
 #include <QPixmap>
 #include <QPoint>
 #include <array>
@@ -12,9 +14,16 @@ namespace quarnel {
 // The push button of the skinned windows: one of three pictures (normal, pressed, hover),
 // composed once into cached renderings so that every later repaint is one pixmap copy. The
 // widget paints no background of its own, so picture transparency shows the parent beneath.
+//
+// A switch is a checkable button: its owner sets the checked state (a click never changes it
+// by itself), the checked state shows the pressed look, and assistive technology reads the
+// state. Enter and Space press the button only while it holds a focus the user moved to it
+// (Tab, Shift+Tab); the focus mark is drawn exactly then.
 class CButtonEx : public QAbstractButton {
  public:
   enum class Look { Normal = 0, Pressed = 1, Hover = 2 };
+  // Where the press that led to the last click came from.
+  enum class PressSource { kNone, kPointer, kKeyboard, kAssistive };
 
   explicit CButtonEx(QWidget* parent = nullptr);
 
@@ -31,24 +40,39 @@ class CButtonEx : public QAbstractButton {
 
   QSize sizeHint() const override { return QSize(width_, height_); }
 
-  // True when the last press came from the keyboard (Space, Enter) rather than the mouse.
-  bool PressedByKey() const { return pressedByKey_; }
+  PressSource LastPress() const { return lastPress_; }
+  // The last click came from the mouse, so a pointer is there to follow.
+  bool PressedByPointer() const { return lastPress_ == PressSource::kPointer; }
+  // A press asked for by assistive technology: shown pressed for a moment, then clicked
+  // from the event loop, never from inside the request (a modal popup would block it).
+  void PressFromAssistiveTechnology();
+
+  // The focus mark is drawn and Enter or Space press the button.
+  bool KeyboardFocused() const { return hasFocus() && keyboardFocus_; }
 
   // Set by the owner before SetImages; the top-left corner in the parent.
   QPoint position;
   // With checkDriven set, 0 shows normal and 1 pressed; other values keep the last look.
   int check = 0;
-  // Shows the pressed look whatever the mouse does.
+  // Shows the pressed look whatever the mouse does (as the checked state of a checkable
+  // button does).
   bool heldDown = false;
   // Lets `check` alone pick the look.
   bool checkDriven = false;
+  // What assistive technology is told the button is; by default a push button, or for a
+  // checkable one a check box (a radio button in an exclusive group).
+  QAccessible::Role accessibleRole = QAccessible::NoRole;
 
  protected:
   void paintEvent(QPaintEvent* event) override;
   void enterEvent(QEnterEvent* event) override;
   void leaveEvent(QEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
+  void keyReleaseEvent(QKeyEvent* event) override;
   void mousePressEvent(QMouseEvent* event) override;
+  // The owner decides the checked state in its click handler; only an exclusive group
+  // handing the check on to another button unchecks this one.
+  void nextCheckState() override;
   void focusInEvent(QFocusEvent* event) override;
   void focusOutEvent(QFocusEvent* event) override;
 
@@ -65,10 +89,11 @@ class CButtonEx : public QAbstractButton {
   int width_ = 0;
   int height_ = 0;
   bool hovering_ = false;
-  // Focus reached by the keyboard is shown; focus a window hands out on activation is not.
-  bool showFocus_ = false;
+  // The user moved the focus here. Kept while the window is inactive, so the mark comes
+  // back with the window; focus a window hands out on activation never sets it.
+  bool keyboardFocus_ = false;
   bool renderingsBuilt_ = false;
-  bool pressedByKey_ = false;
+  PressSource lastPress_ = PressSource::kNone;
 };
 
 }  // namespace quarnel

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The keys a dialog would end on. Every skinned window swallows them (or, for the version
 // window, closes only itself on them), so the keyboard never ends the program by accident.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/controls/image_ex.h"
 
 #include <QPainter>
@@ -9,6 +10,13 @@ namespace quarnel {
 CImageEx::CImageEx(QWidget* parent) : QWidget(parent) {
   setAutoFillBackground(false);
   setAttribute(Qt::WA_TransparentForMouseEvents);
+  InstallControlAccessibility();
+}
+
+void CImageEx::SetHalfTurn(bool halfTurn) {
+  if (halfTurn == halfTurn_) return;
+  halfTurn_ = halfTurn;
+  update();
 }
 
 void CImageEx::SetImage(const QString& path, bool redraw) {
@@ -25,6 +33,10 @@ void CImageEx::paintEvent(QPaintEvent*) {
     return;
   }
   QPainter painter(this);
+  if (halfTurn_) {
+    painter.translate(width_, height_);
+    painter.rotate(180.0);
+  }
   image_.Draw(painter, QRect(0, 0, width_, height_));
 }
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A skin picture as its control uses it: sizes and window shapes come from the plain
 // picture, while painting takes the denser drawing beside it ("name@2x.png") wherever a
 // picture pixel would cover more than one pixel of the screen.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The common shape of every skinned window, page and popup: an embedded background drawn
 // 1:1, a window shape cut from its alpha, and a keyboard that never ends anything by
 // accident. Pages derive from SkinnedPage<QWidget>, popups from SkinnedPage<QDialog>.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/controls/slider_ex.h"
 
 #include <QPainter>
@@ -10,6 +11,13 @@ namespace quarnel {
 CSliderEx::CSliderEx(QWidget* parent) : QWidget(parent) {
   setAutoFillBackground(false);
   setAttribute(Qt::WA_TransparentForMouseEvents);
+  InstallControlAccessibility();
+}
+
+ReadoutValue CSliderEx::ReadoutNow() const {
+  if (!hasValue_) return {};
+  return {QString::number(lastValue_), lastValue_, static_cast<double>(minimum_),
+          static_cast<double>(maximum_)};
 }
 
 void CSliderEx::SetRange(int minimum, int maximum) {
@@ -36,6 +44,11 @@ void CSliderEx::SetValue(int value) {
     return;
   }
   if (value == lastValue_) {
+    // The fill is already right; a first value of 0 is still a value to read out.
+    if (!hasValue_) {
+      hasValue_ = true;
+      NotifyReadoutChanged(this);
+    }
     return;
   }
   // 64-bit so the product cannot overflow for any range; the quotient fits the width.
@@ -43,7 +56,9 @@ void CSliderEx::SetValue(int value) {
   const std::int64_t product = std::int64_t{width()} * (std::int64_t{value} - minimum_);
   fillWidth_ = static_cast<int>(product / span);
   lastValue_ = value;
+  hasValue_ = true;
   update();
+  NotifyReadoutChanged(this);
 }
 
 void CSliderEx::paintEvent(QPaintEvent*) {

@@ -1,17 +1,23 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 #include <QPoint>
 #include <QWidget>
 
+#include "ui/controls/accessibility.h"
 #include "ui/controls/skin_image.h"
 
 namespace quarnel {
 
 // The level bar: a track picture with a fill picture squeezed over it from the left, as
 // wide as the value's share of the range. Display only.
-class CSliderEx : public QWidget {
+class CSliderEx : public QWidget, public Readout {
  public:
   explicit CSliderEx(QWidget* parent = nullptr);
+
+  // Nothing until a first value is accepted.
+  ReadoutValue ReadoutNow() const override;
+  QAccessible::Role ReadoutRole() const override { return QAccessible::ProgressBar; }
 
   // Both ends included. Set before the first SetValue.
   void SetRange(int minimum, int maximum);
@@ -40,6 +46,7 @@ class CSliderEx : public QWidget {
   int maximum_ = 0;
   int fillWidth_ = 0;
   int lastValue_ = 0;
+  bool hasValue_ = false;
 };
 
 }  // namespace quarnel

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/controls/static_ex.h"
 
 #include <QFontMetricsF>
@@ -10,6 +11,7 @@ namespace quarnel {
 CStaticEx::CStaticEx(QWidget* parent) : QWidget(parent) {
   setAutoFillBackground(false);
   setAttribute(Qt::WA_TransparentForMouseEvents);
+  InstallControlAccessibility();
 }
 
 void CStaticEx::SetFont(const QString& family, double points) {
@@ -34,8 +36,10 @@ QFont CStaticEx::CurrentFont() const {
 }
 
 QString CStaticEx::DrawnText() const {
-  if (!elide_ || !font_ || TextAlign == 2) return text_;
-  const double room = static_cast<double>(layoutWidth) - originX - 2.0 * TextPadding(points_);
+  if (!elide_ || !font_) return text_;
+  // Right-aligned text starts wherever it fits; the whole width is its room.
+  const double start = TextAlign == 2 ? 0.0 : originX;
+  const double room = static_cast<double>(layoutWidth) - start - 2.0 * TextPadding(points_);
   return QFontMetricsF(CurrentFont()).elidedText(text_, Qt::ElideRight, room);
 }
 
@@ -45,8 +49,10 @@ void CStaticEx::UpdateToolTip() {
 }
 
 void CStaticEx::SetText(const QString& text) {
+  const bool changed = text != text_;
   text_ = text;
   UpdateToolTip();
+  if (changed) NotifyReadoutChanged(this);
   if (text_ == shownText_ || !isVisible()) {
     return;
   }
@@ -61,8 +67,9 @@ void CStaticEx::paintEvent(QPaintEvent*) {
   const QFont font = CurrentFont();
   const QFontMetricsF metrics(font);
   const double padding = TextPadding(points_);
+  const QString drawn = DrawnText();
   if (TextAlign == 2) {
-    const double boundingWidth = metrics.horizontalAdvance(text_) + 2.0 * padding;
+    const double boundingWidth = metrics.horizontalAdvance(drawn) + 2.0 * padding;
     originX = static_cast<float>(layoutWidth - boundingWidth);
     originY = 0.0f;
   }
@@ -71,7 +78,7 @@ void CStaticEx::paintEvent(QPaintEvent*) {
   painter.setFont(font);
   painter.setPen(QPen(*brush_, 1.0));
   // A single drawText at a baseline point never wraps; the widget's own clip cuts the rest.
-  painter.drawText(QPointF(originX + padding, originY + metrics.ascent()), DrawnText());
+  painter.drawText(QPointF(originX + padding, originY + metrics.ascent()), drawn);
 }
 
 }  // namespace quarnel

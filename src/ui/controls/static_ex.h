@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 #include <QBrush>
@@ -6,13 +7,19 @@
 #include <QWidget>
 #include <optional>
 
+#include "ui/controls/accessibility.h"
+
 namespace quarnel {
 
 // One line of text over the parent's background, without a box: never wrapped, cut off at
 // the label's edges. Repaints only when the text changes.
-class CStaticEx : public QWidget {
+class CStaticEx : public QWidget, public Readout {
  public:
   explicit CStaticEx(QWidget* parent = nullptr);
+
+  // The whole text, never shortened.
+  ReadoutValue ReadoutNow() const override { return {text_, std::nullopt, 0.0, 0.0}; }
+  QAccessible::Role ReadoutRole() const override { return QAccessible::StaticText; }
 
   // Regular style, size in points. A family that is not installed (or a size that is not
   // positive) leaves the label without a font, and so without text.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/controls/static_progress.h"
 
 #include <QFontMetricsF>
@@ -50,6 +51,19 @@ void DrawLine(QPainter& painter, const QFont& font, double points, const QPointF
 CStaticProgress::CStaticProgress(QWidget* parent) : QWidget(parent) {
   setAutoFillBackground(false);
   setAttribute(Qt::WA_TransparentForMouseEvents);
+  InstallControlAccessibility();
+}
+
+ReadoutValue CStaticProgress::ReadoutNow() const {
+  ReadoutValue now{valueText_ + unitSymbol_, std::nullopt, 0.0, 100.0};
+  bool number = false;
+  const double value = valueText_.toDouble(&number);
+  if (number) now.value = value;
+  if (lastUnit_ && ShowsFahrenheit(*lastUnit_)) {
+    now.minimum = 32.0;
+    now.maximum = 212.0;
+  }
+  return now;
 }
 
 void CStaticProgress::SetFonts(const QString& family) { family_ = ResolveFontFamily(family); }
@@ -89,6 +103,7 @@ void CStaticProgress::SetTemperature(int which, int value, TemperatureUnit unit)
     }
   }
   update();
+  NotifyReadoutChanged(this);
 }
 
 void CStaticProgress::SetAbsent(int which) {
@@ -105,6 +120,7 @@ void CStaticProgress::SetAbsent(int which) {
   sweep_ = 0;
   if (const auto places = PlacesFor(valueText_.size())) valueOrigin_ = places->value;
   update();
+  NotifyReadoutChanged(this);
 }
 
 void CStaticProgress::paintEvent(QPaintEvent*) {

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 #include <QPointF>
@@ -6,6 +7,7 @@
 #include <optional>
 
 #include "settings/app_settings.h"
+#include "ui/controls/accessibility.h"
 #include "ui/controls/skin_image.h"
 
 namespace quarnel {
@@ -13,9 +15,14 @@ namespace quarnel {
 // The round temperature gauge: a background picture, a track ring, a value arc from 12
 // o'clock whose sweep follows the Celsius value (100 fills the ring), the value in the
 // chosen unit, the unit symbol and the caption "CPU" or "GPU".
-class CStaticProgress : public QWidget {
+class CStaticProgress : public QWidget, public Readout {
  public:
   explicit CStaticProgress(QWidget* parent = nullptr);
+
+  // The temperature as shown, with its unit; the ring's range in that unit (0-100 degrees
+  // Celsius).
+  ReadoutValue ReadoutNow() const override;
+  QAccessible::Role ReadoutRole() const override { return QAccessible::ProgressBar; }
 
   // Value 33 pt bold, caption 14 pt, unit 12 pt bold. A family that is not installed
   // leaves the gauge without text.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Where every window puts its controls, in logical pixels. The artwork generator draws the
 // backgrounds around these places and the windows put their controls at them, so a control
 // moves in one place only.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/pages/hd_info_dlg.h"
 
 #include <QBrush>
@@ -40,8 +41,13 @@ void SetUpLabel(CStaticEx& label, int x, int y, int width) {
 
 CHDInfoDlg::CHDInfoDlg(QWidget* parent) : SkinnedPage(parent, kBackgroundId) {
   resize(places::kPage.size());
+  setAccessibleName(QCoreApplication::translate("CHDInfoDlg", "硬件信息"));
   for (std::size_t r = 0; r < captions_.size(); ++r) captions_[r] = new CStaticEx(this);
-  for (std::size_t r = 0; r < values_.size(); ++r) values_[r] = new CStaticEx(this);
+  for (std::size_t r = 0; r < values_.size(); ++r) {
+    values_[r] = new CStaticEx(this);
+    // Read as "<caption>: <value>"; the caption beside it reads itself.
+    values_[r]->setAccessibleName(QCoreApplication::translate("CHDInfoDlg", kCaptions[r]));
+  }
 }
 
 void CHDInfoDlg::SetSystemInfo(const CSystemInfo* systemInfo) {

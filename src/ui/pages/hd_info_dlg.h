@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The hardware information page: eight captioned rows from the inventory, filled once.
 #pragma once
 

@@ -1,9 +1,11 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/pages/hd_mon_dlg.h"
 
 #include <QBrush>
 #include <QColor>
 #include <QCoreApplication>
 #include <QMetaObject>
+#include <algorithm>
 #include <utility>
 
 #include "device/display_metrics.h"
@@ -27,6 +29,17 @@ constexpr auto kBarMaximum = [] {
   return maximum;
 }();
 constexpr double kLabelPoints = 11.0;
+
+// The captions are in the background picture; assistive technology gets them as text, in
+// MonitorRow order. A value label and its bar share their row's caption.
+constexpr std::array<const char*, CHDMonDlg::kRowCount> kRowNames{
+    QT_TRANSLATE_NOOP("CHDMonDlg", "CPU 占用率"),   QT_TRANSLATE_NOOP("CHDMonDlg", "CPU 频率"),
+    QT_TRANSLATE_NOOP("CHDMonDlg", "CPU 风扇转速"), QT_TRANSLATE_NOOP("CHDMonDlg", "CPU 功耗"),
+    QT_TRANSLATE_NOOP("CHDMonDlg", "GPU 占用率"),   QT_TRANSLATE_NOOP("CHDMonDlg", "GPU 频率"),
+    QT_TRANSLATE_NOOP("CHDMonDlg", "GPU 风扇转速"), QT_TRANSLATE_NOOP("CHDMonDlg", "GPU 功耗")};
+// The count follows the metric table; a bar added there without its caption here fails.
+static_assert(std::ranges::none_of(kRowNames, [](const char* name) { return name == nullptr; }),
+              "a caption for every bar");
 
 }  // namespace
 
@@ -79,6 +92,14 @@ CHDMonDlg::CHDMonDlg(QWidget* parent, MonitorPageOptions options)
   }
   cpuGauge_ = new CStaticProgress(this);
   gpuGauge_ = new CStaticProgress(this);
+  setAccessibleName(QCoreApplication::translate("CHDMonDlg", "硬件监控"));
+  for (std::size_t i = 0; i < bars_.size(); ++i) {
+    const QString name = QCoreApplication::translate("CHDMonDlg", kRowNames[i]);
+    labels_[i]->setAccessibleName(name);
+    bars_[i]->setAccessibleName(name);
+  }
+  cpuGauge_->setAccessibleName(QCoreApplication::translate("CHDMonDlg", "CPU 温度"));
+  gpuGauge_->setAccessibleName(QCoreApplication::translate("CHDMonDlg", "GPU 温度"));
 
   startTimer_.setSingleShot(true);
   connect(&startTimer_, &QTimer::timeout, this, [this] { StartWorker(); });

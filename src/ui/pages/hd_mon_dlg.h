@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The monitor page: two temperature gauges and, for CPU and GPU, four bars with their value
 // texts. The streaming session's worker fills it through the page's queued view.
 #pragma once

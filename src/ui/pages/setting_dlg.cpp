@@ -1,5 +1,7 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/pages/setting_dlg.h"
 
+#include <QButtonGroup>
 #include <QCoreApplication>
 #include <QEnterEvent>
 #include <QGuiApplication>
@@ -7,6 +9,7 @@
 #include <QMouseEvent>
 #include <QScreen>
 
+#include "ui/controls/accessibility.h"
 #include "ui/controls/button_ex.h"
 #include "ui/pages/version_dlg.h"
 
@@ -37,9 +40,24 @@ CSettingDlg::CSettingDlg(QWidget* mainWindow, const QRect& target, ChangeSetting
     auto* button = new CButtonEx(this);
     const int id = kFahrenheit + static_cast<int>(i);
     connect(button, &CButtonEx::clicked, this, [this, id] { OnClicked(id); });
-    button->setToolTip(QCoreApplication::translate("CSettingDlg", kButtonTips[i]));
+    NameControl(*button, QCoreApplication::translate("CSettingDlg", kButtonTips[i]));
     buttons_[i] = button;
   }
+  // The unit pair is a radio pair and start a switch; the popup alone sets their state.
+  auto* units = new QButtonGroup(this);
+  for (int id : {kFahrenheit, kCelsius}) {
+    this->button(id)->setCheckable(true);
+    units->addButton(this->button(id));
+  }
+  this->button(kStart)->setCheckable(true);
+  this->button(kStart)->setAccessibleDescription(
+      QCoreApplication::translate("CSettingDlg", "登录桌面时自动启动"));
+  setWindowTitle(QCoreApplication::translate("CSettingDlg", "设置"));
+  setAccessibleName(windowTitle());
+  // The focus starts on the popup itself, on nothing that Enter or Space would press; Tab
+  // moves it to the buttons.
+  setFocusPolicy(Qt::ClickFocus);
+  setFocus(Qt::OtherFocusReason);
   // Moves are wanted before any button is pressed: they decide when the pointer left.
   setMouseTracking(true);
 }
@@ -70,15 +88,14 @@ void CSettingDlg::SetUp() {
   }
   ShowUnit();
   if (autoStart_ <= 1) {
-    button(kStart)->heldDown = autoStart_ == 1;
+    button(kStart)->setChecked(autoStart_ == 1);
   }
   button(kStart)->update();
   setGeometry(target_);
 }
 
 void CSettingDlg::ShowUnit() {
-  button(kFahrenheit)->heldDown = ShowsFahrenheit(unit_);
-  button(kCelsius)->heldDown = !ShowsFahrenheit(unit_);
+  button(ShowsFahrenheit(unit_) ? kFahrenheit : kCelsius)->setChecked(true);
   button(kFahrenheit)->update();
   button(kCelsius)->update();
 }
@@ -98,7 +115,7 @@ void CSettingDlg::OnClicked(int id) {
         break;
       }
       autoStart_ = autoStart_ == 0 ? 1 : 0;
-      button(kStart)->heldDown = autoStart_ == 1;
+      button(kStart)->setChecked(autoStart_ == 1);
       button(kStart)->update();
       if (changeSetting_) {
         changeSetting_(1, autoStart_);
@@ -139,12 +156,12 @@ void CSettingDlg::enterEvent(QEnterEvent* event) {
 
 void CSettingDlg::leaveEvent(QEvent* event) {
   QDialog::leaveEvent(event);
-  if (!byKeyboard_ && pointerWasInside_ && isVisible()) close();
+  if (FollowsPointer() && pointerWasInside_ && isVisible()) close();
 }
 
 void CSettingDlg::mouseMoveEvent(QMouseEvent* event) {
   QDialog::mouseMoveEvent(event);
-  if (byKeyboard_ || !isVisible()) return;
+  if (!FollowsPointer() || !isVisible()) return;
   // A popup is told of every move over the program's windows, outside it too.
   const QPoint at = event->position().toPoint();
   if (rect().contains(at)) {

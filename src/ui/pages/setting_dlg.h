@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The settings popup hanging from the main window's settings button: temperature unit,
 // start with the session, and the version window.
 #pragma once
@@ -44,10 +45,13 @@ class CSettingDlg : public SkinnedPage<QDialog> {
   // Where the version window goes: 480 x 261 centred on the main window.
   QRect VersionTarget() const;
 
-  // Opened from the keyboard, given before the popup is shown: there is no pointer to
-  // follow, so the popup stays until Escape or a click elsewhere closes it.
+  // Opened from the keyboard or by assistive technology, given before the popup is shown:
+  // there is no pointer to follow, so the popup stays until Escape or a click elsewhere
+  // closes it.
   void OpenedByKeyboard() { byKeyboard_ = true; }
   bool byKeyboard() const { return byKeyboard_; }
+  // Whether the pointer leaving closes the popup; every close rule of the pointer asks this.
+  bool FollowsPointer() const { return !byKeyboard_; }
 
  protected:
   // The leave rule works on the popup's own pointer events: Wayland gives a client no

@@ -1,8 +1,13 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/pages/tft_dlg.h"
+
+#include <QCoreApplication>
+#include <algorithm>
 
 #include "device/display_metrics.h"
 #include "settings/settings_store.h"
 #include "text/log.h"
+#include "ui/controls/accessibility.h"
 #include "ui/controls/button_ex.h"
 #include "ui/controls/image_ex.h"
 
@@ -51,6 +56,18 @@ constexpr Place kButtonPlaces[] = {
 
 bool IsLandscape(std::uint8_t turn) { return turn == 0 || turn == 2; }
 
+// What each metric is called to assistive technology and in tooltips, in the switches' order.
+constexpr std::array<const char*, kMetricCount> kMetricNames = {
+    QT_TRANSLATE_NOOP("CTftDlg", "CPU 温度"),     QT_TRANSLATE_NOOP("CTftDlg", "CPU 频率"),
+    QT_TRANSLATE_NOOP("CTftDlg", "CPU 风扇转速"), QT_TRANSLATE_NOOP("CTftDlg", "CPU 功耗"),
+    QT_TRANSLATE_NOOP("CTftDlg", "GPU 温度"),     QT_TRANSLATE_NOOP("CTftDlg", "GPU 频率"),
+    QT_TRANSLATE_NOOP("CTftDlg", "GPU 风扇转速"), QT_TRANSLATE_NOOP("CTftDlg", "GPU 功耗")};
+// The count follows the metric table; a value added there without its name here fails.
+static_assert(std::ranges::none_of(kMetricNames, [](const char* name) { return name == nullptr; }),
+              "a name for every switch");
+
+QString Tr(const char* text) { return QCoreApplication::translate("CTftDlg", text); }
+
 }  // namespace
 
 CTftDlg::CTftDlg(QWidget* parent, PushFn push)
@@ -64,6 +81,15 @@ CTftDlg::CTftDlg(QWidget* parent, PushFn push)
     connect(button, &CButtonEx::clicked, this, [this, id] { OnClicked(id); });
     buttons_[static_cast<std::size_t>(i)] = button;
   }
+  // Switches, tabs and speeds say their state to assistive technology; the page alone
+  // changes it (a click never does by itself).
+  for (int id = kFirstButton; id < kFirstButton + kButtonCount; ++id) {
+    button(id)->setCheckable(id != kTurn);
+  }
+  // Tabs and speeds are each one choice of several, kept by the page (a button group would
+  // let Tab reach only the chosen one).
+  for (int id : {kCpuTab, kGpuTab}) button(id)->accessibleRole = QAccessible::PageTab;
+  for (int id : {kSpeed1, kSpeed2, kSpeed3}) button(id)->accessibleRole = QAccessible::RadioButton;
   for (CImageEx** image : {&cpuLabel_, &gpuLabel_, &preview_}) {
     *image = new CImageEx(this);
     (*image)->setGeometry(kTemplatePlace);
@@ -76,6 +102,51 @@ CTftDlg::CTftDlg(QWidget* parent, PushFn push)
                        kSpeed2,      kSpeed3,       kAnimation,    kTurn};
   for (std::size_t i = 1; i < std::size(order); ++i) {
     setTabOrder(button(order[i - 1]), button(order[i]));
+  }
+  NameControls();
+}
+
+void CTftDlg::NameControls() {
+  setAccessibleName(QCoreApplication::translate("CTftDlg", "屏幕设置"));
+  const QString showsValue = QCoreApplication::translate("CTftDlg", "屏幕轮流显示开启的数值");
+  for (int metric = 0; metric < kMetricCount; ++metric) {
+    NameControl(*button(kCtempSwitch + metric),
+                QCoreApplication::translate("CTftDlg", "显示 %1")
+                    .arg(Tr(kMetricNames[static_cast<std::size_t>(metric)])),
+                showsValue);
+  }
+  NameControl(*button(kCpuTab), QCoreApplication::translate("CTftDlg", "CPU 数值"));
+  NameControl(*button(kGpuTab), QCoreApplication::translate("CTftDlg", "GPU 数值"));
+  NameControl(*button(kMasterSwitch), QCoreApplication::translate("CTftDlg", "全部开启或全部关闭"),
+              QCoreApplication::translate("CTftDlg", "一次开启或关闭全部八个数值"));
+  const QString speed = QCoreApplication::translate("CTftDlg", "切换速度");
+  NameControl(*button(kSpeed1), QCoreApplication::translate("CTftDlg", "每 5 秒切换"), speed);
+  NameControl(*button(kSpeed2), QCoreApplication::translate("CTftDlg", "每 3 秒切换"), speed);
+  NameControl(*button(kSpeed3), QCoreApplication::translate("CTftDlg", "每秒切换"), speed);
+  NameControl(*button(kAnimation), QCoreApplication::translate("CTftDlg", "显示动画"),
+              QCoreApplication::translate("CTftDlg", "数值之间显示一段动画"));
+  NameControl(*button(kTurn), QCoreApplication::translate("CTftDlg", "旋转屏幕 90°"));
+  cpuLabel_->setAccessibleName(QCoreApplication::translate("CTftDlg", "CPU 数值"));
+  gpuLabel_->setAccessibleName(QCoreApplication::translate("CTftDlg", "GPU 数值"));
+}
+
+void CTftDlg::DescribePreview() {
+  // Which value the tile shows and which way is up on the display.
+  const QString metric =
+      previewMetric_ < kMetricCount ? Tr(kMetricNames[previewMetric_]) : QString();
+  const QString turned =
+      config_.turn <= 3 ? QCoreApplication::translate("CTftDlg", "旋转 %1°").arg(config_.turn * 90)
+                        : QString();
+  const QString name = QCoreApplication::translate("CTftDlg", "预览");
+  QString text = name;
+  if (!metric.isEmpty()) text = ReadoutName(text, metric);
+  if (!turned.isEmpty()) text = QCoreApplication::translate("CTftDlg", "%1，%2").arg(text, turned);
+  preview_->setAccessibleName(text);
+  if (config_.turn <= 3) {
+    button(kTurn)->setAccessibleDescription(
+        QCoreApplication::translate("CTftDlg", "现在：旋转 %1°").arg(config_.turn * 90));
+    button(kTurn)->setToolTip(
+        QCoreApplication::translate("CTftDlg", "旋转屏幕 90°（现在：%1°）").arg(config_.turn * 90));
   }
 }
 
@@ -97,6 +168,7 @@ void CTftDlg::SetImages(int id, const char* normal, const char* pressed, const c
 void CTftDlg::SetSwitch(int id, std::uint8_t value) {
   CButtonEx* target = button(id);
   target->check = value;
+  target->setChecked(value == 1);
   target->checkDriven = true;
   target->update();
 }
@@ -126,7 +198,7 @@ void CTftDlg::ApplySettings(const QString& skinFolder, const std::filesystem::pa
 
   SetImages(kAnimation, "Animation.png", "Animation_P.png", "Animation_H.png");
   SetImages(kTurn, "Turn.png", "Turn_P.png", "Turn_H.png");
-  button(kAnimation)->heldDown = config_.animation == 1;
+  button(kAnimation)->setChecked(config_.animation == 1);
   button(kAnimation)->update();
 
   button(kCpuTab)->position = places::kCpuTab;
@@ -174,6 +246,7 @@ void CTftDlg::ShowPreview(int metric) {
   if (metric < 0 || metric >= kMetricCount) {
     return;
   }
+  DescribePreview();
   QString name = QString::fromLatin1(MetricOf(metric).tile);
   if (MetricOf(metric).temperature) {
     if (!IsDisplayUnit(unit_)) {
@@ -184,6 +257,9 @@ void CTftDlg::ShowPreview(int metric) {
   name += IsLandscape(config_.turn) ? QStringLiteral("_H.png") : QStringLiteral("_V.png");
   previewTile_ = name;
   preview_->SetImage(skinFolder_ + name, true);
+  // The tiles of a half turn are those of no turn: drawn upside down, the preview tells
+  // 180 degrees from 0 (and 270 from 90) by where the tile's top is.
+  preview_->SetHalfTurn(config_.turn == 2 || config_.turn == 3);
 }
 
 void CTftDlg::PlacePreview() {
@@ -209,6 +285,8 @@ void CTftDlg::ShowSpeed() {
   for (std::size_t i = 0; i < lit.size(); ++i) {
     SetSwitch(kSpeed1 + static_cast<int>(i), lit[i]);
   }
+  // The segments light up to the speed like a level; the one chosen is the checked one.
+  for (int i = 0; i < 3; ++i) button(kSpeed1 + i)->setChecked(i == speed);
 }
 
 void CTftDlg::SelectGroup(bool cpu) {
@@ -220,6 +298,8 @@ void CTftDlg::SelectGroup(bool cpu) {
   SetImages(kGpuTab, gpuTab, gpuTab, gpuTab);
   button(kCpuTab)->DiscardRenderings();
   button(kGpuTab)->DiscardRenderings();
+  button(kCpuTab)->setChecked(cpu);
+  button(kGpuTab)->setChecked(!cpu);
 
   QWidget* const cpuControls[] = {cpuLabel_, button(kCtempSwitch), button(kCfreqSwitch),
                                   button(kCtrpmSwitch), button(kCpowerSwitch)};
@@ -296,7 +376,7 @@ void CTftDlg::ToggleAnimation() {
     return;
   }
   config_.animation = config_.animation == 1 ? 0 : 1;
-  button(kAnimation)->heldDown = config_.animation == 1;
+  button(kAnimation)->setChecked(config_.animation == 1);
   button(kAnimation)->update();
   SaveAndPush(kKeyTftAnimation, config_.animation);
 }

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The display configuration page: which values the display cycles through, how fast, the
 // animation and the orientation, with a preview tile of the value last touched.
 #pragma once
@@ -98,6 +99,8 @@ class CTftDlg : public SkinnedPage<> {
   void SelectGroup(bool cpu);
   void ApplyOpenToAll();
   void SetSwitch(int id, std::uint8_t value);
+  void NameControls();
+  void DescribePreview();
   void SetImages(int id, const char* normal, const char* pressed, const char* hover);
   QString Skin(const char* name) const;
 

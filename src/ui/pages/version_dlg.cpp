@@ -1,6 +1,11 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/pages/version_dlg.h"
 
+#include <QCoreApplication>
+
+#include "ui/controls/accessibility.h"
 #include "ui/controls/button_ex.h"
+#include "ui/layout/version.h"
 
 namespace quarnel {
 namespace {
@@ -21,6 +26,16 @@ CVersionDlg::CVersionDlg(QWidget* parent, const QString& skinFolder, const QRect
                     skinFolder + QStringLiteral("Close_P.png"),
                     skinFolder + QStringLiteral("Close_H.png"));
   connect(close_, &CButtonEx::clicked, this, &QDialog::accept);
+  NameControl(*close_, QCoreApplication::translate("CVersionDlg", "关闭"));
+
+  // The version is a picture; assistive technology gets it as text.
+  setWindowTitle(QCoreApplication::translate("CVersionDlg", "版本信息"));
+  setAccessibleName(windowTitle());
+  setAccessibleDescription(
+      QCoreApplication::translate("CVersionDlg", "版本 %1").arg(QLatin1String(kVersionText)));
+  // The focus starts on the window itself: Enter and Escape close it, Tab reaches the button.
+  setFocusPolicy(Qt::ClickFocus);
+  setFocus(Qt::OtherFocusReason);
 
   setGeometry(target);
 }

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The version window: a picture of the program's version with a close button.
 #pragma once
 

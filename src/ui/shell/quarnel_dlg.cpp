@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/shell/quarnel_dlg.h"
 
 #include <QCloseEvent>
@@ -16,6 +17,7 @@
 #include "settings/autostart.h"
 #include "settings/config_location.h"
 #include "settings/settings_store.h"
+#include "ui/controls/accessibility.h"
 #include "ui/controls/button_ex.h"
 #include "ui/controls/skin.h"
 #include "ui/controls/skin_font.h"
@@ -34,6 +36,29 @@ constexpr int kBackgroundId = 333;
 constexpr std::array<const char*, 7> kButtonNames{"ReCom",  "Set",     "Min", "Close",
                                                   "HD_Mon", "HD_Info", "Tft"};
 
+// Indexed by ButtonId: what each button is called to assistive technology and in its
+// tooltip, and what it does beyond its name.
+struct ButtonText {
+  const char* name;
+  const char* description;
+};
+constexpr std::array<ButtonText, 7> kButtonTexts{{
+    {QT_TRANSLATE_NOOP("CCQuarnelDlg", "重新连接屏幕"),
+     QT_TRANSLATE_NOOP("CCQuarnelDlg", "重新在串口上查找屏幕")},
+    {QT_TRANSLATE_NOOP("CCQuarnelDlg", "设置"),
+     QT_TRANSLATE_NOOP("CCQuarnelDlg", "温度单位、开机自启和版本信息")},
+    {QT_TRANSLATE_NOOP("CCQuarnelDlg", "隐藏到托盘"),
+     QT_TRANSLATE_NOOP("CCQuarnelDlg", "程序继续在托盘中运行")},
+    {QT_TRANSLATE_NOOP("CCQuarnelDlg", "退出"),
+     QT_TRANSLATE_NOOP("CCQuarnelDlg", "结束程序，屏幕不再显示数值")},
+    {QT_TRANSLATE_NOOP("CCQuarnelDlg", "硬件监控"),
+     QT_TRANSLATE_NOOP("CCQuarnelDlg", "实时的传感器数值")},
+    {QT_TRANSLATE_NOOP("CCQuarnelDlg", "硬件信息"),
+     QT_TRANSLATE_NOOP("CCQuarnelDlg", "本机的硬件型号")},
+    {QT_TRANSLATE_NOOP("CCQuarnelDlg", "屏幕设置"),
+     QT_TRANSLATE_NOOP("CCQuarnelDlg", "屏幕显示哪些数值、切换速度、动画和方向")},
+}};
+
 QPoint ButtonPlace(std::size_t index) {
   const std::size_t titles = places::kTitleButtons.size();
   return index < titles ? places::kTitleButtons[index] : places::kPageButtons[index - titles];
@@ -45,6 +70,9 @@ CCQuarnelDlg::CCQuarnelDlg(MainWindowOptions options)
     : SkinnedPage(nullptr, kBackgroundId, Qt::Window | Qt::FramelessWindowHint),
       options_(std::move(options)) {
   setWindowTitle(QStringLiteral("TORVEN KAI"));
+  // The focus rests on the window itself until the user moves it: Enter and Space then
+  // press nothing, and Tab goes to the first button.
+  setFocusPolicy(Qt::ClickFocus);
   setWindowIcon(QIcon(ProgramIconPath(false)));
   setFixedSize(kWidth, kHeight);
   // Translucent as well as masked: on Wayland a mask cuts input only, so the shape shows
@@ -66,6 +94,9 @@ CCQuarnelDlg::CCQuarnelDlg(MainWindowOptions options)
   monitorPage_ = new CHDMonDlg(this, options_.monitor);
   session_ = std::make_unique<StreamingSession>(SessionOptions(), monitorPage_->view());
   settings_ = session_->settings();
+  // The file now on disk makes every later start a start like any other.
+  firstStart_ =
+      options_.interactive && session_->loaded().firstStart && session_->loaded().defaultsWritten;
   monitorPage_->InitMonitor(*session_, skinFolder_);
   monitorPage_->setGeometry(places::kPage);
   monitorPage_->onConnection = [this](const QString& text) { ShowConnection(text); };
@@ -102,6 +133,7 @@ CCQuarnelDlg::CCQuarnelDlg(MainWindowOptions options)
   };
   for (const auto& [from, to] : links) setTabOrder(from, to);
   displayPage_->hide();
+  setFocus(Qt::OtherFocusReason);
 
   if (!options_.interactive) return;
   SetScale(options_.scale);
@@ -116,6 +148,13 @@ CCQuarnelDlg::CCQuarnelDlg(MainWindowOptions options)
   if (options_.watchDevices && session_->NoticeFd() >= 0) {
     noticeNotifier_ = new QSocketNotifier(session_->NoticeFd(), QSocketNotifier::Read, this);
     connect(noticeNotifier_, &QSocketNotifier::activated, this, [this] { ReadDeviceNotices(); });
+  }
+  if (options_.watchDevices && session_->SensorDeviceFd() >= 0) {
+    // Sensor chips and GPUs coming and going: the worker looks for the sensors again.
+    sensorDeviceNotifier_ =
+        new QSocketNotifier(session_->SensorDeviceFd(), QSocketNotifier::Read, this);
+    connect(sensorDeviceNotifier_, &QSocketNotifier::activated, this,
+            [this] { session_->ReadSensorDeviceEvents(); });
   }
   if (session_->SettingsFd() >= 0) {
     settingsNotifier_ = new QSocketNotifier(session_->SettingsFd(), QSocketNotifier::Read, this);
@@ -156,6 +195,7 @@ CCQuarnelDlg::CCQuarnelDlg(MainWindowOptions options)
   }
   if (trayAvailable_) {
     HideToTray();
+    if (firstStart_) AnnounceTray();
   } else {
     // Nothing could bring a window back from a tray that does not exist.
     RestoreWindow();
@@ -171,6 +211,8 @@ CCQuarnelDlg::~CCQuarnelDlg() {
   trayWatch_.stop();
   delete noticeNotifier_;
   noticeNotifier_ = nullptr;
+  delete sensorDeviceNotifier_;
+  sensorDeviceNotifier_ = nullptr;
   delete settingsNotifier_;
   settingsNotifier_ = nullptr;
   delete logindNotifier_;
@@ -206,8 +248,19 @@ StreamingSessionOptions CCQuarnelDlg::SessionOptions() {
 }
 
 void CCQuarnelDlg::SetUpButtons() {
-  for (std::size_t i = 0; i < buttons_.size(); ++i) buttons_[i] = new CButtonEx(this);
+  for (std::size_t i = 0; i < buttons_.size(); ++i) {
+    buttons_[i] = new CButtonEx(this);
+    NameControl(*buttons_[i], QCoreApplication::translate("CCQuarnelDlg", kButtonTexts[i].name),
+                QCoreApplication::translate("CCQuarnelDlg", kButtonTexts[i].description));
+  }
+  // The page buttons are the window's tabs: one of them is selected. No button group: Tab
+  // goes through all three, as through every other button.
+  for (ButtonId id : {ButtonId::kMonitorPage, ButtonId::kInfoPage, ButtonId::kDisplayPage}) {
+    button(id)->setCheckable(true);
+    button(id)->accessibleRole = QAccessible::PageTab;
+  }
   connectionMark_ = new CStaticEx(this);
+  connectionMark_->setAccessibleName(QCoreApplication::translate("CCQuarnelDlg", "屏幕连接"));
   connectionMark_->SetBrush(QBrush(QColor(160, 169, 189)));
   connectionMark_->SetFont(QString::fromUtf16(kSkinFontFamily), 9.0);
   connectionMark_->setGeometry(places::kConnectionMark);
@@ -219,6 +272,8 @@ void CCQuarnelDlg::SetUpButtons() {
     connectionMark_->setToolTip(QString());
     ShowConnection(connection_);
   });
+  // A long port path ends in "…"; the tooltip always has the whole text.
+  connectionMark_->SetElide(true);
   const auto load = [this](ButtonId id) {
     CButtonEx* b = button(id);
     const auto index = static_cast<std::size_t>(id);
@@ -230,7 +285,7 @@ void CCQuarnelDlg::SetUpButtons() {
   load(ButtonId::kSettings);
   load(ButtonId::kClose);
   load(ButtonId::kHide);
-  button(ButtonId::kMonitorPage)->heldDown = true;
+  button(ButtonId::kMonitorPage)->setChecked(true);
   button(ButtonId::kMonitorPage)->update();
   load(ButtonId::kMonitorPage);
   load(ButtonId::kInfoPage);
@@ -271,9 +326,9 @@ void CCQuarnelDlg::ShowPage(Page which) {
   }
   if (page(which) != nullptr) page(which)->show();
   currentPage_ = which;
-  button(ButtonId::kInfoPage)->heldDown = which == Page::kInformation;
-  button(ButtonId::kMonitorPage)->heldDown = which == Page::kMonitor;
-  button(ButtonId::kDisplayPage)->heldDown = which == Page::kDisplay;
+  button(ButtonId::kInfoPage)->setChecked(which == Page::kInformation);
+  button(ButtonId::kMonitorPage)->setChecked(which == Page::kMonitor);
+  button(ButtonId::kDisplayPage)->setChecked(which == Page::kDisplay);
   button(ButtonId::kInfoPage)->update();
   button(ButtonId::kMonitorPage)->update();
   button(ButtonId::kDisplayPage)->update();
@@ -344,6 +399,7 @@ void CCQuarnelDlg::ShowConnection(const QString& text) {
   connection_ = text;
   if (!saveProblemTimer_.isActive()) {
     connectionMark_->SetText(text);
+    connectionMark_->setToolTip(text);
     connectionMark_->update();
   }
   if (trayIcon_ != nullptr) trayIcon_->setToolTip(TrayToolTip());

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The program's one top-level window: borderless, 1049 x 600, shaped from its background,
 // with four title buttons, three page buttons and the three pages. It owns the system
 // information, the settings and the pages; it spends most of its life hidden in the tray.
@@ -64,6 +65,9 @@ struct MainWindowOptions {
   // Below 1 the window is shown shrunk as a whole by this factor, for a screen smaller than
   // it (see FitScale); decided again whenever a screen's size or scale changes.
   double scale = 1.0;
+  // How the first start's notice reaches the desktop: the tray icon's message when empty
+  // (tests record it).
+  std::function<void(const QString& title, const QString& text)> notify;
   MonitorPageOptions monitor;
   // A scripted sensor source in place of the system information (tests).
   SensorSource* sensors = nullptr;
@@ -169,6 +173,8 @@ class CCQuarnelDlg : public SkinnedPage<> {
   // Setting.ini changed outside the window (quarneld, an editor): the pages follow it.
   void FollowSettingsFile();
   void ShowSaveProblem(const std::string& problem);
+  // Once, on the first start, when the window went to the tray without being seen.
+  void AnnounceTray();
   QString TrayToolTip() const;
 
   MainWindowOptions options_;
@@ -186,6 +192,7 @@ class CCQuarnelDlg : public SkinnedPage<> {
   CTftDlg* displayPage_ = nullptr;
   Page currentPage_ = Page::kMonitor;
 
+  bool firstStart_ = false;
   bool trayAvailable_ = false;
   // The window is up only because there was no tray to hide to.
   bool shownForLackOfTray_ = false;
@@ -196,6 +203,7 @@ class CCQuarnelDlg : public SkinnedPage<> {
   std::unique_ptr<StatusNotifierItem> ownItem_;
 
   QSocketNotifier* noticeNotifier_ = nullptr;
+  QSocketNotifier* sensorDeviceNotifier_ = nullptr;
   QSocketNotifier* settingsNotifier_ = nullptr;
   // logind: sleep and wake, a locked session.
   QSocketNotifier* logindNotifier_ = nullptr;

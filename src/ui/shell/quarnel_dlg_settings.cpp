@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The settings button of the main window.
 #include "ui/controls/button_ex.h"
 #include "ui/pages/setting_dlg.h"
@@ -20,7 +21,9 @@ void CCQuarnelDlg::OpenSettingsPopup() {
       [this](int which, std::uint8_t value) { ChangeSetting(which, value); },
       QRect(b->mapToGlobal(QPoint(0, 0)), b->mapToGlobal(b->rect().bottomRight())));
   popup.SetValues(skinFolder_, settings_.temperatureUnit, settings_.autoStart);
-  if (b->PressedByKey()) popup.OpenedByKeyboard();
+  // A press from the keyboard or from assistive technology has no pointer that could
+  // leave the popup: it stays until Escape or the focus leaves it.
+  if (!b->PressedByPointer()) popup.OpenedByKeyboard();
   popup.exec();
 }
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The main window towards the desktop: the tray icon, coming back, and activation by a
 // second start.
 #include <QAction>
@@ -10,6 +11,8 @@
 #include <QImage>
 #include <QMenu>
 #include <QScreen>
+#include <QTimer>
+#include <chrono>
 
 #include "backgrounds.h"
 #include "ui/shell/quarnel_dlg.h"
@@ -85,6 +88,29 @@ void CCQuarnelDlg::HideToTray() {
   frame().hide();
 }
 
+void CCQuarnelDlg::AnnounceTray() {
+  // A new user sees nothing but a tray icon: say where the program went, how to get it
+  // back, and that it will start with the session from now on.
+  const QString title = QCoreApplication::translate("CCQuarnelDlg", "TORVEN KAI 在托盘中运行");
+  QString text = singleClickActivates_
+                     ? QCoreApplication::translate("CCQuarnelDlg", "单击托盘图标打开窗口。")
+                     : QCoreApplication::translate("CCQuarnelDlg", "双击托盘图标打开窗口。");
+  if (settings_.autoStart == 1) {
+    text += QLatin1Char('\n') +
+            QCoreApplication::translate(
+                "CCQuarnelDlg", "登录时会自动启动；可在窗口的设置（齿轮按钮）中关闭“开机自启”。");
+  }
+  if (options_.notify) {
+    options_.notify(title, text);
+  } else if (trayIcon_ != nullptr) {
+    // The tray takes the icon in a moment after it is shown; a message placed by the icon
+    // before that would point at nothing.
+    QTimer::singleShot(std::chrono::seconds(2), trayIcon_, [icon = trayIcon_, title, text] {
+      icon->showMessage(title, text, QIcon(ProgramIconPath(false)), 15000);
+    });
+  }
+}
+
 void CCQuarnelDlg::CheckForTray() {
   if (!options_.askForTray) return;
   const bool available = options_.askForTray();
@@ -118,6 +144,9 @@ void CCQuarnelDlg::RestoreWindow() {
   // Centred anew each time on the screen it is on; where the compositor places windows
   // itself the move is a hint.
   QWidget& window = frame();
+  // Coming back, the focus starts on the window itself, whatever had it before: a key
+  // pressed now must not press the button (hide, say) that was used last.
+  if (!window.isVisible() || window.isMinimized()) setFocus(Qt::OtherFocusReason);
   const QScreen* screen = window.screen();
   if (screen == nullptr) screen = QGuiApplication::primaryScreen();
   if (screen != nullptr) {

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/shell/scaled_window.h"
 
 #include <QCloseEvent>
@@ -43,16 +44,9 @@ ScaledWindowHost::ScaledWindowHost(QWidget& window, double scale, const QRegion&
   setTransform(QTransform::fromScale(scale, scale));
   setFixedSize(ScaledWindowSize(size, scale));
   if (!shape.isEmpty()) setMask(ScaledShape(shape, scale));
-  // Keys go to the embedded window from the start. Activating a window of its own hands
-  // the focus to its first control, unshown, and Tab goes on from there; an embedded window
-  // with no focused control never gets Tab into it, so it is handed the same first control.
+  // Keys go to the embedded window from the start; its focus stays where it keeps it (on
+  // itself, until the user moves it with Tab).
   scene_->setFocusItem(proxy_);
-  for (QWidget* w = window.nextInFocusChain(); w != &window; w = w->nextInFocusChain()) {
-    if ((w->focusPolicy() & Qt::TabFocus) != 0 && w->isEnabled() && w->isVisibleTo(&window)) {
-      w->setFocus(Qt::OtherFocusReason);
-      break;
-    }
-  }
 }
 
 ScaledWindowHost::~ScaledWindowHost() {

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A frameless top-level window showing another top-level window shrunk as a whole, for
 // screens smaller than that window. Qt cannot scale a single window below its device pixel
 // ratio of 1, so the window is embedded in a graphics view whose transform shrinks it; its

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The program's own tray icon as a StatusNotifierItem on the session bus, for Wayland
 // desktops whose tray comes after the program: Qt decides once per process whether a
 // D-Bus tray exists, so a panel or an extension started later would never get Qt's icon.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // How much a fixed-size window is shrunk so that it fits a small screen.
 #pragma once
 

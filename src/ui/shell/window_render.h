@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Pictures of the main window without showing it: for skin authors and the README.
 #pragma once
 

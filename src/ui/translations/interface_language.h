@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The interface's language. The Chinese texts are the source texts, written in the code and
 // the pictures; English comes from Qt's translation of them, embedded in the program, and
 // from a second set of captioned pictures beside the Chinese ones.

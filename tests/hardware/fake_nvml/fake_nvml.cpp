@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A stand-in for NVIDIA's management library with the entry points the provider calls and
 // fixed readings for two GPUs of the fixture machines. Returns NVML's codes: 0 success,
 // 1 uninitialised, 2 invalid argument, 6 not found.
