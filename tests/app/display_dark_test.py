@@ -217,8 +217,8 @@ def sleep_and_wake(kind, paths, folder):
         display.wait_for_value_frames(0)
         wait_for("the delay lock", lambda: logind.inhibitors() == [("sleep", "delay")])
 
-        logind.prepare_for_sleep(True)
         start = display.count()
+        logind.prepare_for_sleep(True)
         # The program takes the machine's sleep up to a second, so it goes dark by then.
         wait_for("the all-off frame before sleep", lambda: ALL_OFF in display.frames()[start:],
                  timeout=1.0)
