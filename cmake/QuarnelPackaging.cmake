@@ -29,9 +29,9 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_RELEASE 1)
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
-# Linked libraries (Qt, hidapi, libudev, libstdc++) come from dpkg-shlibdeps; what is only
-# loaded at run time is named by hand: Qt's platform plugins, the SVG icon engine that draws
-# the tray icon, and the CJK font the window's text is drawn in.
+# Linked libraries (Qt, hidapi, libudev, libsystemd, libstdc++) come from dpkg-shlibdeps;
+# what is only loaded at run time is named by hand: Qt's platform plugins, the SVG icon
+# engine that draws the tray icon, and the CJK font the window's text is drawn in.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 if(QUARNEL_WITH_UI)
   set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins, libqt6svg6, fonts-noto-cjk, hicolor-icon-theme")

@@ -9,7 +9,8 @@ QUARNEL_PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   qt6-base-dev qt6-base-dev-tools qt6-svg-dev libqt6svg6 qt6-qpa-plugins libgl-dev
   qt6-l10n-tools qt6-tools-dev libxcb1-dev
-  libhidapi-dev libudev-dev
+  libhidapi-dev libudev-dev libsystemd-dev
+  python3-dbusmock
   umockdev gir1.2-umockdev-1.0 python3-gi
   fonts-noto-cjk fontconfig
   xvfb xauth x11-utils imagemagick trayer dbus-daemon dbus-bin at-spi2-core python3-pyatspi

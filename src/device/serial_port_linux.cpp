@@ -20,6 +20,8 @@ using Clock = std::chrono::steady_clock;
 
 constexpr auto kWritePerByte = std::chrono::milliseconds(100);
 constexpr auto kWriteConstant = std::chrono::milliseconds(500);
+// How long a closing port waits for its output to reach the device.
+constexpr auto kCloseDrain = std::chrono::milliseconds(250);
 
 bool MeansGone(int error) {
   return error == EIO || error == ENXIO || error == ENODEV || error == EPIPE;
@@ -33,14 +35,28 @@ class LinuxSerialPort final : public SerialPort {
   LinuxSerialPort& operator=(const LinuxSerialPort&) = delete;
 
   ~LinuxSerialPort() override {
-    // Closing a tty with unsent output can block for the driver's closing wait (30 s by
-    // default) on a device that no longer reads: throw the output away first. Only on a
-    // port that is ours: the queues of a tty someone else also holds are theirs too.
-    if (exclusive_) ::tcflush(fd_, TCIOFLUSH);
+    // The last frame (the all-off frame of an orderly end) goes out before the port closes,
+    // but closing a tty with unsent output can block for the driver's closing wait (30 s by
+    // default) on a device that no longer reads: what is still queued after a short wait is
+    // thrown away. Output is never flushed when none is queued, since on a pseudo-terminal
+    // that discards what the far side has not read yet. Only on a port that is ours: the
+    // queues of a tty someone else also holds are theirs too.
+    if (exclusive_) ::tcflush(fd_, WaitForOutput() ? TCIFLUSH : TCIOFLUSH);
     if (saved_) ::tcsetattr(fd_, TCSANOW, &*saved_);
     // The exclusive flag outlives our descriptor while anyone else keeps the tty open.
     if (exclusive_) ::ioctl(fd_, TIOCNXCL);
     ::close(fd_);
+  }
+
+  // True once the driver holds no unsent output, false while some is left at the deadline.
+  bool WaitForOutput() const {
+    const auto deadline = Clock::now() + kCloseDrain;
+    for (;;) {
+      int queued = 0;
+      if (::ioctl(fd_, TIOCOUTQ, &queued) != 0 || queued <= 0) return true;
+      if (Clock::now() >= deadline) return false;
+      ::usleep(2000);
+    }
   }
 
   WriteOutcome Write(std::span<const std::uint8_t> bytes) override {

@@ -117,6 +117,17 @@ void MonitorEngine::Stop() {
   if (worker_.joinable()) worker_.join();
 }
 
+void MonitorEngine::Pause() {
+  Stop();
+  std::lock_guard lock(runMutex_);
+  run_ = true;
+}
+
+std::string MonitorEngine::SendAllOffFrame() {
+  if (!LinkPresent()) return {};
+  return BroadcastFrame(kAllOffFrame);
+}
+
 bool MonitorEngine::Running() const {
   std::lock_guard lock(runMutex_);
   return worker_.joinable();

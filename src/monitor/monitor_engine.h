@@ -75,6 +75,13 @@ class MonitorEngine {
   // Ends the wait at once and joins; a cycle blocked in a serial write ends within the
   // write bound. Safe to call more than once.
   void Stop();
+  // Ends the worker as Stop does, but a later Start runs it again (the machine asleep, the
+  // session locked).
+  void Pause();
+  // The all-off frame to every held serial port, so the display goes dark; "" when none is
+  // held (the HID report has no such frame). Called on the owner's thread with the worker
+  // stopped, so no value frame can follow it.
+  std::string SendAllOffFrame();
   bool Running() const;
 
   // One cycle without the wait: what the worker does each second. Used by the worker, and

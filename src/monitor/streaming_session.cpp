@@ -40,6 +40,7 @@ StreamingSession::StreamingSession(StreamingSessionOptions options, MonitorView&
   engine_ = std::make_unique<MonitorEngine>(std::make_unique<CSerialLink>(linkOptions),
                                             std::make_unique<HidSender>(std::move(hid), deviceLog),
                                             view, MonitorOptions{options_.interval});
+  if (options_.watchLogind) WatchLogind();
 }
 
 StreamingSession::~StreamingSession() {
@@ -82,16 +83,70 @@ void StreamingSession::LoadProvider() {
   }
 }
 
+void StreamingSession::WatchLogind() {
+  std::string problem;
+  auto monitor = options_.makeLogind ? options_.makeLogind() : MakeLogindMonitor(problem);
+  if (!problem.empty()) {
+    DebugLine(
+        LogCategory::kDevice,
+        (monitor ? "logind: " : "no logind; the display stays lit through sleep: ") + problem);
+  }
+  if (monitor == nullptr) return;
+  LogindWatch::Actions actions{[this] { Darken(); }, [this] { Resume(); }};
+  logind_ = std::make_unique<LogindWatch>(
+      std::move(monitor), settings_.blankWhenLocked, std::move(actions),
+      [](const std::string& line) { DebugLine(LogCategory::kDevice, line); });
+}
+
 void StreamingSession::Open() {
   engine_->InitMonitor(options_.sensors != nullptr ? options_.sensors : &systemSensors_);
   ApplySettings(settings_.tftConfig);
   ApplyUnit(settings_.temperatureUnit);
 }
 
-void StreamingSession::Start() { engine_->Start(); }
+void StreamingSession::Start() {
+  if (started_ || stopped_) return;
+  started_ = true;
+  engine_->Start();
+  if (logind_ != nullptr) logind_->Start();
+}
 
 void StreamingSession::Stop() {
-  if (engine_ != nullptr) engine_->Stop();
+  if (engine_ == nullptr || stopped_) return;
+  stopped_ = true;
+  const bool streaming = engine_->Running();
+  engine_->Stop();
+  if (streaming) {
+    const std::string sent = engine_->SendAllOffFrame();
+    if (!sent.empty()) DebugLine(LogCategory::kDevice, "end: " + sent);
+  }
+  // Released only now that the display is dark.
+  if (logind_ != nullptr) logind_->Stop();
+}
+
+void StreamingSession::Darken() {
+  if (!started_ || stopped_ || !engine_->Running()) return;
+  engine_->Pause();
+  const std::string sent = engine_->SendAllOffFrame();
+  if (!sent.empty()) DebugLine(LogCategory::kDevice, "dark: " + sent);
+}
+
+void StreamingSession::Resume() {
+  // Still asleep or locked: logind's word ends that, not a caller's.
+  if (!started_ || stopped_ || engine_->Running() || (logind_ != nullptr && logind_->Dark())) {
+    return;
+  }
+  Rescan();
+  engine_->Start();
+}
+
+int StreamingSession::LogindFd() const { return logind_ != nullptr ? logind_->Fd() : -1; }
+
+void StreamingSession::ReadLogind(const std::function<void()>& onLinkChange) {
+  if (logind_ == nullptr) return;
+  const bool before = engine_->LinkPresent();
+  logind_->Read();
+  if (before != engine_->LinkPresent() && onLinkChange) onLinkChange();
 }
 
 bool StreamingSession::StoreSetting(std::string_view key, std::uint8_t value,
@@ -123,6 +178,7 @@ bool StreamingSession::ReloadSettings(bool force) {
   if (fresh->probeAllPorts != settings_.probeAllPorts) {
     engine_->link().SetProbeAllPorts(options_.probeAllPorts || fresh->probeAllPorts);
   }
+  if (logind_ != nullptr) logind_->SetBlankWhenLocked(fresh->blankWhenLocked);
   settings_ = *fresh;
   DebugLine(LogCategory::kSettings, "settings read again from " + ini_.Path().string());
   return true;

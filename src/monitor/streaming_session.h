@@ -9,8 +9,9 @@
 //
 // Life of a session: the constructor loads and builds (nothing is probed yet), Open() scans
 // the ports and hands the settings to the worker, Start() starts the worker, Stop() ends it
-// while every port and the HID display are still open (the place for a last frame), the
-// destructor closes the devices and then the provider.
+// and sends the all-off frame while every port is still open, the destructor closes the
+// devices and then the provider. Between Start and Stop, logind's word (LogindFd(),
+// ReadLogind()) darkens the display for a sleep or a locked session and brings it back.
 #pragma once
 
 #include <chrono>
@@ -25,9 +26,11 @@
 #include "device/device_log.h"
 #include "device/display_models.h"
 #include "device/hid_device.h"
+#include "device/logind_monitor.h"
 #include "device/sensor_device_monitor.h"
 #include "device/usb_notice_monitor.h"
 #include "hardware/system_info.h"
+#include "monitor/logind_watch.h"
 #include "monitor/monitor_engine.h"
 #include "monitor/monitor_view.h"
 #include "monitor/sensor_source.h"
@@ -60,6 +63,10 @@ struct StreamingSessionOptions {
   std::function<std::unique_ptr<HidDevice>()> makeHid;
   // A notice source in place of udev (tests); udev when empty.
   std::function<std::unique_ptr<UsbNoticeMonitor>()> makeNotices;
+  // Follow logind: dark during sleep (and while locked, when the settings ask for it).
+  bool watchLogind = true;
+  // logind in place of the system bus's (tests); the system bus's when empty.
+  std::function<std::unique_ptr<LogindMonitor>()> makeLogind;
   // A sensor-device watch in place of udev (tests); udev when empty.
   std::function<std::unique_ptr<SensorDeviceMonitor>()> makeSensorDevices;
   std::chrono::milliseconds interval{1000};
@@ -98,9 +105,16 @@ class StreamingSession {
   // Scans the ports and hands the loaded settings to the worker. Once, before Start.
   void Open();
   void Start();
-  // Ends the worker; the ports and the HID display stay open until the session goes.
-  // Safe to call more than once.
+  // Ends the worker and, when it was streaming, sends the all-off frame to the serial
+  // display, so an orderly end leaves it dark rather than showing a reading nothing
+  // updates; the ports and the HID display stay open until the session goes. Safe to call
+  // more than once.
   void Stop();
+  // The worker pauses and the all-off frame goes out (the machine going to sleep, the
+  // session locked or ending); Resume scans the ports again and streams on, unless logind
+  // still has the display dark. Only between Start and Stop.
+  void Darken();
+  void Resume();
 
   // The settings as loaded, then as applied.
   const AppSettings& settings() const { return settings_; }
@@ -132,6 +146,12 @@ class StreamingSession {
   // display away or brought one.
   void ReadNotices(const std::function<void()>& onLinkChange = {});
 
+  // Readable when logind has something to say; -1 without logind.
+  int LogindFd() const;
+  // Acts on everything logind said; `onLinkChange` when a resume found other displays.
+  void ReadLogind(const std::function<void()>& onLinkChange = {});
+
+  // How often RetryNamedPorts should run; nothing when no port was named.
   // The sensors are looked for again by the worker before its next cycle: SIGHUP, or a
   // sensor chip or GPU that came or went (the provider finds them once, when it is created).
   void RediscoverSensors();
@@ -157,6 +177,7 @@ class StreamingSession {
  private:
   void LoadSettingsFile();
   void LoadProvider();
+  void WatchLogind();
 
   StreamingSessionOptions options_;
   IniFile ini_;
@@ -173,6 +194,9 @@ class StreamingSession {
   std::chrono::steady_clock::time_point lostAt_ = std::chrono::steady_clock::now();
   std::optional<std::chrono::steady_clock::time_point> lastProbe_;
   std::unique_ptr<MonitorEngine> engine_;
+  std::unique_ptr<LogindWatch> logind_;
+  bool started_ = false;
+  bool stopped_ = false;
 };
 
 }  // namespace quarnel

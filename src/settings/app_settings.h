@@ -55,6 +55,8 @@ struct AppSettings {
   TftConfig tftConfig;
   // [QUARNEL LINUX] PROBE_ALL_PORTS: probe every serial port, not only the display's.
   bool probeAllPorts = false;
+  // [QUARNEL LINUX] BLANK_WHEN_LOCKED: the display goes dark while the session is locked.
+  bool blankWhenLocked = false;
 
   bool operator==(const AppSettings&) const = default;
 };
@@ -65,6 +67,7 @@ inline constexpr std::string_view kSettingsFileName = "Setting.ini";
 // builds never look there.
 inline constexpr std::string_view kLinuxSection = "QUARNEL LINUX";
 inline constexpr std::string_view kKeyProbeAllPorts = "PROBE_ALL_PORTS";
+inline constexpr std::string_view kKeyBlankWhenLocked = "BLANK_WHEN_LOCKED";
 
 // The key names are the file's contract with existing files, misspelling included.
 inline constexpr std::string_view kKeyTemperature = "TEMPERATURE";

@@ -135,6 +135,8 @@ AppSettings RecordFrom(const IniFile& ini, const IniValues& read) {
     settings.tftConfig.*kTftKeys[i].second = byte(i + 2);
   }
   settings.probeAllPorts = ParseSettingByte(ini.ReadValue(kLinuxSection, kKeyProbeAllPorts)) != 0;
+  settings.blankWhenLocked =
+      ParseSettingByte(ini.ReadValue(kLinuxSection, kKeyBlankWhenLocked)) != 0;
   return settings;
 }
 

@@ -180,5 +180,49 @@ TEST(ProviderRatesTest, UtilisationAndPackagePowerFromRewrittenFiles) {
   EXPECT_EQ(load(), std::nullopt) << "an unreadable /proc/stat gives no utilisation";
 }
 
+// After the machine slept the rates start afresh, as at the start: the first figures after
+// the wake would otherwise span the suspend and the resume. A short wander of the sleep
+// clock is no sleep.
+TEST(ProviderRatesTest, RatesStartAfreshAfterASleep) {
+  FixtureCopy copy("intel-laptop");
+  std::chrono::nanoseconds now = 0ns;
+  std::chrono::nanoseconds asleep = 7s;
+  provider::Machine machine(
+      copy.Root(), [&now] { return now; }, {}, [&asleep] { return asleep; });
+  const auto load = [&] {
+    return PrimaryReading(machine, sdk::kClassProcessor, sdk::kSensorUtilisation);
+  };
+  const auto power = [&] {
+    return PrimaryReading(machine, sdk::kClassProcessor, sdk::kSensorPower);
+  };
+  const auto sample = [&](const char* stat, const char* energy, std::chrono::nanoseconds at) {
+    copy.Write("proc/stat", stat);
+    copy.Write("sys/class/powercap/intel-rapl:0/energy_uj", energy);
+    now = at;
+    machine.Refresh();
+  };
+
+  sample("cpu  1000 0 0 1000 0 0 0 0 0 0\n", "1000000\n", 0s);
+  sample("cpu  1100 0 0 1100 0 0 0 0 0 0\n", "3000000\n", 1s);
+  ASSERT_TRUE(load() && power());
+  EXPECT_NEAR(*load(), 50.0, 1e-9);
+  EXPECT_NEAR(*power(), 2.0, 1e-9);
+
+  asleep += 10ms;
+  sample("cpu  1200 0 0 1100 0 0 0 0 0 0\n", "5000000\n", 2s);
+  ASSERT_TRUE(load() && power()) << "a wander of 10 ms is no sleep";
+  EXPECT_NEAR(*load(), 100.0, 1e-9);
+
+  // Asleep for an hour; the wake's burst of work and energy is not a rate.
+  asleep += 1h;
+  sample("cpu  1900 0 0 1200 0 0 0 0 0 0\n", "95000000\n", 3s);
+  EXPECT_EQ(load(), std::nullopt);
+  EXPECT_EQ(power(), std::nullopt);
+  sample("cpu  1910 0 0 1290 0 0 0 0 0 0\n", "96000000\n", 4s);
+  ASSERT_TRUE(load() && power());
+  EXPECT_NEAR(*load(), 10.0, 1e-9);
+  EXPECT_NEAR(*power(), 1.0, 1e-9);
+}
+
 }  // namespace
 }  // namespace quarnel::test

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The session both programs stream through, against a simulated display on a real
 // pseudo-terminal: first start, the named-port retry, device notices, sensor chips and GPUs
-// coming and going, the worker's frames, and what it says when the settings file cannot be
-// used.
+// coming and going, the worker's frames, what it says when the settings file cannot be
+// used, and the display left dark at the end and through a sleep.
 #include "monitor/streaming_session.h"
 
 #include <gtest/gtest.h>
@@ -22,6 +22,7 @@
 #include "hid_recording_device.h"
 #include "pty_display.h"
 #include "sample_readings.h"
+#include "scripted_logind.h"
 #include "support/temp_folder.h"
 
 namespace quarnel {
@@ -102,8 +103,20 @@ const DeviceNotice kHidDisplayRemoved{
     "\\\\?\\USB#VID_5131&PID_2007#1-2#{a5dcbf10-6530-11d2-901f-00c04fb951ed}",
     "/devices/pci0000:00/usb1/1-2"};
 
+// True once the display's last frame is `frame` (the reader thread may be behind the link).
+bool LastFrameBecomes(const test::PtyDisplay& display, const DisplayFrame& frame) {
+  const auto deadline = std::chrono::steady_clock::now() + 5s;
+  while (std::chrono::steady_clock::now() < deadline) {
+    const std::vector<DisplayFrame> frames = display.Frames();
+    if (!frames.empty() && frames.back() == frame) return true;
+    std::this_thread::sleep_for(2ms);
+  }
+  return false;
+}
+
 struct Rig {
-  explicit Rig(std::filesystem::path settingsPath, std::vector<std::string> ports) {
+  explicit Rig(std::filesystem::path settingsPath, std::vector<std::string> ports,
+               bool withLogind = false) {
     StreamingSessionOptions options;
     options.settingsPath = std::move(settingsPath);
     options.loadProvider = false;
@@ -114,6 +127,12 @@ struct Rig {
     options.makeNotices = [this] {
       auto made = std::make_unique<ScriptedNotices>();
       notices = made.get();
+      return made;
+    };
+    options.watchLogind = withLogind;
+    options.makeLogind = [this] {
+      auto made = std::make_unique<test::ScriptedLogind>();
+      logind = made.get();
       return made;
     };
     options.makeSensorDevices = [this] {
@@ -134,6 +153,7 @@ struct Rig {
   FixedSensors sensors;
   NullMonitorView view;
   ScriptedNotices* notices = nullptr;
+  test::ScriptedLogind* logind = nullptr;
   ScriptedSensorDevices* sensorDevices = nullptr;
   std::mutex mutex;
   std::vector<std::string> log;
@@ -185,14 +205,92 @@ TEST(StreamingSession, FirstStartFindsTheNamedDisplayByRetryOrNoticeAndStreams) 
   session.Start();
   ASSERT_TRUE(display.WaitForFrames(before + 2));
   session.Stop();
+  // The end's last word is the all-off frame, once, after the values.
+  ASSERT_TRUE(LastFrameBecomes(display, kAllOffFrame));
   const std::vector<DisplayFrame> frames = display.Frames();
   const std::size_t after = frames.size();
-  EXPECT_EQ(frames.back(), BuildValueFrame(Turn{1}, MetricCode::kCpuClock, 3591));
-  // Stopped means stopped, with the port still held for a last word.
+  EXPECT_EQ(frames[after - 2], BuildValueFrame(Turn{1}, MetricCode::kCpuClock, 3591));
+  // Stopped means stopped, with the port still held.
+  session.Stop();
   std::this_thread::sleep_for(50ms);
   EXPECT_EQ(display.Frames().size(), after);
   EXPECT_EQ(session.Connection(),
             (DisplayConnection{DisplayProtocol::kSerialFrames, display.path()}));
+}
+
+// A sleep: the worker stops, the all-off frame goes out and nothing follows it, and only then
+// is the sleep lock let go; the wake scans the ports again, streams on and takes the lock
+// again. The end after it is dark too.
+TEST(StreamingSession, SleepLeavesTheDisplayDarkAndTheWakeStreamsAgain) {
+  testing::TempFolder home;
+  test::PtyDisplay display;
+  Rig rig(home.path() / "Setting.ini", {display.path()}, true);
+  StreamingSession& session = *rig.session;
+  ASSERT_NE(rig.logind, nullptr);
+  ASSERT_EQ(session.LogindFd(), rig.logind->Fd());
+  session.Open();
+  TftConfig config;
+  config.cfreq = 1;
+  config.speed = 2;
+  session.ApplySettings(config);
+  const DisplayFrame value = BuildValueFrame(Turn{0}, MetricCode::kCpuClock, 3591);
+
+  session.Start();
+  EXPECT_EQ(rig.logind->LocksHeld(), 1u);
+  ASSERT_TRUE(display.WaitForFrames(2));
+
+  rig.logind->Push(LogindEvent::kGoingToSleep);
+  session.ReadLogind();
+  ASSERT_TRUE(LastFrameBecomes(display, kAllOffFrame));
+  EXPECT_EQ(rig.logind->LocksHeld(), 0u);
+  EXPECT_FALSE(session.engine().Running());
+  const std::size_t dark = display.Frames().size();
+  std::this_thread::sleep_for(100ms);  // ten cycles, were the worker running
+  EXPECT_EQ(display.Frames().size(), dark);
+  // Only the wake ends the sleep (the window's resume after a cancelled logout does not).
+  session.Resume();
+  EXPECT_FALSE(session.engine().Running());
+
+  int linkChanges = 0;
+  rig.logind->Push(LogindEvent::kWoke);
+  session.ReadLogind([&] { ++linkChanges; });
+  EXPECT_EQ(linkChanges, 0);  // scanned again, and the same display answered
+  EXPECT_EQ(rig.logind->LocksTaken(), 2u);
+  EXPECT_EQ(rig.logind->LocksHeld(), 1u);
+  ASSERT_TRUE(LastFrameBecomes(display, value));
+
+  session.Stop();
+  ASSERT_TRUE(LastFrameBecomes(display, kAllOffFrame));
+  EXPECT_EQ(rig.logind->LocksHeld(), 0u);
+}
+
+// Without a worker that streamed (a window only rendered), the end sends nothing; and the
+// HID display, whose report has no all-off frame, gets nothing new at the end.
+TEST(StreamingSession, OnlyAStreamingSerialDisplayGetsTheAllOffFrame) {
+  testing::TempFolder home;
+  test::PtyDisplay display;
+  {
+    Rig rig(home.path() / "Setting.ini", {display.path()});
+    rig.session->Open();
+    rig.session->Stop();
+  }
+  std::this_thread::sleep_for(50ms);
+  for (const DisplayFrame& frame : display.Frames()) EXPECT_NE(frame, kAllOffFrame);
+
+  Rig rig(home.path() / "Setting.ini", {});
+  rig.session->Open();
+  rig.session->Start();
+  std::this_thread::sleep_for(100ms);  // about ten cycles; the log is read once they ended
+  rig.session->Stop();
+  const testing::HidLog& hid = rig.hidLog;
+  ASSERT_GE(hid.reports.size(), 1u);
+  EXPECT_EQ(hid.calls.back(), "write");
+  // Every report carries the same readings: nothing else went out at the end.
+  for (const auto& report : hid.reports) EXPECT_EQ(report, hid.reports.front());
+  const std::size_t calls = hid.calls.size();
+  rig.session.reset();
+  EXPECT_EQ(hid.calls.size(), calls + 1);
+  EXPECT_EQ(hid.calls.back(), "close");
 }
 
 TEST(StreamingSession, NamedPortThatComesBackIsFoundByTheRetry) {

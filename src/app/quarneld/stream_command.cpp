@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // quarneld's main mode: load the settings and the sensors, find the display, and stream to
-// it until SIGINT or SIGTERM, following changes of the settings file. SIGHUP reads the
-// settings again, rescans like the window's reconnect button and looks for the sensors again.
+// it until SIGINT or SIGTERM, which leave the display dark, following changes of the
+// settings file. SIGHUP reads the settings again, rescans like the window's reconnect
+// button and looks for the sensors again. logind's sleep (and lock) darkens the display
+// and brings it back.
 #include <poll.h>
 #include <sys/eventfd.h>
 #include <unistd.h>
@@ -176,11 +178,12 @@ int Stream(const Args& args) {
       std::chrono::steady_clock::now() + retryInterval.value_or(std::chrono::milliseconds::zero());
   int status = 0;
   for (;;) {
-    pollfd fds[5] = {{signalFd, POLLIN, 0},
+    pollfd fds[6] = {{signalFd, POLLIN, 0},
                      {session.NoticeFd(), POLLIN, 0},
                      {outputFailedFd, POLLIN, 0},
                      {session.SettingsFd(), POLLIN, 0},
-                     {session.SensorDeviceFd(), POLLIN, 0}};
+                     {session.SensorDeviceFd(), POLLIN, 0},
+                     {session.LogindFd(), POLLIN, 0}};
     int timeout = -1;
     if (retryInterval) {
       const auto untilRetry = std::chrono::duration_cast<std::chrono::milliseconds>(
@@ -212,6 +215,9 @@ int Stream(const Args& args) {
     if (fds[4].revents & POLLIN) session.ReadSensorDeviceEvents();
     if (fds[1].revents & POLLIN) {
       session.ReadNotices([&session] { PrintLinkState(session, "device change"); });
+    }
+    if (fds[5].revents & POLLIN) {
+      session.ReadLogind([&session] { PrintLinkState(session, "wake"); });
     }
     if (retryInterval && std::chrono::steady_clock::now() >= nextRetry) {
       nextRetry = std::chrono::steady_clock::now() + *retryInterval;

@@ -28,6 +28,8 @@ class CpuUsage {
   void AddSample(const CpuTicks& ticks, std::chrono::nanoseconds now);
   // A failed read of /proc/stat: the reading is absent until the next good window.
   void AddFailure();
+  // Forgets the last sample and the percentage, as at the start.
+  void Restart() { *this = CpuUsage(); }
   // True when a sample taken at now would be used: the caller skips the read otherwise
   // (a read of /proc/stat costs tens of microseconds on a large machine).
   bool IsDue(std::chrono::nanoseconds now) const;

@@ -18,16 +18,20 @@ namespace quarnel::provider {
 class BuildContext {
  public:
   BuildContext(std::filesystem::path root, std::vector<RefreshHook>& hooks,
-               std::vector<Note>& notes, const ProviderSettings& settings)
+               std::vector<RestartHook>& restarts, std::vector<Note>& notes,
+               const ProviderSettings& settings)
       : root_(std::move(root)),
         chips_(ListHwmonChips(root_)),
         hooks_(hooks),
+        restarts_(restarts),
         notes_(notes),
         settings_(settings) {}
 
   const std::filesystem::path& Root() const { return root_; }
   const std::vector<HwmonChip>& Chips() const { return chips_; }
   void AddRefreshHook(RefreshHook hook) { hooks_.push_back(std::move(hook)); }
+  // A rate source's restart, for after the machine slept.
+  void AddRestartHook(RestartHook hook) { restarts_.push_back(std::move(hook)); }
   // Why a value is missing or which fallback was taken.
   void AddNote(int deviceClass, int sensorClass, std::string text, bool warning = false) {
     notes_.push_back({warning, deviceClass, sensorClass, std::move(text)});
@@ -40,6 +44,7 @@ class BuildContext {
   std::filesystem::path root_;
   std::vector<HwmonChip> chips_;
   std::vector<RefreshHook>& hooks_;
+  std::vector<RestartHook>& restarts_;
   std::vector<Note>& notes_;
   const ProviderSettings& settings_;
   bool nvmlTried_ = false;

@@ -142,6 +142,7 @@ void AddSysfsSensors(BuildContext& context, Device& device, const fs::path& pciD
   auto energy = std::make_shared<SysfsFile>(file("energy1_input"));
   if (!energy->IsOpen()) return;
   auto rate = std::make_shared<EnergyPower>(std::nullopt);
+  context.AddRestartHook([rate] { rate->Restart(); });
   context.AddRefreshHook([energy, rate, status](std::chrono::nanoseconds now) {
     if (!rate->IsDue(now) || IsRuntimeSuspended(*status)) return;
     const auto text = energy->Read(64);

@@ -20,6 +20,8 @@ class EnergyPower {
   void AddSample(std::uint64_t energyUj, std::chrono::nanoseconds now);
   // A failed or garbage read: the reading is absent until the next good window.
   void AddFailure();
+  // Forgets the last sample and the figure, as at the start.
+  void Restart() { *this = EnergyPower(maxRange_); }
   // True when a sample taken at now would be used: the caller skips the read otherwise
   // (a read of /proc/stat costs tens of microseconds on a large machine).
   bool IsDue(std::chrono::nanoseconds now) const;

@@ -1,20 +1,44 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "machine.h"
 
+#include <time.h>
+
 #include "device_builders.h"
+#include "rate_window.h"
 #include "sdk_abi.h"
 
 namespace quarnel::provider {
+namespace {
 
-Machine::Machine(const std::filesystem::path& root, Clock clock, const ProviderSettings& settings)
-    : clock_(std::move(clock)), memory_(ReadMemoryInfo(root)) {
+std::chrono::nanoseconds Read(clockid_t id) {
+  timespec now{};
+  clock_gettime(id, &now);
+  return std::chrono::seconds(now.tv_sec) + std::chrono::nanoseconds(now.tv_nsec);
+}
+
+// The two clocks are read one after the other, so their difference wanders by the time
+// between the reads; a growth shorter than a rate window is no sleep that distorts a rate.
+constexpr std::chrono::nanoseconds kSleepNoticed = kMinimumRateWindow;
+
+}  // namespace
+
+Machine::Machine(const std::filesystem::path& root, Clock clock, const ProviderSettings& settings,
+                 Clock asleep)
+    : clock_(std::move(clock)), asleep_(std::move(asleep)), memory_(ReadMemoryInfo(root)) {
   if (!clock_) {
     clock_ = [] {
       return std::chrono::duration_cast<std::chrono::nanoseconds>(
           std::chrono::steady_clock::now().time_since_epoch());
     };
   }
-  BuildContext context(root, hooks_, notes_, settings);
+  if (!asleep_) {
+    asleep_ = [] {
+      const auto awake = Read(CLOCK_MONOTONIC);
+      return Read(CLOCK_BOOTTIME) - awake;
+    };
+  }
+  sleptBefore_ = asleep_();
+  BuildContext context(root, hooks_, restarts_, notes_, settings);
   std::vector<Device> found;
   found.push_back(BuildProcessor(context));
   found.push_back(BuildMainboard(context));
@@ -29,6 +53,11 @@ Machine::Machine(const std::filesystem::path& root, Clock clock, const ProviderS
 
 void Machine::Refresh() {
   ++generation_;
+  const std::chrono::nanoseconds slept = asleep_();
+  if (slept - sleptBefore_ >= kSleepNoticed) {
+    for (const RestartHook& restart : restarts_) restart();
+  }
+  sleptBefore_ = slept;
   const std::chrono::nanoseconds now = clock_();
   for (const RefreshHook& hook : hooks_) hook(now);
 }

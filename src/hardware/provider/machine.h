@@ -22,11 +22,14 @@ class Machine {
   using Clock = std::function<std::chrono::nanoseconds()>;
   // clock: a monotonic time source; the steady clock when empty (tests pass their own).
   // settings: the user's choices (GPU, pinned sources); none by default.
+  // asleep: the time the machine has spent asleep since it started (CLOCK_BOOTTIME less
+  // CLOCK_MONOTONIC when empty).
   explicit Machine(const std::filesystem::path& root, Clock clock = {},
-                   const ProviderSettings& settings = {});
+                   const ProviderSettings& settings = {}, Clock asleep = {});
 
   // Starts a new reading round: sensors read again when next asked, rates take a sample
-  // when their window has passed.
+  // when their window has passed. After the machine slept, rates start afresh: a rate over
+  // the sleep would tell of the suspend and the resume, not of now.
   void Refresh();
 
   int DeviceCount() const { return static_cast<int>(devices_.size()); }
@@ -46,7 +49,10 @@ class Machine {
   Sensor* SensorAt(int device, int index, int sensorClass);
 
   Clock clock_;
+  Clock asleep_;
+  std::chrono::nanoseconds sleptBefore_{};
   std::vector<RefreshHook> hooks_;
+  std::vector<RestartHook> restarts_;
   std::vector<Device> devices_;
   std::vector<Note> notes_;
   MemoryInfo memory_;

@@ -241,6 +241,7 @@ void AddUtilisation(BuildContext& context, Device& device) {
     return;
   }
   auto usage = std::make_shared<CpuUsage>();
+  context.AddRestartHook([usage] { usage->Restart(); });
   context.AddRefreshHook([stat, usage](std::chrono::nanoseconds now) {
     if (!usage->IsDue(now)) return;
     const auto text = stat->Read();
@@ -283,6 +284,7 @@ void AddPackagePower(BuildContext& context, Device& device) {
       }
     }
     auto power = std::make_shared<EnergyPower>(maxRange);
+    context.AddRestartHook([power] { power->Restart(); });
     context.AddRefreshHook([energy, power](std::chrono::nanoseconds now) {
       if (!power->IsDue(now)) return;
       const auto text = energy->Read(64);

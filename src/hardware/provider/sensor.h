@@ -46,6 +46,8 @@ struct Note {
 // Rate sources (utilisation, energy counters) sample at each refresh rather than on demand,
 // so a window is open by the time the first reading is asked for.
 using RefreshHook = std::function<void(std::chrono::nanoseconds now)>;
+// Makes a rate source forget its last sample, so its next rate starts fresh.
+using RestartHook = std::function<void()>;
 
 // Values outside what the hardware can report in the class's unit are taken as a failed
 // read (a driver's error value, a corrupt file), not passed on.

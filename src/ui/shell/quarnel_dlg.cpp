@@ -160,6 +160,20 @@ CCQuarnelDlg::CCQuarnelDlg(MainWindowOptions options)
     settingsNotifier_ = new QSocketNotifier(session_->SettingsFd(), QSocketNotifier::Read, this);
     connect(settingsNotifier_, &QSocketNotifier::activated, this, [this] { FollowSettingsFile(); });
   }
+  if (session_->LogindFd() >= 0) {
+    logindNotifier_ = new QSocketNotifier(session_->LogindFd(), QSocketNotifier::Read, this);
+    connect(logindNotifier_, &QSocketNotifier::activated, this,
+            [this] { session_->ReadLogind([this] { monitorPage_->RefreshConnection(); }); });
+  }
+  // Every orderly end (the close button, the tray's Quit, SIGTERM, SIGINT) passes here
+  // while the ports are open: the display is left dark.
+  connect(qApp, &QCoreApplication::aboutToQuit, this, [this] { session_->Stop(); });
+  // The desktop session is ending; the display server may go before the program can quit.
+  // A logout that is cancelled leaves the program running, so streaming comes back.
+  connect(qApp, &QGuiApplication::commitDataRequest, this, [this] {
+    session_->Darken();
+    QTimer::singleShot(kCancelledLogoutResume, this, [this] { session_->Resume(); });
+  });
   if (const auto interval = session_->PortRetryInterval()) {
     // Named ports (a simulator, a port sysfs does not list) may appear after start-up.
     connect(&namedPortTimer_, &QTimer::timeout, this, [this] { ProbeNamedPorts(); });
@@ -201,6 +215,8 @@ CCQuarnelDlg::~CCQuarnelDlg() {
   sensorDeviceNotifier_ = nullptr;
   delete settingsNotifier_;
   settingsNotifier_ = nullptr;
+  delete logindNotifier_;
+  logindNotifier_ = nullptr;
   // The worker ends before the page it shows on; the devices and the provider close after
   // every page has gone.
   session_->Stop();
@@ -222,6 +238,7 @@ StreamingSessionOptions CCQuarnelDlg::SessionOptions() {
   session.loadProvider = options_.loadSdk;
   session.collectInventory = options_.collectInventory;
   session.watchDevices = options_.interactive && options_.watchDevices;
+  session.watchLogind = options_.interactive && options_.watchDevices;
   session.namedPorts = options_.monitor.extraPorts;
   session.sysfsRoot = options_.monitor.sysfsRoot;
   session.makeHid = options_.monitor.makeHid;

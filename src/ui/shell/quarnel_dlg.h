@@ -77,6 +77,9 @@ class CCQuarnelDlg : public SkinnedPage<> {
  public:
   static constexpr int kWidth = places::kMainWindow.width();
   static constexpr int kHeight = places::kMainWindow.height();
+  // After the desktop asked to save for a logout, streaming resumes this much later if the
+  // program is still running (the logout was cancelled).
+  static constexpr std::chrono::seconds kCancelledLogoutResume{30};
 
   enum class Page { kMonitor = 0, kInformation = 1, kDisplay = 2 };
   enum class ButtonId {
@@ -202,6 +205,8 @@ class CCQuarnelDlg : public SkinnedPage<> {
   QSocketNotifier* noticeNotifier_ = nullptr;
   QSocketNotifier* sensorDeviceNotifier_ = nullptr;
   QSocketNotifier* settingsNotifier_ = nullptr;
+  // logind: sleep and wake, a locked session.
+  QSocketNotifier* logindNotifier_ = nullptr;
   QTimer namedPortTimer_;
   // A failed save shows in place of the connection text for a while, then the text returns.
   QTimer saveProblemTimer_;
