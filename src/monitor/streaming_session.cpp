@@ -152,7 +152,12 @@ void StreamingSession::ReadLogind(const std::function<void()>& onLinkChange) {
 bool StreamingSession::StoreSetting(std::string_view key, std::uint8_t value,
                                     const AppSettings& current, std::string* problem) {
   std::string why;
-  if (WriteSettingByte(ini_, key, value, current, &why)) return true;
+  if (WriteSettingByte(ini_, key, value, current, &why)) {
+    // Autostart is the one choice that never passes through the worker: recorded here, so
+    // the settings watch's notice of this very write reads back nothing new.
+    settings_.autoStart = current.autoStart;
+    return true;
+  }
   options_.log(LogCategory::kSettings, "not saved: " + why);
   if (problem != nullptr) *problem = std::move(why);
   return false;

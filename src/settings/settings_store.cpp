@@ -63,7 +63,19 @@ std::array<std::string_view, kKeyCount> RecordKeys() {
 }
 
 // The record from one read of its keys; a missing key reads as 0.
-AppSettings RecordFrom(const IniFile& ini, const IniValues& read);
+AppSettings RecordFrom(const IniFile& ini, const IniValues& read) {
+  AppSettings settings;
+  auto byte = [&](std::size_t i) { return ParseSettingByte(read.values[i].value_or("")); };
+  settings.temperatureUnit = TemperatureUnit{byte(0)};
+  settings.autoStart = byte(1);
+  for (std::size_t i = 0; i < kTftKeys.size(); ++i) {
+    settings.tftConfig.*kTftKeys[i].second = byte(i + 2);
+  }
+  settings.probeAllPorts = ParseSettingByte(ini.ReadValue(kLinuxSection, kKeyProbeAllPorts)) != 0;
+  settings.blankWhenLocked =
+      ParseSettingByte(ini.ReadValue(kLinuxSection, kKeyBlankWhenLocked)) != 0;
+  return settings;
+}
 
 }  // namespace
 
@@ -123,24 +135,6 @@ LoadResult LoadSettings(IniFile& ini, const std::filesystem::path& path,
   result.settings = RecordFrom(ini, read);
   return result;
 }
-
-namespace {
-
-AppSettings RecordFrom(const IniFile& ini, const IniValues& read) {
-  AppSettings settings;
-  auto byte = [&](std::size_t i) { return ParseSettingByte(read.values[i].value_or("")); };
-  settings.temperatureUnit = TemperatureUnit{byte(0)};
-  settings.autoStart = byte(1);
-  for (std::size_t i = 0; i < kTftKeys.size(); ++i) {
-    settings.tftConfig.*kTftKeys[i].second = byte(i + 2);
-  }
-  settings.probeAllPorts = ParseSettingByte(ini.ReadValue(kLinuxSection, kKeyProbeAllPorts)) != 0;
-  settings.blankWhenLocked =
-      ParseSettingByte(ini.ReadValue(kLinuxSection, kKeyBlankWhenLocked)) != 0;
-  return settings;
-}
-
-}  // namespace
 
 std::optional<AppSettings> ReadSettingsFile(const IniFile& ini, std::string* problem) {
   const IniValues read = ini.ReadValues(kSettingsSection, RecordKeys());

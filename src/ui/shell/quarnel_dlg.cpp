@@ -375,7 +375,6 @@ void CCQuarnelDlg::FollowSettingsFile() {
   settings_ = session_->settings();
   displayPage_->ApplySettings(skinFolder_, settingsPath_, settings_.temperatureUnit,
                               settings_.tftConfig);
-  displayPage_->SetTemperatureUnit(settings_.temperatureUnit);
 }
 
 void CCQuarnelDlg::SaveSetting(std::string_view key, std::uint8_t value) {
