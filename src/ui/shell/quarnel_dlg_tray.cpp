@@ -15,6 +15,7 @@
 #include <chrono>
 
 #include "backgrounds.h"
+#include "ui/shell/compositor_units.h"
 #include "ui/shell/quarnel_dlg.h"
 #include "ui/shell/scaled_window.h"
 #include "ui/shell/status_notifier_item.h"
@@ -183,9 +184,14 @@ void CCQuarnelDlg::OnTrayActivated(QSystemTrayIcon::ActivationReason reason) {
 
 double CCQuarnelDlg::FitScale(const QScreen* screen) {
   if (screen == nullptr) return 1.0;
+  const bool wayland = PlatformIsWayland();
+  const bool devicePixels = wayland && CompositorCountsDevicePixels(QDBusConnection::sessionBus());
+  const qreal ratio = screen->devicePixelRatio();
   return WindowFitScale(
       QSize(kWidth, kHeight),
-      UsableArea(screen->geometry(), screen->availableGeometry(), !PlatformIsWayland()).size());
+      UsableArea(ScreenInWindowUnits(screen->geometry(), ratio, devicePixels),
+                 ScreenInWindowUnits(screen->availableGeometry(), ratio, devicePixels), !wayland)
+          .size());
 }
 
 void CCQuarnelDlg::Refit() {
