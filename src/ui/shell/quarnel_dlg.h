@@ -196,6 +196,10 @@ class CCQuarnelDlg : public SkinnedPage<> {
   bool trayAvailable_ = false;
   // The window is up only because there was no tray to hide to.
   bool shownForLackOfTray_ = false;
+  // Minimised by the hide button for lack of a tray. Wayland never tells a program that its
+  // window is minimised, and whether the window is still the active one depends on when the
+  // compositor's focus change arrives: only this says for sure that it must be mapped anew.
+  bool minimisedForLackOfTray_ = false;
   QTimer trayWatch_;
   bool singleClickActivates_ = false;
   QSystemTrayIcon* trayIcon_ = nullptr;

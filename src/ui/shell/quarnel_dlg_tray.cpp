@@ -13,6 +13,7 @@
 #include <QScreen>
 #include <QTimer>
 #include <chrono>
+#include <utility>
 
 #include "backgrounds.h"
 #include "ui/shell/compositor_units.h"
@@ -82,6 +83,7 @@ void CCQuarnelDlg::CreateTrayIcon() {
 void CCQuarnelDlg::HideToTray() {
   if (!trayAvailable_) {
     frame().showMinimized();
+    minimisedForLackOfTray_ = true;
     return;
   }
   CreateTrayIcon();
@@ -159,7 +161,8 @@ void CCQuarnelDlg::RestoreWindow() {
   // Wayland has no request to unminimise, and a compositor never says whether it
   // minimised a window: a window that is up but not in front is mapped anew, which every
   // compositor shows and, given the activation token, puts in front.
-  if (window.isVisible() && !window.isActiveWindow() && PlatformIsWayland()) {
+  const bool minimised = std::exchange(minimisedForLackOfTray_, false);
+  if (window.isVisible() && (minimised || !window.isActiveWindow()) && PlatformIsWayland()) {
     window.hide();
   }
   window.setWindowState(window.windowState() & ~Qt::WindowMinimized);
