@@ -151,12 +151,12 @@ void MonitorEngine::ShowRow(MonitorRow row, float value, const std::string& text
 
 void MonitorEngine::ShowField(const SensorField& field, float value, bool found,
                               TemperatureUnit unit) {
-  const bool gpu = field.deviceClass == DeviceClass::DisplayAdapter;
+  const Gauge gauge = field.deviceClass == DeviceClass::DisplayAdapter ? Gauge::kGpu : Gauge::kCpu;
   if (field.sensorClass == SensorClass::Temperature) {
     if (found) {
-      view_.SetGauge(gpu, TruncateReading(value), unit);
+      view_.SetGauge(gauge, TruncateReading(value), unit);
     } else {
-      view_.SetGaugeAbsent(gpu);
+      view_.SetGaugeAbsent(gauge);
     }
     return;
   }

@@ -102,9 +102,9 @@ class RecordingView : public MonitorView {
     std::lock_guard lock(mutex_);
     labels[static_cast<int>(row)] = text;
   }
-  void SetGauge(bool gpu, std::int32_t celsius, TemperatureUnit unit) override {
+  void SetGauge(Gauge gauge, std::int32_t celsius, TemperatureUnit unit) override {
     std::lock_guard lock(mutex_);
-    gauges[gpu ? 1 : 0] = {celsius, unit};
+    gauges[gauge] = {celsius, unit};
   }
   void CycleDone(const CycleReport& report) override {
     std::lock_guard lock(mutex_);
@@ -121,7 +121,7 @@ class RecordingView : public MonitorView {
   std::condition_variable cycleDone_;
   std::map<int, std::int32_t> bars;
   std::map<int, std::string> labels;
-  std::map<int, std::pair<std::int32_t, TemperatureUnit>> gauges;
+  std::map<Gauge, std::pair<std::int32_t, TemperatureUnit>> gauges;
   std::vector<std::string> sent;
 };
 
@@ -194,8 +194,8 @@ TEST(MonitorEngineTest, CycleShowsEveryValueAndStreamsTheRotation) {
   const std::map<int, std::int32_t> bars = {{0, 37}, {1, 3591}, {2, 1200}, {3, 65},
                                             {4, 30}, {5, 1800}, {6, 1500}, {7, 250}};
   EXPECT_EQ(rig.view.bars, bars);
-  EXPECT_EQ(rig.view.gauges[0], std::make_pair(45, kFahrenheit));
-  EXPECT_EQ(rig.view.gauges[1], std::make_pair(50, kFahrenheit));
+  EXPECT_EQ(rig.view.gauges[Gauge::kCpu], std::make_pair(45, kFahrenheit));
+  EXPECT_EQ(rig.view.gauges[Gauge::kGpu], std::make_pair(50, kFahrenheit));
 
   // Probe, then slots 0, 1, 8 and the silent step that closes the round.
   ASSERT_TRUE(display.WaitForFrames(4));

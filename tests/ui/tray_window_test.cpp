@@ -320,16 +320,16 @@ TEST_F(TrayWindowTest, AWorkerCycleReachesTheControlsThroughTheUiThread) {
   QCoreApplication::processEvents();
   EXPECT_FALSE(window->isVisible());
   EXPECT_EQ(page->label(static_cast<int>(MonitorRow::kCpuLoad))->Text(), QString());
-  EXPECT_EQ(page->gauge(false)->ValueText(), QString());
+  EXPECT_EQ(page->gauge(Gauge::kCpu)->ValueText(), QString());
   window->RestoreWindow();
   EXPECT_EQ(page->bar(static_cast<int>(MonitorRow::kCpuLoad))->LastValue(), 37);
   EXPECT_EQ(page->label(static_cast<int>(MonitorRow::kCpuLoad))->Text(), QStringLiteral("37 %"));
   EXPECT_EQ(page->bar(static_cast<int>(MonitorRow::kCpuClock))->LastValue(), 3600);
   EXPECT_EQ(page->label(static_cast<int>(MonitorRow::kGpuFan))->Text(), QStringLiteral("1450 RPM"));
   EXPECT_EQ(page->label(static_cast<int>(MonitorRow::kGpuPower))->Text(), QStringLiteral("213 W"));
-  EXPECT_EQ(page->gauge(false)->ValueText(), QStringLiteral("45"));
-  EXPECT_EQ(page->gauge(true)->ValueText(), QStringLiteral("61"));
-  EXPECT_EQ(page->gauge(true)->Caption(), QStringLiteral("GPU"));
+  EXPECT_EQ(page->gauge(Gauge::kCpu)->ValueText(), QStringLiteral("45"));
+  EXPECT_EQ(page->gauge(Gauge::kGpu)->ValueText(), QStringLiteral("61"));
+  EXPECT_EQ(page->gauge(Gauge::kGpu)->Caption(), QStringLiteral("GPU"));
 }
 
 TEST_F(TrayWindowTest, AValueNeverFoundShowsDashesAndAnEmptyBar) {
@@ -359,9 +359,9 @@ TEST_F(TrayWindowTest, AValueNeverFoundShowsDashesAndAnEmptyBar) {
     EXPECT_EQ(page->label(static_cast<int>(r.row))->Text(), r.text);
     EXPECT_EQ(page->bar(static_cast<int>(r.row))->LastValue(), r.bar);
   }
-  EXPECT_EQ(page->gauge(true)->ValueText(), QStringLiteral("--"));
-  EXPECT_EQ(page->gauge(true)->Sweep(), 0);
-  EXPECT_EQ(page->gauge(false)->ValueText(), QStringLiteral("0"));  // found at 0
+  EXPECT_EQ(page->gauge(Gauge::kGpu)->ValueText(), QStringLiteral("--"));
+  EXPECT_EQ(page->gauge(Gauge::kGpu)->Sweep(), 0);
+  EXPECT_EQ(page->gauge(Gauge::kCpu)->ValueText(), QStringLiteral("0"));  // found at 0
 }
 
 TEST_F(TrayWindowTest, InformationRowsShowTheInventory) {

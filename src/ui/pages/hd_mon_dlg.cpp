@@ -58,12 +58,12 @@ void QueuedMonitorView::SetLabel(MonitorRow row, const std::string& text) {
   });
 }
 
-void QueuedMonitorView::SetGauge(bool gpu, std::int32_t celsius, TemperatureUnit unit) {
-  Keep([gpu, celsius, unit](CHDMonDlg& page) { page.ShowGauge(gpu, celsius, unit); });
+void QueuedMonitorView::SetGauge(Gauge gauge, std::int32_t celsius, TemperatureUnit unit) {
+  Keep([gauge, celsius, unit](CHDMonDlg& page) { page.ShowGauge(gauge, celsius, unit); });
 }
 
-void QueuedMonitorView::SetGaugeAbsent(bool gpu) {
-  Keep([gpu](CHDMonDlg& page) { page.ShowGaugeAbsent(gpu); });
+void QueuedMonitorView::SetGaugeAbsent(Gauge gauge) {
+  Keep([gauge](CHDMonDlg& page) { page.ShowGaugeAbsent(gauge); });
 }
 
 void QueuedMonitorView::CycleDone(const CycleReport&) {
@@ -178,28 +178,28 @@ void CHDMonDlg::ShowLabel(int row, const QString& text) {
   label(row)->SetText(text);
 }
 
-void CHDMonDlg::ShowGauge(bool gpu, int celsius, TemperatureUnit unit) {
+void CHDMonDlg::ShowGauge(Gauge which, int celsius, TemperatureUnit unit) {
   const GaugeValue value{celsius, unit};
   if (!isVisible()) {
-    pendingGauges_[gpu ? 1 : 0] = value;
+    pendingGauges_[GaugeIndex(which)] = value;
     return;
   }
-  ApplyGauge(gpu, value);
+  ApplyGauge(which, value);
 }
 
-void CHDMonDlg::ShowGaugeAbsent(bool gpu) {
+void CHDMonDlg::ShowGaugeAbsent(Gauge which) {
   if (!isVisible()) {
-    pendingGauges_[gpu ? 1 : 0] = GaugeValue{};
+    pendingGauges_[GaugeIndex(which)] = GaugeValue{};
     return;
   }
-  ApplyGauge(gpu, GaugeValue{});
+  ApplyGauge(which, GaugeValue{});
 }
 
-void CHDMonDlg::ApplyGauge(bool gpu, const GaugeValue& value) {
+void CHDMonDlg::ApplyGauge(Gauge which, const GaugeValue& value) {
   if (value.celsius) {
-    gauge(gpu)->SetTemperature(gpu ? 1 : 0, *value.celsius, value.unit);
+    gauge(which)->SetTemperature(which, *value.celsius, value.unit);
   } else {
-    gauge(gpu)->SetAbsent(gpu ? 1 : 0);
+    gauge(which)->SetAbsent(which);
   }
 }
 
@@ -215,9 +215,9 @@ void CHDMonDlg::ApplyPendingValues() {
     if (pendingBars_[i]) bar(row)->SetValue(*std::exchange(pendingBars_[i], std::nullopt));
     if (pendingLabels_[i]) label(row)->SetText(*std::exchange(pendingLabels_[i], std::nullopt));
   }
-  for (bool gpu : {false, true}) {
-    auto& pending = pendingGauges_[gpu ? 1 : 0];
-    if (pending) ApplyGauge(gpu, *std::exchange(pending, std::nullopt));
+  for (const Gauge which : kGauges) {
+    auto& pending = pendingGauges_[GaugeIndex(which)];
+    if (pending) ApplyGauge(which, *std::exchange(pending, std::nullopt));
   }
 }
 

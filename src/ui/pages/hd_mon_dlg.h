@@ -51,8 +51,8 @@ class QueuedMonitorView : public MonitorView {
   explicit QueuedMonitorView(CHDMonDlg& page) : page_(page) {}
   void SetBar(MonitorRow row, std::int32_t value) override;
   void SetLabel(MonitorRow row, const std::string& text) override;
-  void SetGauge(bool gpu, std::int32_t celsius, TemperatureUnit unit) override;
-  void SetGaugeAbsent(bool gpu) override;
+  void SetGauge(Gauge gauge, std::int32_t celsius, TemperatureUnit unit) override;
+  void SetGaugeAbsent(Gauge gauge) override;
   void CycleDone(const CycleReport& report) override;
 
  private:
@@ -83,7 +83,7 @@ class CHDMonDlg : public SkinnedPage<> {
   MonitorEngine& engine() { return session_->engine(); }
   CSliderEx* bar(int row) const { return bars_.at(static_cast<std::size_t>(row)); }
   CStaticEx* label(int row) const { return labels_.at(static_cast<std::size_t>(row)); }
-  CStaticProgress* gauge(bool gpu) const { return gpu ? gpuGauge_ : cpuGauge_; }
+  CStaticProgress* gauge(Gauge which) const { return which == Gauge::kGpu ? gpuGauge_ : cpuGauge_; }
 
   // Where the values go, in the interface's language: the port of the first serial display
   // held, the HID display, or none.
@@ -98,8 +98,8 @@ class CHDMonDlg : public SkinnedPage<> {
   // and the controls get them when the page shows.
   void ShowBar(int row, int value);
   void ShowLabel(int row, const QString& text);
-  void ShowGauge(bool gpu, int celsius, TemperatureUnit unit);
-  void ShowGaugeAbsent(bool gpu);
+  void ShowGauge(Gauge which, int celsius, TemperatureUnit unit);
+  void ShowGaugeAbsent(Gauge which);
   // Hands the kept values to the controls now (a page drawn without being shown).
   void ApplyPendingValues();
 
@@ -114,7 +114,7 @@ class CHDMonDlg : public SkinnedPage<> {
   };
 
   void StartWorker();
-  void ApplyGauge(bool gpu, const GaugeValue& value);
+  void ApplyGauge(Gauge which, const GaugeValue& value);
 
   QueuedMonitorView view_;
   StreamingSession* session_ = nullptr;
@@ -126,7 +126,7 @@ class CHDMonDlg : public SkinnedPage<> {
   QString connection_;
   std::array<std::optional<int>, kRowCount> pendingBars_{};
   std::array<std::optional<QString>, kRowCount> pendingLabels_{};
-  std::array<std::optional<GaugeValue>, 2> pendingGauges_{};  // CPU, GPU
+  std::array<std::optional<GaugeValue>, std::size(kGauges)> pendingGauges_{};
 };
 
 }  // namespace quarnel
