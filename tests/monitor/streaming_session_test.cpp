@@ -173,7 +173,7 @@ TEST(StreamingSession, FirstStartFindsTheNamedDisplayByRetryOrNoticeAndStreams) 
   EXPECT_TRUE(std::filesystem::is_regular_file(settingsPath));
   // Nothing registers an autostart entry here (quarneld's way), so the file says it is off.
   AppSettings expected = kDefaultSettings;
-  expected.autoStart = 0;
+  expected.autoStart = AutoStart::kOff;
   EXPECT_EQ(session.settings(), expected);
   EXPECT_TRUE(display.Frames().empty());
   ASSERT_GE(session.NoticeFd(), 0);

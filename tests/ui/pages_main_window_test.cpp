@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The display page and the settings popup inside the real main window: clicks go through
-// the window's ChangeSetting to Setting.ini, the autostart entry, the display page and the
-// monitor worker's frames on a pseudo-terminal display.
+// the window's ChangeUnit and ChangeAutoStart to Setting.ini, the autostart entry, the display page
+// and the monitor worker's frames on a pseudo-terminal display.
 #include <unistd.h>
 #include <QApplication>
 #include <QTest>
@@ -186,7 +186,7 @@ TEST_F(PagesInWindow, StartToggledTwiceRemovesAndWritesTheAutostartEntry) {
     EXPECT_TRUE(std::filesystem::exists(entry));
   });
   EXPECT_EQ(Stored(window, kKeyAutoStart), "1");
-  EXPECT_EQ(window.settings().autoStart, 1);
+  EXPECT_EQ(window.settings().autoStart, AutoStart::kOn);
 }
 
 // Deleting Setting.ini while the window runs (the README's way to start over), then one

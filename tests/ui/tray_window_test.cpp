@@ -417,27 +417,26 @@ TEST_F(TrayWindowTest, ALongNameIsShortenedWithItsWholeTextAsTooltip) {
   EXPECT_TRUE(info->value(0)->toolTip().isEmpty());
 }
 
-TEST_F(TrayWindowTest, ChangeSettingWritesOneKeyAndApplies) {
+TEST_F(TrayWindowTest, EachSettingChangeWritesOneKeyAndApplies) {
   auto window = MakeWindow();
   IniFile ini;
   ini.SetPath(window->settingsPath());
   const std::filesystem::path entry =
       std::filesystem::path(home_.path().toStdString()) / "autostart" / "Quarnel.desktop";
 
-  window->ChangeSetting(0, 0);
+  window->ChangeUnit(TemperatureUnit::kFahrenheit);
   EXPECT_EQ(ini.ReadValue(kSettingsSection, kKeyTemperature), "0");
   EXPECT_EQ(window->monitorPage()->engine().temperatureUnit(), TemperatureUnit::kFahrenheit);
 
-  window->ChangeSetting(1, 0);
+  window->ChangeAutoStart(AutoStart::kOff);
   EXPECT_EQ(ini.ReadValue(kSettingsSection, kKeyAutoStart), "0");
   EXPECT_FALSE(std::filesystem::exists(entry));
-  window->ChangeSetting(1, 1);
+  window->ChangeAutoStart(AutoStart::kOn);
   EXPECT_EQ(ini.ReadValue(kSettingsSection, kKeyAutoStart), "1");
   EXPECT_TRUE(std::filesystem::exists(entry));
-
-  window->ChangeSetting(7, 0);
+  // Neither change touched the other's value.
   EXPECT_EQ(window->settings().temperatureUnit, TemperatureUnit::kFahrenheit);
-  EXPECT_EQ(window->settings().autoStart, 1);
+  EXPECT_EQ(window->settings().autoStart, AutoStart::kOn);
 }
 
 // The first start makes the entry, with the settings folder it was given; an entry the user
@@ -457,7 +456,7 @@ TEST_F(TrayWindowTest, FirstStartWritesTheEntryAndLaterStartsLeaveARemovedOneAlo
   auto window = MakeWindow();
   EXPECT_FALSE(std::filesystem::exists(entry));
   // Only the start button puts it back.
-  window->ChangeSetting(1, 1);
+  window->ChangeAutoStart(AutoStart::kOn);
   EXPECT_TRUE(std::filesystem::exists(entry));
 }
 

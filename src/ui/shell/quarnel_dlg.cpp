@@ -234,7 +234,7 @@ StreamingSessionOptions CCQuarnelDlg::SessionOptions() {
   session.settingsPath = settingsPath_;
   // Rendering reads the user's settings but never creates a file or an autostart entry.
   session.createSettings = options_.interactive;
-  session.registerAutoStart = [this](std::uint8_t value) { RegisterAutoStart(value); };
+  session.registerAutoStart = [this](std::uint8_t value) { RegisterAutoStart(AutoStart{value}); };
   session.loadProvider = options_.loadSdk;
   session.collectInventory = options_.collectInventory;
   session.watchDevices = options_.interactive && options_.watchDevices;
@@ -335,20 +335,20 @@ void CCQuarnelDlg::ShowPage(Page which) {
   setUpdatesEnabled(true);
 }
 
-void CCQuarnelDlg::ChangeSetting(int which, std::uint8_t value) {
-  if (which == 0) {
-    settings_.temperatureUnit = TemperatureUnit{value};
-    SaveSetting(kKeyTemperature, value);
-    session_->ApplyUnit(settings_.temperatureUnit);
-    if (displayPage_ != nullptr) displayPage_->SetTemperatureUnit(settings_.temperatureUnit);
-  } else if (which == 1) {
-    settings_.autoStart = value;
-    SaveSetting(kKeyAutoStart, value);
-    RegisterAutoStart(value);
-  }
+void CCQuarnelDlg::ChangeUnit(TemperatureUnit unit) {
+  settings_.temperatureUnit = unit;
+  SaveSetting(kKeyTemperature, UnitByte(unit));
+  session_->ApplyUnit(unit);
+  if (displayPage_ != nullptr) displayPage_->SetTemperatureUnit(unit);
 }
 
-void CCQuarnelDlg::RegisterAutoStart(std::uint8_t value) {
+void CCQuarnelDlg::ChangeAutoStart(AutoStart autoStart) {
+  settings_.autoStart = autoStart;
+  SaveSetting(kKeyAutoStart, AutoStartByte(autoStart));
+  RegisterAutoStart(autoStart);
+}
+
+void CCQuarnelDlg::RegisterAutoStart(AutoStart value) {
   SetAutoStart(value, TrayExecutableBeside(RunningExecutablePath()), AutostartFolder(),
                options_.configDir);
 }

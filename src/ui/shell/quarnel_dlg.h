@@ -100,8 +100,10 @@ class CCQuarnelDlg : public SkinnedPage<> {
   void ShowPage(Page page);
   Page CurrentPage() const { return currentPage_; }
 
-  // which 0: temperature unit, 1: auto-start; anything else does nothing.
-  void ChangeSetting(int which, std::uint8_t value);
+  // The settings popup's choices: each is stored, then applied (the unit to the worker and
+  // the display page, autostart to the desktop entry).
+  void ChangeUnit(TemperatureUnit unit);
+  void ChangeAutoStart(AutoStart autoStart);
 
   // The reconnect button: the serial ports are scanned again.
   void Reconnect();
@@ -166,7 +168,7 @@ class CCQuarnelDlg : public SkinnedPage<> {
   void ProbeNamedPorts();
   void CreateTrayIcon();
   bool UseOwnTrayItem() const;
-  void RegisterAutoStart(std::uint8_t value);
+  void RegisterAutoStart(AutoStart value);
   void ShowConnection(const QString& text);
   // Writes one changed key of `settings_` and, when that fails, says so in the window.
   void SaveSetting(std::string_view key, std::uint8_t value);

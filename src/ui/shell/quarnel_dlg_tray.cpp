@@ -95,7 +95,7 @@ void CCQuarnelDlg::AnnounceTray() {
   QString text = singleClickActivates_
                      ? QCoreApplication::translate("CCQuarnelDlg", "单击托盘图标打开窗口。")
                      : QCoreApplication::translate("CCQuarnelDlg", "双击托盘图标打开窗口。");
-  if (settings_.autoStart == 1) {
+  if (settings_.autoStart == AutoStart::kOn) {
     text += QLatin1Char('\n') +
             QCoreApplication::translate(
                 "CCQuarnelDlg", "登录时会自动启动；可在窗口的设置（齿轮按钮）中关闭“开机自启”。");
