@@ -25,7 +25,8 @@ const DisplayMetric& MetricOf(int metric) {
 }
 
 // The switch of a group's first value, whose tile the preview shows when the group opens.
-constexpr int FirstSwitchOf(bool gpu) {
+constexpr int FirstSwitchOf(CTftDlg::MetricGroup group) {
+  const bool gpu = group == CTftDlg::MetricGroup::kGpu;
   for (int metric = 0; metric < kMetricCount; ++metric) {
     if (kRotationMetrics[static_cast<std::size_t>(metric)]->gpu == gpu) return metric;
   }
@@ -213,13 +214,13 @@ void CTftDlg::ApplySettings(const QString& skinFolder, const std::filesystem::pa
 
   ShowPreview(previewMetric_);
   PlacePreview();
-  SelectGroup(true);
-  ShowPreview(FirstSwitchOf(false));
+  SelectGroup(MetricGroup::kCpu);
+  ShowPreview(FirstSwitchOf(MetricGroup::kCpu));
 }
 
 void CTftDlg::SetTemperatureUnit(TemperatureUnit unit) {
   unit_ = unit;
-  ShowPreview(FirstSwitchOf(metricGroup_ != 0));
+  ShowPreview(FirstSwitchOf(metricGroup_));
 }
 
 void CTftDlg::SaveAndPush(std::string_view key, std::uint8_t value) {
@@ -289,7 +290,8 @@ void CTftDlg::ShowSpeed() {
   for (int i = 0; i < 3; ++i) button(kSpeed1 + i)->setChecked(i == speed);
 }
 
-void CTftDlg::SelectGroup(bool cpu) {
+void CTftDlg::SelectGroup(MetricGroup group) {
+  const bool cpu = group == MetricGroup::kCpu;
   // Ten controls change visibility and two tabs their pictures: one repaint, not twelve.
   setUpdatesEnabled(false);
   const char* cpuTab = cpu ? "CBox.png" : "CBox_H.png";
@@ -311,7 +313,7 @@ void CTftDlg::SelectGroup(bool cpu) {
   for (QWidget* control : cpu ? cpuControls : gpuControls) {
     control->show();
   }
-  ShowPreview(FirstSwitchOf(!cpu));
+  ShowPreview(FirstSwitchOf(group));
   setUpdatesEnabled(true);
 }
 
@@ -322,12 +324,12 @@ void CTftDlg::OnClicked(int id) {
   }
   switch (id) {
     case kCpuTab:
-      metricGroup_ = 0;
-      SelectGroup(true);
+      metricGroup_ = MetricGroup::kCpu;
+      SelectGroup(MetricGroup::kCpu);
       break;
     case kGpuTab:
-      metricGroup_ = 1;
-      SelectGroup(false);
+      metricGroup_ = MetricGroup::kGpu;
+      SelectGroup(MetricGroup::kGpu);
       break;
     case kMasterSwitch: ToggleMaster(); break;
     case kSpeed1:

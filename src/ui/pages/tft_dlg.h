@@ -45,6 +45,9 @@ class CTftDlg : public SkinnedPage<> {
     kAnimation,
     kTurn,
   };
+  // Which values' switches the tabs show: the processor's or the graphics card's.
+  enum class MetricGroup : std::uint8_t { kCpu = 0, kGpu = 1 };
+
   static constexpr int kFirstButton = kCtempSwitch;
   static constexpr int kButtonCount = kTurn - kFirstButton + 1;
   static constexpr QSize kPageSize = places::kPage.size();
@@ -71,7 +74,7 @@ class CTftDlg : public SkinnedPage<> {
 
   const TftConfig& config() const { return config_; }
   TemperatureUnit temperatureUnit() const { return unit_; }
-  std::uint8_t metricGroup() const { return metricGroup_; }
+  MetricGroup metricGroup() const { return metricGroup_; }
   std::uint8_t previewMetric() const { return previewMetric_; }
   // File name of the tile the preview last loaded; empty when it has loaded none.
   const QString& previewTile() const { return previewTile_; }
@@ -96,7 +99,7 @@ class CTftDlg : public SkinnedPage<> {
   void ShowPreview(int metric);
   void PlacePreview();
   void ShowSpeed();
-  void SelectGroup(bool cpu);
+  void SelectGroup(MetricGroup group);
   void ApplyOpenToAll();
   void SetSwitch(int id, std::uint8_t value);
   void NameControls();
@@ -107,7 +110,7 @@ class CTftDlg : public SkinnedPage<> {
   PushFn push_;
   TftConfig config_;
   TemperatureUnit unit_ = TemperatureUnit::kCelsius;
-  std::uint8_t metricGroup_ = 0;
+  MetricGroup metricGroup_ = MetricGroup::kCpu;
   std::uint8_t previewMetric_ = 0;
   QString skinFolder_;
   QString previewTile_;
