@@ -2,8 +2,11 @@
 #include <QAction>
 #include <QFile>
 #include <QMenu>
+#include <QElapsedTimer>
 #include <QTest>
+#include <QTimer>
 #include <filesystem>
+#include <algorithm>
 #include <fstream>
 #include <functional>
 #include <iterator>
@@ -296,6 +299,45 @@ TEST_F(TrayWindowTest, ReconnectRescansTheSerialPorts) {
     EXPECT_EQ(window.connectionMark()->Text(), said);
     EXPECT_EQ(window.trayIcon()->toolTip(), QStringLiteral("TORVEN KAI\n") + said);
   }
+}
+
+// A display that stops reading holds each frame write for seconds with the port locked. The
+// window goes on answering meanwhile: the named-port retry, the connection text after each
+// cycle and the reconnect button hand their work to the worker or read what it published.
+TEST_F(TrayWindowTest, AStuckDisplayNeverHoldsUpTheWindow) {
+  PtyDisplay display;
+  MainWindowOptions options = Options();
+  options.monitor.extraPorts = {display.path()};
+  options.monitor.interval = std::chrono::milliseconds(50);
+  options.monitor.startDelay = std::chrono::milliseconds(1);
+  CCQuarnelDlg window(options);
+  ASSERT_TRUE(window.monitorPage()->engine().LinkPresent());
+  display.StopReading();
+
+  QElapsedTimer clock;
+  clock.start();
+  qint64 last = 0;
+  qint64 longest = 0;
+  QTimer tick;
+  QObject::connect(&tick, &QTimer::timeout, [&] {
+    longest = std::max(longest, clock.elapsed() - last);
+    last = clock.elapsed();
+  });
+  tick.start(10);
+  QTimer::singleShot(1500, &window, [&window] {
+    CButtonEx* reconnect = window.button(ButtonId::kReconnect);
+    QTest::mouseClick(reconnect, Qt::LeftButton, {}, reconnect->rect().center());
+  });
+  QTest::qWait(3000);
+  tick.stop();
+  ::testing::Test::RecordProperty("longest_event_wait_ms", static_cast<int>(longest));
+  // A frame write waits up to 2.3 s; anything near that means the window waited on it. The
+  // bound leaves a loaded machine room (the wait measured here is about 10-20 ms).
+  EXPECT_LT(longest, 1000) << "the window waited " << longest << " ms";
+  // The reconnect's scan found the display silent; the worker said so, and the window shows it.
+  EXPECT_TRUE(QTest::qWaitFor([&] { return window.ConnectionText() == QStringLiteral("未连接屏幕"); },
+                              5000));
+  EXPECT_EQ(window.connectionMark()->Text(), QStringLiteral("未连接屏幕"));
 }
 
 TEST_F(TrayWindowTest, AWorkerCycleReachesTheControlsThroughTheUiThread) {

@@ -163,7 +163,7 @@ CCQuarnelDlg::CCQuarnelDlg(MainWindowOptions options)
   if (session_->LogindFd() >= 0) {
     logindNotifier_ = new QSocketNotifier(session_->LogindFd(), QSocketNotifier::Read, this);
     connect(logindNotifier_, &QSocketNotifier::activated, this,
-            [this] { session_->ReadLogind([this] { monitorPage_->RefreshConnection(); }); });
+            [this] { session_->ReadLogind(); });
   }
   // Every orderly end (the close button, the tray's Quit, SIGTERM, SIGINT) passes here
   // while the ports are open: the display is left dark.
@@ -244,6 +244,15 @@ StreamingSessionOptions CCQuarnelDlg::SessionOptions() {
   session.makeHid = options_.monitor.makeHid;
   session.interval = options_.monitor.interval;
   session.sensors = options_.sensors;
+  // The worker found or lost the display: said at once, not at the end of the next cycle.
+  session.onLinkChange = [this](const std::string&, bool) {
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+          if (monitorPage_ != nullptr) monitorPage_->RefreshConnection();
+        },
+        Qt::QueuedConnection);
+  };
   return session;
 }
 
