@@ -244,9 +244,8 @@ TEST(MonitorEngineTest, UnpluggedDisplayHandsOverToHidAndReplugResumes) {
   rig.engine->RunCycle();  // the hang-up is seen before any frame is written
   EXPECT_FALSE(rig.engine->LinkPresent());
   EXPECT_EQ(rig.view.sent.back(), "");
-  EXPECT_EQ(rig.LogLines(),
-            std::vector<std::string>{"serial display gone (hung up): " + named.string() +
-                                     "; port closed"});
+  EXPECT_EQ(rig.LogLines(), std::vector<std::string>{"serial display gone (hung up): " +
+                                                     named.string() + "; port closed"});
   rig.engine->RunCycle();
   EXPECT_EQ(rig.hidLog.calls.front(), "open 5131:2007");
 

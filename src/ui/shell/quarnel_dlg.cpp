@@ -162,8 +162,7 @@ CCQuarnelDlg::CCQuarnelDlg(MainWindowOptions options)
   }
   if (session_->LogindFd() >= 0) {
     logindNotifier_ = new QSocketNotifier(session_->LogindFd(), QSocketNotifier::Read, this);
-    connect(logindNotifier_, &QSocketNotifier::activated, this,
-            [this] { session_->ReadLogind(); });
+    connect(logindNotifier_, &QSocketNotifier::activated, this, [this] { session_->ReadLogind(); });
   }
   // Every orderly end (the close button, the tray's Quit, SIGTERM, SIGINT) passes here
   // while the ports are open: the display is left dark.
