@@ -328,12 +328,13 @@ TEST(StreamingSession, NamedPortThatComesBackIsFoundByTheRetry) {
 // seconds; the first frame after it is back is a value, at once.
 TEST(StreamingSession, ALostNamedDisplayIsLookedForQuicklyThenCalmly) {
   testing::TempFolder home;
-  // The named port is a link, as /dev/serial/by-id's are: a display that comes back on
-  // another pty is found again under the same name.
+  // The named port is a link, as /dev/serial/by-id's are: it goes with the display, and a
+  // display that comes back on another pty is found again under the same name. (A link left
+  // to a closed pty would probe whatever test takes that pty's number next.)
   const std::filesystem::path named = home.path() / "display";
   const auto pointAt = [&named](const std::string& target) {
     std::filesystem::remove(named);
-    std::filesystem::create_symlink(target, named);
+    if (!target.empty()) std::filesystem::create_symlink(target, named);
   };
   auto display = std::make_unique<test::PtyDisplay>();
   pointAt(display->path());
@@ -347,6 +348,7 @@ TEST(StreamingSession, ALostNamedDisplayIsLookedForQuicklyThenCalmly) {
 
   const auto start = std::chrono::steady_clock::now();
   display->Vanish();
+  pointAt({});
   session.engine().RunCycle();
   EXPECT_FALSE(session.LinkPresent()) << "the hang-up was not noticed";
   display.reset();
@@ -372,6 +374,7 @@ TEST(StreamingSession, ALostNamedDisplayIsLookedForQuicklyThenCalmly) {
   // Lost again (noticed by the tick at 10 s) and not back within the minute: after it, a
   // probe at most every 5 s.
   back.Vanish();
+  pointAt({});
   session.engine().RunCycle();
   ASSERT_FALSE(session.LinkPresent());
   for (int second = 10; second < 70; ++second) {
