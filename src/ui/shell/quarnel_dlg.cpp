@@ -381,8 +381,7 @@ void CCQuarnelDlg::FollowSettingsFile() {
   // The session has handed the changes to the worker; the pages show them. The autostart
   // entry is left as it is: it is the user's file, changed by the popup only.
   settings_ = session_->settings();
-  displayPage_->ApplySettings(skinFolder_, settingsPath_, settings_.temperatureUnit,
-                              settings_.tftConfig);
+  displayPage_->FollowSettings(settings_.temperatureUnit, settings_.tftConfig);
 }
 
 void CCQuarnelDlg::SaveSetting(std::string_view key, std::uint8_t value) {
