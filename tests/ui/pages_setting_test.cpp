@@ -107,7 +107,7 @@ TEST_F(SettingsPopup, OpensAtItsTargetShowingTheStoredUnitAndStart) {
   }
 }
 
-TEST_F(SettingsPopup, UnitButtonsGoThroughChangeSettingEveryPress) {
+TEST_F(SettingsPopup, UnitButtonsTellTheUnitOnEveryPress) {
   CSettingDlg& popup = Open(5, 1);
   Click(popup.button(CSettingDlg::kFahrenheit));
   EXPECT_TRUE(popup.button(CSettingDlg::kFahrenheit)->isChecked());

@@ -1,8 +1,15 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
 #include <QAction>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QMenu>
 #include <QTest>
+#include <QTimer>
+
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -296,6 +303,64 @@ TEST_F(TrayWindowTest, ReconnectRescansTheSerialPorts) {
     EXPECT_EQ(window.connectionMark()->Text(), said);
     EXPECT_EQ(window.trayIcon()->toolTip(), QStringLiteral("TORVEN KAI\n") + said);
   }
+}
+
+// Another program holds the display's port: the window says the display is busy (the cure is
+// closing that program), not that there is none; once free, reconnect finds it.
+TEST_F(TrayWindowTest, APortHeldByAnotherProgramReadsAsABusyDisplay) {
+  PtyDisplay display;
+  const int other = ::open(display.path().c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
+  ASSERT_GE(other, 0);
+  ASSERT_EQ(::flock(other, LOCK_EX | LOCK_NB), 0);
+  MainWindowOptions options = Options();
+  options.monitor.extraPorts = {display.path()};
+  CCQuarnelDlg window(options);
+  const QString port = QString::fromStdString(display.path());
+  EXPECT_EQ(window.ConnectionText(), QStringLiteral("屏幕被其他程序占用：") + port);
+
+  ::close(other);
+  CButtonEx* reconnect = window.button(ButtonId::kReconnect);
+  QTest::mouseClick(reconnect, Qt::LeftButton, {}, reconnect->rect().center());
+  EXPECT_EQ(window.ConnectionText(), QStringLiteral("屏幕已连接：") + port);
+}
+
+// A display that stops reading holds each frame write for seconds with the port locked. The
+// window goes on answering meanwhile: the named-port retry, the connection text after each
+// cycle and the reconnect button hand their work to the worker or read what it published.
+TEST_F(TrayWindowTest, AStuckDisplayNeverHoldsUpTheWindow) {
+  PtyDisplay display;
+  MainWindowOptions options = Options();
+  options.monitor.extraPorts = {display.path()};
+  options.monitor.interval = std::chrono::milliseconds(50);
+  options.monitor.startDelay = std::chrono::milliseconds(1);
+  CCQuarnelDlg window(options);
+  ASSERT_TRUE(window.monitorPage()->engine().LinkPresent());
+  display.StopReading();
+
+  QElapsedTimer clock;
+  clock.start();
+  qint64 last = 0;
+  qint64 longest = 0;
+  QTimer tick;
+  QObject::connect(&tick, &QTimer::timeout, [&] {
+    longest = std::max(longest, clock.elapsed() - last);
+    last = clock.elapsed();
+  });
+  tick.start(10);
+  QTimer::singleShot(1500, &window, [&window] {
+    CButtonEx* reconnect = window.button(ButtonId::kReconnect);
+    QTest::mouseClick(reconnect, Qt::LeftButton, {}, reconnect->rect().center());
+  });
+  QTest::qWait(3000);
+  tick.stop();
+  ::testing::Test::RecordProperty("longest_event_wait_ms", static_cast<int>(longest));
+  // A frame write waits up to 2.3 s; anything near that means the window waited on it. The
+  // bound leaves a loaded machine room (the wait measured here is about 10-20 ms).
+  EXPECT_LT(longest, 1000) << "the window waited " << longest << " ms";
+  // The reconnect's scan found the display silent; the worker said so, and the window shows it.
+  EXPECT_TRUE(QTest::qWaitFor(
+      [&] { return window.ConnectionText() == QStringLiteral("未连接屏幕"); }, 5000));
+  EXPECT_EQ(window.connectionMark()->Text(), QStringLiteral("未连接屏幕"));
 }
 
 TEST_F(TrayWindowTest, AWorkerCycleReachesTheControlsThroughTheUiThread) {

@@ -146,6 +146,12 @@ QString CHDMonDlg::ConnectionText() {
   if (connection.protocol == DisplayProtocol::kHidReport) {
     return QCoreApplication::translate("CHDMonDlg", "HID 屏幕");
   }
+  if (!connection.busyPort.empty()) {
+    // Another program holds the display's port: closing that program is the cure, not a
+    // cable.
+    return QCoreApplication::translate("CHDMonDlg", "屏幕被其他程序占用：%1")
+        .arg(QString::fromStdString(connection.busyPort));
+  }
   return QCoreApplication::translate("CHDMonDlg", "未连接屏幕");
 }
 

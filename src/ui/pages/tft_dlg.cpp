@@ -177,30 +177,21 @@ void CTftDlg::SetSwitch(int id, std::uint8_t value) {
 void CTftDlg::ApplySettings(const QString& skinFolder, const std::filesystem::path& settingsPath,
                             TemperatureUnit unit, const TftConfig& config) {
   skinFolder_ = skinFolder;
-  unit_ = unit;
-  config_ = config;
   ini_.SetPath(settingsPath);
 
   for (const Place& place : kButtonPlaces) {
     button(place.id)->position = place.position;
   }
   for (int metric = 0; metric < kMetricCount; ++metric) {
-    const int id = kCtempSwitch + metric;
-    SetSwitch(id, config_.*MetricOf(metric).flag);
-    SetImages(id, "Open.png", "Open_H.png", "Open_H.png");
+    SetImages(kCtempSwitch + metric, "Open.png", "Open_H.png", "Open_H.png");
   }
-  SetSwitch(kMasterSwitch, config_.open);
   SetImages(kMasterSwitch, "Open.png", "Open_H.png", "Open_H.png");
-
   for (int id : {kSpeed1, kSpeed2, kSpeed3}) {
     SetImages(id, "Speed.png", "Speed_H.png", "Speed_H.png");
   }
-  ShowSpeed();
-
   SetImages(kAnimation, "Animation.png", "Animation_P.png", "Animation_H.png");
   SetImages(kTurn, "Turn.png", "Turn_P.png", "Turn_H.png");
-  button(kAnimation)->setChecked(config_.animation == 1);
-  button(kAnimation)->update();
+  ShowSettings(unit, config);
 
   button(kCpuTab)->position = places::kCpuTab;
   button(kGpuTab)->position = places::kGpuTab;
@@ -216,6 +207,25 @@ void CTftDlg::ApplySettings(const QString& skinFolder, const std::filesystem::pa
   PlacePreview();
   SelectGroup(MetricGroup::kCpu);
   ShowPreview(FirstSwitchOf(MetricGroup::kCpu));
+}
+
+void CTftDlg::ShowSettings(TemperatureUnit unit, const TftConfig& config) {
+  unit_ = unit;
+  config_ = config;
+  for (int metric = 0; metric < kMetricCount; ++metric) {
+    SetSwitch(kCtempSwitch + metric, config_.*MetricOf(metric).flag);
+  }
+  SetSwitch(kMasterSwitch, config_.open);
+  ShowSpeed();
+  button(kAnimation)->setChecked(config_.animation == 1);
+  button(kAnimation)->update();
+}
+
+void CTftDlg::FollowSettings(TemperatureUnit unit, const TftConfig& config) {
+  ShowSettings(unit, config);
+  // The user stays where they were: same group, its preview in the new turn.
+  ShowPreview(FirstSwitchOf(metricGroup_));
+  PlacePreview();
 }
 
 void CTftDlg::SetTemperatureUnit(TemperatureUnit unit) {

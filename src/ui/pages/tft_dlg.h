@@ -69,6 +69,9 @@ class CTftDlg : public SkinnedPage<> {
   // Sets every control from the loaded settings; writes and pushes nothing.
   void ApplySettings(const QString& skinFolder, const std::filesystem::path& settingsPath,
                      TemperatureUnit unit, const TftConfig& config);
+  // The settings changed outside the window (a hand edit, quarneld): the controls and the
+  // preview follow; the group shown stays, nothing is reloaded, written or pushed.
+  void FollowSettings(TemperatureUnit unit, const TftConfig& config);
   // The unit was changed elsewhere (and already stored there): the preview follows.
   void SetTemperatureUnit(TemperatureUnit unit);
 
@@ -99,6 +102,8 @@ class CTftDlg : public SkinnedPage<> {
   void ShowPreview(int metric);
   void PlacePreview();
   void ShowSpeed();
+  // The switches, speed and animation from the record.
+  void ShowSettings(TemperatureUnit unit, const TftConfig& config);
   void SelectGroup(MetricGroup group);
   void ApplyOpenToAll();
   void SetSwitch(int id, std::uint8_t value);

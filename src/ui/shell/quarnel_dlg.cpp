@@ -109,7 +109,7 @@ CCQuarnelDlg::CCQuarnelDlg(MainWindowOptions options)
   infoPage_->hide();
 
   // The session outlives the pages; the unit that comes with the record is set on its own
-  // (ChangeSetting), as the window does.
+  // (ChangeUnit), as the window does.
   displayPage_ = new CTftDlg(this, [session = session_.get()](TemperatureUnit, TftConfig config) {
     session->ApplySettings(config);
   });
@@ -162,8 +162,7 @@ CCQuarnelDlg::CCQuarnelDlg(MainWindowOptions options)
   }
   if (session_->LogindFd() >= 0) {
     logindNotifier_ = new QSocketNotifier(session_->LogindFd(), QSocketNotifier::Read, this);
-    connect(logindNotifier_, &QSocketNotifier::activated, this,
-            [this] { session_->ReadLogind([this] { monitorPage_->RefreshConnection(); }); });
+    connect(logindNotifier_, &QSocketNotifier::activated, this, [this] { session_->ReadLogind(); });
   }
   // Every orderly end (the close button, the tray's Quit, SIGTERM, SIGINT) passes here
   // while the ports are open: the display is left dark.
@@ -244,6 +243,15 @@ StreamingSessionOptions CCQuarnelDlg::SessionOptions() {
   session.makeHid = options_.monitor.makeHid;
   session.interval = options_.monitor.interval;
   session.sensors = options_.sensors;
+  // The worker found or lost the display: said at once, not at the end of the next cycle.
+  session.onLinkChange = [this](const std::string&, bool) {
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+          if (monitorPage_ != nullptr) monitorPage_->RefreshConnection();
+        },
+        Qt::QueuedConnection);
+  };
   return session;
 }
 
@@ -373,8 +381,7 @@ void CCQuarnelDlg::FollowSettingsFile() {
   // The session has handed the changes to the worker; the pages show them. The autostart
   // entry is left as it is: it is the user's file, changed by the popup only.
   settings_ = session_->settings();
-  displayPage_->ApplySettings(skinFolder_, settingsPath_, settings_.temperatureUnit,
-                              settings_.tftConfig);
+  displayPage_->FollowSettings(settings_.temperatureUnit, settings_.tftConfig);
 }
 
 void CCQuarnelDlg::SaveSetting(std::string_view key, std::uint8_t value) {
