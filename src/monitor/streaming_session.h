@@ -168,6 +168,8 @@ class StreamingSession {
   std::size_t RetryNamedPorts(
       std::chrono::steady_clock::time_point now = std::chrono::steady_clock::now());
 
+  // Where the values go. Also called by a view on the worker's thread at the end of a
+  // cycle: it reads only the link's and the HID sender's own guarded state.
   DisplayConnection Connection() const;
   bool LinkPresent() const { return engine_->LinkPresent(); }
 
