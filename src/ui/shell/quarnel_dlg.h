@@ -29,6 +29,7 @@
 
 class QMenu;
 class QScreen;
+class QWindow;
 class QSocketNotifier;
 
 namespace quarnel {
@@ -212,9 +213,13 @@ class CCQuarnelDlg : public SkinnedPage<> {
   QTimer saveProblemTimer_;
 
   void SetScale(double scale);
+  // Follows the screen of the window the desktop sees now (see frame()).
+  void WatchScreen();
 
   std::unique_ptr<ScaledWindowHost> host_;
   double scale_ = 1.0;
+  QPointer<QWindow> watchedWindow_;
+  QMetaObject::Connection screenWatch_;
   bool dragging_ = false;
   QPoint dragOffset_;
 };
