@@ -14,8 +14,8 @@ int main(int argc, char** argv) {
   for (const QScreen* screen : QGuiApplication::screens()) {
     const quarnel::ScreenArea area = quarnel::LogicalScreenArea(*screen);
     std::printf("%s %dx%d %.2f %dx%d %.3f\n", qPrintable(screen->name()),
-                screen->geometry().width(), screen->geometry().height(),
-                screen->devicePixelRatio(), area.geometry.width(), area.geometry.height(),
+                screen->geometry().width(), screen->geometry().height(), screen->devicePixelRatio(),
+                area.geometry.width(), area.geometry.height(),
                 quarnel::CCQuarnelDlg::FitScale(screen));
   }
   return 0;
