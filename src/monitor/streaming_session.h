@@ -177,7 +177,8 @@ class StreamingSession {
   bool RetryNamedPorts(
       std::chrono::steady_clock::time_point now = std::chrono::steady_clock::now());
 
-  // Never waits on a port.
+  // Where the values go. Never waits on a port: it reads what the link and the HID sender
+  // publish, so a view may ask it on the worker's thread at the end of a cycle too.
   DisplayConnection Connection() const;
   bool LinkPresent() const { return engine_->LinkPresent(); }
 

@@ -397,6 +397,88 @@ TEST_F(TrayWindowTest, AWorkerCycleReachesTheControlsThroughTheUiThread) {
   EXPECT_EQ(page->gauge(Gauge::kGpu)->Caption(), QStringLiteral("GPU"));
 }
 
+// Counts the calls queued to an object (what a worker's cycle sends the UI thread).
+class QueuedCallCounter : public QObject {
+ public:
+  explicit QueuedCallCounter(QObject& watched) { watched.installEventFilter(this); }
+  int calls = 0;
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::MetaCall) ++calls;
+    return QObject::eventFilter(watched, event);
+  }
+};
+
+void RunCycleOnAWorker(CHDMonDlg& page) {
+  std::thread worker([&page] { page.engine().RunCycle(); });
+  worker.join();
+  QCoreApplication::processEvents();
+}
+
+// In the tray a cycle costs the UI thread nothing: no call is queued to the hidden page,
+// yet the window shows the latest cycle's values the moment it comes back, and while shown
+// each cycle reaches the controls.
+TEST_F(TrayWindowTest, AHiddenPageIsNotWokenByCyclesAndShowsTheLatestValuesAtOnce) {
+  PtyDisplay display;
+  MainWindowOptions options = Options();
+  options.monitor.extraPorts = {display.path()};
+  SensorSnapshot values;
+  values.cpuLoad = 12.0f;
+  sensors_ = ScriptedSensors(values);
+  CCQuarnelDlg window(options);
+  CHDMonDlg* page = window.monitorPage();
+  const int load = static_cast<int>(MonitorRow::kCpuLoad);
+  ASSERT_FALSE(window.isVisible());
+  RunCycleOnAWorker(*page);
+
+  QueuedCallCounter counter(*page);
+  for (float percent : {55.0f, 81.0f}) {
+    values.cpuLoad = percent;
+    sensors_ = ScriptedSensors(values);
+    RunCycleOnAWorker(*page);
+  }
+  EXPECT_EQ(counter.calls, 0);
+  EXPECT_EQ(page->label(load)->Text(), QString());
+
+  window.RestoreWindow();
+  EXPECT_EQ(page->label(load)->Text(), QStringLiteral("81 %"));
+  EXPECT_EQ(page->bar(load)->LastValue(), 81);
+
+  values.cpuLoad = 7.0f;
+  sensors_ = ScriptedSensors(values);
+  RunCycleOnAWorker(*page);
+  EXPECT_EQ(counter.calls, 1);
+  EXPECT_EQ(page->label(load)->Text(), QStringLiteral("7 %"));
+
+  // Another page in front: the monitor page is off screen as in the tray.
+  window.ShowPage(Page::kInformation);
+  values.cpuLoad = 33.0f;
+  sensors_ = ScriptedSensors(values);
+  RunCycleOnAWorker(*page);
+  EXPECT_EQ(counter.calls, 1);
+  window.ShowPage(Page::kMonitor);
+  EXPECT_EQ(page->label(load)->Text(), QStringLiteral("33 %"));
+}
+
+// The tray's tooltip says where the values go, so a display lost in a hidden window's cycle
+// still reaches it.
+TEST_F(TrayWindowTest, ADisplayLostWhileHiddenIsToldByTheTrayTooltip) {
+  PtyDisplay display;
+  MainWindowOptions options = Options();
+  options.monitor.extraPorts = {display.path()};
+  CCQuarnelDlg window(options);
+  ASSERT_FALSE(window.isVisible());
+  RunCycleOnAWorker(*window.monitorPage());
+  EXPECT_EQ(window.trayIcon()->toolTip(),
+            QStringLiteral("TORVEN KAI\n屏幕已连接：") + QString::fromStdString(display.path()));
+
+  display.Vanish();
+  RunCycleOnAWorker(*window.monitorPage());
+  EXPECT_EQ(window.trayIcon()->toolTip(), QStringLiteral("TORVEN KAI\n未连接屏幕"));
+  EXPECT_EQ(window.connectionMark()->Text(), QStringLiteral("未连接屏幕"));
+}
+
 TEST_F(TrayWindowTest, AValueNeverFoundShowsDashesAndAnEmptyBar) {
   SensorSnapshot values;
   values.cpuFan = 0.0f;  // absent
