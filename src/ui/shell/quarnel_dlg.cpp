@@ -367,8 +367,8 @@ void CCQuarnelDlg::Reconnect() {
 }
 
 void CCQuarnelDlg::ProbeNamedPorts() {
+  // A display found is told through the session's link-change call.
   session_->RetryNamedPorts();
-  monitorPage_->RefreshConnection();
 }
 
 void CCQuarnelDlg::ReadDeviceNotices() {
