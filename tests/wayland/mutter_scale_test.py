@@ -55,9 +55,12 @@ def probe(probe_path, scale):
                 with open(os.path.join(home, "mutter.log")) as f:
                     print(f.read()[-2000:])
                 return None
+            # A sanitizer build's options (its leak suppressions) go with the probe.
+            sanitizers = {k: v for k, v in os.environ.items()
+                          if k in ("ASAN_OPTIONS", "LSAN_OPTIONS", "UBSAN_OPTIONS")}
             result = subprocess.run([probe_path],
                                     env=dict(env, WAYLAND_DISPLAY="quarnel-test",
-                                             QT_QPA_PLATFORM="wayland"),
+                                             QT_QPA_PLATFORM="wayland", **sanitizers),
                                     capture_output=True, text=True, timeout=30)
             if result.returncode != 0:
                 fail(f"the probe failed: {result.stderr}")
