@@ -3,10 +3,6 @@
 
 namespace quarnel {
 
-QString BackgroundResourcePath(int id) {
-  return QStringLiteral(":/quarnel/backgrounds/%1.png").arg(id);
-}
-
 QString ProgramIconPath(bool scalable) {
   return scalable ? QStringLiteral(":/quarnel/icons/quarnel.svg")
                   : QStringLiteral(":/quarnel/icons/quarnel.png");

@@ -14,7 +14,7 @@ QUARNEL_PACKAGES=(
   umockdev gir1.2-umockdev-1.0 python3-gi
   fonts-noto-cjk fontconfig
   xvfb xauth x11-utils imagemagick trayer dbus-daemon dbus-bin at-spi2-core python3-pyatspi
-  sway waybar wayvnc grim qt6-wayland
+  sway waybar wayvnc grim qt6-wayland libwayland-dev mutter
   desktop-file-utils udev systemd
   dpkg-dev debootstrap
 )

@@ -50,9 +50,4 @@ bool HidSender::DropDevice() {
   return true;
 }
 
-bool HidSender::HasDevice() const {
-  const std::lock_guard lock(mutex_);
-  return open_;
-}
-
 }  // namespace quarnel

@@ -2,6 +2,7 @@
 // Sends the HID report once per cycle and owns the HID display's handle.
 #pragma once
 
+#include <atomic>
 #include <memory>
 #include <mutex>
 
@@ -36,7 +37,8 @@ class HidSender {
   // The device was removed: close and forget it. False when none was held.
   bool DropDevice();
 
-  bool HasDevice() const;
+  // Never waits for a write in progress: a window asks this to say what is connected.
+  bool HasDevice() const { return open_.load(); }
 
  private:
   void Close(const char* why);
@@ -44,7 +46,7 @@ class HidSender {
   mutable std::mutex mutex_;
   std::unique_ptr<HidDevice> device_;
   DeviceLog log_;
-  bool open_ = false;
+  std::atomic<bool> open_{false};  // changed under mutex_
 };
 
 }  // namespace quarnel

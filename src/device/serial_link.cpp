@@ -66,8 +66,32 @@ CSerialLink::~CSerialLink() {
 }
 
 void CSerialLink::UpdateHeldCount() {
-  held_.store(static_cast<std::size_t>(std::count_if(
-      ports_.begin(), ports_.end(), [](const auto& port) { return port != nullptr; })));
+  Published published;
+  for (std::size_t slot = 0; slot < std::min(entries_.size(), kSlotCount); ++slot) {
+    if (ports_[slot]) {
+      published.held.push_back({slot, entries_[slot].path, entries_[slot].usbDevpath});
+    }
+  }
+  published.busy = busy_;
+  published.scan = lastScan_;
+  published.scan.insert(published.scan.end(), notProbed_.begin(), notProbed_.end());
+  held_.store(published.held.size());
+  std::lock_guard lock(publishedMutex_);
+  published_ = std::move(published);
+}
+
+void CSerialLink::NoteBusy(const std::string& path, PortScanStatus status) {
+  const auto known = std::find(busy_.begin(), busy_.end(), path);
+  if (status == PortScanStatus::kBusy) {
+    if (known != busy_.end()) return;
+    busy_.push_back(path);
+    options_.log("port " + path + " is in use");
+    return;
+  }
+  if (known == busy_.end()) return;
+  busy_.erase(known);
+  // A port that vanished meanwhile is simply forgotten.
+  if (status != PortScanStatus::kCannotOpen) options_.log("port " + path + " is no longer in use");
 }
 
 void CSerialLink::CloseAll() {
@@ -111,10 +135,19 @@ bool CSerialLink::EnumeratePorts() {
 
 int CSerialLink::Scan() {
   std::lock_guard lock(mutex_);
-  CloseAll();
   lastScan_.clear();
   notProbed_.clear();
-  if (!EnumeratePorts()) return 0;
+  CloseAll();
+  const bool listed = EnumeratePorts();
+  // A busy port that is no longer listed has gone (or is no longer the display's).
+  std::erase_if(busy_, [this](const std::string& path) {
+    return std::none_of(entries_.begin(), entries_.end(),
+                        [&path](const PortEntry& entry) { return entry.path == path; });
+  });
+  if (!listed) {
+    UpdateHeldCount();
+    return 0;
+  }
 
   lastScan_.resize(entries_.size());
   std::vector<std::size_t> slots;
@@ -162,8 +195,10 @@ std::size_t CSerialLink::ProbeSlots(const std::vector<std::size_t>& slots) {
       result.status =
           opened.fault == OpenFault::kBusy ? PortScanStatus::kBusy : PortScanStatus::kCannotOpen;
       result.reason = opened.reason;
+      NoteBusy(entries_[slot].path, result.status);
       continue;
     }
+    NoteBusy(entries_[slot].path, PortScanStatus::kAnswered);
     if (opened.port->Write(kProbeFrame) != WriteOutcome::kWritten) {
       result.status = PortScanStatus::kCannotOpen;
       result.reason = "the probe could not be written";
@@ -198,7 +233,25 @@ std::size_t CSerialLink::ProbeSlots(const std::vector<std::size_t>& slots) {
 bool CSerialLink::WriteSlot(std::size_t slot, const DisplayFrame& frame) {
   if (slot >= kSlotCount || !ports_[slot]) return false;
   const WriteOutcome outcome = ports_[slot]->Write(frame);
-  if (outcome == WriteOutcome::kGone) ClosePort(slot, "gone (write failed)");
+  PortEntry& entry = entries_[slot];
+  switch (outcome) {
+    case WriteOutcome::kGone: ClosePort(slot, "gone (write failed)"); break;
+    case WriteOutcome::kFailed:
+      // A display that stops reading fails every frame: said once, not every second.
+      if (!entry.writeFailing) {
+        options_.log("writing to the serial display failed: " +
+                     PortText(entry.path, entry.usbDevpath) + "; trying on");
+      }
+      entry.writeFailing = true;
+      break;
+    case WriteOutcome::kWritten:
+      if (entry.writeFailing) {
+        options_.log("writing to the serial display works again: " +
+                     PortText(entry.path, entry.usbDevpath));
+      }
+      entry.writeFailing = false;
+      break;
+  }
   return outcome == WriteOutcome::kWritten;
 }
 
@@ -244,24 +297,18 @@ std::size_t CSerialLink::DropHungUpPorts() {
 }
 
 std::vector<HeldPort> CSerialLink::HeldPorts() const {
-  std::lock_guard lock(mutex_);
-  std::vector<HeldPort> held;
-  for (std::size_t slot = 0; slot < std::min(entries_.size(), kSlotCount); ++slot) {
-    if (ports_[slot]) held.push_back({slot, entries_[slot].path, entries_[slot].usbDevpath});
-  }
-  return held;
+  std::lock_guard lock(publishedMutex_);
+  return published_.held;
+}
+
+std::vector<std::string> CSerialLink::BusyPorts() const {
+  std::lock_guard lock(publishedMutex_);
+  return published_.busy;
 }
 
 std::vector<PortScanResult> CSerialLink::LastScanResults() const {
-  std::lock_guard lock(mutex_);
-  std::vector<PortScanResult> results = lastScan_;
-  results.insert(results.end(), notProbed_.begin(), notProbed_.end());
-  return results;
-}
-
-void CSerialLink::SetExtraPorts(std::vector<std::string> ports) {
-  std::lock_guard lock(mutex_);
-  options_.extraPorts = std::move(ports);
+  std::lock_guard lock(publishedMutex_);
+  return published_.scan;
 }
 
 void CSerialLink::SetProbeAllPorts(bool probeAll) {

@@ -68,8 +68,10 @@ struct BroadcastResult {
 };
 
 // Thread safety: every operation takes the link's mutex, so a rescan on one thread never
-// closes a port under a broadcast on another. HeldPortCount() reads a counter kept under
-// that mutex without taking it, so it never waits for a scan.
+// closes a port under a broadcast on another. The readers of the link's state
+// (HeldPortCount, HeldPorts, BusyPorts, LastScanResults) never take it: they read a copy
+// kept beside it, so a window asking what is connected never waits for a write to a stuck
+// display (bounded, but seconds long).
 class CSerialLink {
  public:
   static constexpr std::size_t kSlotCount = 255;
@@ -104,10 +106,12 @@ class CSerialLink {
 
   std::size_t HeldPortCount() const { return held_.load(); }
   std::vector<HeldPort> HeldPorts() const;
+  // The display's ports that another program held when they were last probed, and that
+  // have not been opened since.
+  std::vector<std::string> BusyPorts() const;
   // One entry per port the last scan probed, in slot order, then one per port it left alone.
   std::vector<PortScanResult> LastScanResults() const;
-  // Replace the extra ports and the probe-every-port choice; they take effect at the next scan.
-  void SetExtraPorts(std::vector<std::string> ports);
+  // Takes effect at the next scan.
   void SetProbeAllPorts(bool probeAll);
 
  private:
@@ -116,6 +120,15 @@ class CSerialLink {
   struct PortEntry {
     std::string path;
     std::string usbDevpath;
+    // A write failed without the device going away: told once, until a write works again.
+    bool writeFailing = false;
+  };
+
+  // What the readers see, copied whenever the port table or a probe changes it.
+  struct Published {
+    std::vector<HeldPort> held;
+    std::vector<std::string> busy;
+    std::vector<PortScanResult> scan;
   };
 
   // Writes one frame to the port in `slot`; false for an empty slot and any failed write.
@@ -126,7 +139,11 @@ class CSerialLink {
   void CloseAll();
   void ClosePort(std::size_t slot, const char* why);
   bool WriteSlot(std::size_t slot, const DisplayFrame& frame);
+  // Keeps the count and the readers' copy in step with the port table; under mutex_.
   void UpdateHeldCount();
+  // Tells once when a port of the display turns out held by another program, and once when
+  // it is free again.
+  void NoteBusy(const std::string& path, PortScanStatus status);
 
   mutable std::mutex mutex_;
   SerialLinkOptions options_;
@@ -134,7 +151,11 @@ class CSerialLink {
   std::array<std::unique_ptr<SerialPort>, kSlotCount> ports_;
   std::vector<PortScanResult> lastScan_;
   std::vector<PortScanResult> notProbed_;
+  std::vector<std::string> busy_;
   std::atomic<std::size_t> held_{0};
+
+  mutable std::mutex publishedMutex_;
+  Published published_;
 };
 
 }  // namespace quarnel

@@ -102,6 +102,33 @@ void MonitorEngine::HandleNotice(const DeviceNotice& notice) {
 
 void MonitorEngine::RequestSensorRediscovery() { rediscover_.store(true); }
 
+void MonitorEngine::RunLinkTask(LinkTask task) {
+  {
+    std::lock_guard lock(runMutex_);
+    if (worker_.joinable()) {
+      tasks_.push_back(std::move(task));
+      wake_.notify_all();
+      return;
+    }
+  }
+  task();
+}
+
+void MonitorEngine::QueueLinkTask(LinkTask task) {
+  std::lock_guard lock(runMutex_);
+  tasks_.push_back(std::move(task));
+  wake_.notify_all();
+}
+
+void MonitorEngine::RunQueuedTasks() {
+  std::vector<LinkTask> tasks;
+  {
+    std::lock_guard lock(runMutex_);
+    tasks.swap(tasks_);
+  }
+  for (const LinkTask& task : tasks) task();
+}
+
 void MonitorEngine::Start() {
   std::lock_guard lock(runMutex_);
   if (worker_.joinable() || !run_) return;
@@ -115,6 +142,8 @@ void MonitorEngine::Stop() {
   }
   wake_.notify_all();
   if (worker_.joinable()) worker_.join();
+  // A removal or a rescan asked for just before the end still happens.
+  RunQueuedTasks();
 }
 
 void MonitorEngine::Pause() {
@@ -135,11 +164,23 @@ bool MonitorEngine::Running() const {
 
 void MonitorEngine::MonitorWorker() {
   std::unique_lock lock(runMutex_);
+  auto nextCycle = std::chrono::steady_clock::now();
   while (run_ && sensors_.load() != nullptr) {
-    lock.unlock();
-    RunCycle();
-    lock.lock();
-    wake_.wait_for(lock, options_.interval, [this] { return !run_; });
+    if (!tasks_.empty()) {
+      // Between cycles, so the pace of the rotation stays the interval's.
+      lock.unlock();
+      RunQueuedTasks();
+      lock.lock();
+      continue;
+    }
+    if (std::chrono::steady_clock::now() >= nextCycle) {
+      lock.unlock();
+      RunCycle();
+      lock.lock();
+      nextCycle = std::chrono::steady_clock::now() + options_.interval;
+      continue;
+    }
+    wake_.wait_until(lock, nextCycle, [this] { return !run_ || !tasks_.empty(); });
   }
 }
 
@@ -151,12 +192,12 @@ void MonitorEngine::ShowRow(MonitorRow row, float value, const std::string& text
 
 void MonitorEngine::ShowField(const SensorField& field, float value, bool found,
                               TemperatureUnit unit) {
-  const bool gpu = field.deviceClass == DeviceClass::DisplayAdapter;
+  const Gauge gauge = field.deviceClass == DeviceClass::DisplayAdapter ? Gauge::kGpu : Gauge::kCpu;
   if (field.sensorClass == SensorClass::Temperature) {
     if (found) {
-      view_.SetGauge(gpu, TruncateReading(value), unit);
+      view_.SetGauge(gauge, TruncateReading(value), unit);
     } else {
-      view_.SetGaugeAbsent(gpu);
+      view_.SetGaugeAbsent(gauge);
     }
     return;
   }

@@ -8,10 +8,12 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "device/display_frame.h"
 #include "device/hid_sender.h"
@@ -29,12 +31,15 @@ struct MonitorOptions {
 };
 
 // Threads: the UI thread (or quarneld's main thread) calls InitMonitor, ApplyDisplaySettings,
-// SetUnit, Rescan, HandleNotice, Start and Stop; the worker runs the cycles. The display
-// settings sit behind one mutex and are copied at the start of each cycle; the link and the
-// HID sender guard their own handles, so a rescan or a removal never closes a port or the
-// HID device under a running write. The link-present flag is the link's count of held
-// ports, so a broadcast that loses the last port and a rescan that finds one cannot leave
-// it telling the opposite of the port table.
+// SetUnit, RunLinkTask, Start and Stop; the worker runs the cycles. The display settings sit
+// behind one mutex and are copied at the start of each cycle; the link and the HID sender
+// guard their own handles, so a rescan or a removal never closes a port or the HID device
+// under a running write. A write to a display that stopped reading may take seconds, and the
+// link is locked meanwhile: so while the worker runs, whatever opens, probes or closes ports
+// is handed to it (RunLinkTask) rather than done on the owner's thread, which only reads the
+// link's published state. The link-present flag is the link's count of held ports, so a
+// broadcast that loses the last port and a rescan that finds one cannot leave it telling the
+// opposite of the port table.
 class MonitorEngine {
  public:
   MonitorEngine(std::unique_ptr<CSerialLink> link, std::unique_ptr<HidSender> hid,
@@ -64,6 +69,14 @@ class MonitorEngine {
   std::size_t ProbeNamedPorts();
   // Applies the device rules to one USB notice.
   void HandleNotice(const DeviceNotice& notice);
+
+  // Work on the ports or the HID display (Rescan, ProbeNamedPorts, HandleNotice...). While
+  // the worker runs, it is woken and does the task before anything else; otherwise the
+  // caller does it now. Tasks still waiting when the worker stops are done by Stop's caller.
+  using LinkTask = std::function<void()>;
+  void RunLinkTask(LinkTask task);
+  // As RunLinkTask, but always left for the worker: the first thing a Start does.
+  void QueueLinkTask(LinkTask task);
 
   // Has the sensor source look for the machine's sensors again before the next cycle's
   // readings (a sensor chip or GPU came or went). Any thread; requests made before that
@@ -109,6 +122,7 @@ class MonitorEngine {
   std::string SendHidReport(const HidReportValues& values);
   std::string BroadcastFrame(const DisplayFrame& frame);
   void MonitorWorker();
+  void RunQueuedTasks();
 
   std::unique_ptr<CSerialLink> link_;
   std::unique_ptr<HidSender> hid_;
@@ -128,6 +142,7 @@ class MonitorEngine {
   mutable std::mutex runMutex_;
   std::condition_variable wake_;
   bool run_ = true;
+  std::vector<LinkTask> tasks_;
   std::thread worker_;
 };
 

@@ -10,6 +10,7 @@
 
 #include "hardware/sensor_cycle.h"
 #include "hardware/sensor_snapshot.h"
+#include "monitor/gauge.h"
 #include "settings/app_settings.h"
 
 namespace quarnel {
@@ -40,14 +41,14 @@ class MonitorView {
   virtual ~MonitorView() = default;
   virtual void SetBar(MonitorRow row, std::int32_t value) = 0;
   virtual void SetLabel(MonitorRow row, const std::string& text) = 0;
-  virtual void SetGauge(bool gpu, std::int32_t celsius, TemperatureUnit unit) = 0;
+  virtual void SetGauge(Gauge gauge, std::int32_t celsius, TemperatureUnit unit) = 0;
   // The row's value was never found: an empty bar and "--" rather than a zero reading.
   virtual void SetAbsent(MonitorRow row) {
     SetBar(row, 0);
     SetLabel(row, "--");
   }
   // The processor's or graphics card's temperature was never found.
-  virtual void SetGaugeAbsent(bool /*gpu*/) {}
+  virtual void SetGaugeAbsent(Gauge /*gauge*/) {}
   virtual void CycleDone(const CycleReport& /*report*/) {}
 };
 
@@ -56,7 +57,7 @@ class NullMonitorView : public MonitorView {
  public:
   void SetBar(MonitorRow, std::int32_t) override {}
   void SetLabel(MonitorRow, const std::string&) override {}
-  void SetGauge(bool, std::int32_t, TemperatureUnit) override {}
+  void SetGauge(Gauge, std::int32_t, TemperatureUnit) override {}
 };
 
 }  // namespace quarnel

@@ -136,17 +136,25 @@ void StreamingSession::Resume() {
   if (!started_ || stopped_ || engine_->Running() || (logind_ != nullptr && logind_->Dark())) {
     return;
   }
-  Rescan();
+  // The displays may have changed while asleep: the worker looks before its first cycle.
+  engine_->QueueLinkTask(LinkChange("resume", false, [this] { engine_->Rescan(); }));
   engine_->Start();
+}
+
+MonitorEngine::LinkTask StreamingSession::LinkChange(std::string why, bool tellAlways,
+                                                     std::function<void()> change) {
+  return [this, why = std::move(why), tellAlways, change = std::move(change)] {
+    const bool before = engine_->LinkPresent();
+    change();
+    const bool after = engine_->LinkPresent();
+    if ((tellAlways || before != after) && options_.onLinkChange) options_.onLinkChange(why, after);
+  };
 }
 
 int StreamingSession::LogindFd() const { return logind_ != nullptr ? logind_->Fd() : -1; }
 
-void StreamingSession::ReadLogind(const std::function<void()>& onLinkChange) {
-  if (logind_ == nullptr) return;
-  const bool before = engine_->LinkPresent();
-  logind_->Read();
-  if (before != engine_->LinkPresent() && onLinkChange) onLinkChange();
+void StreamingSession::ReadLogind() {
+  if (logind_ != nullptr) logind_->Read();
 }
 
 bool StreamingSession::StoreSetting(std::string_view key, std::uint8_t value,
@@ -181,7 +189,8 @@ bool StreamingSession::ReloadSettings(bool force) {
   if (fresh->tftConfig != settings_.tftConfig) engine_->ApplyDisplaySettings(fresh->tftConfig);
   if (fresh->temperatureUnit != settings_.temperatureUnit) engine_->SetUnit(fresh->temperatureUnit);
   if (fresh->probeAllPorts != settings_.probeAllPorts) {
-    engine_->link().SetProbeAllPorts(options_.probeAllPorts || fresh->probeAllPorts);
+    const bool probeAll = options_.probeAllPorts || fresh->probeAllPorts;
+    engine_->RunLinkTask([this, probeAll] { engine_->link().SetProbeAllPorts(probeAll); });
   }
   if (logind_ != nullptr) logind_->SetBlankWhenLocked(fresh->blankWhenLocked);
   settings_ = *fresh;
@@ -199,16 +208,23 @@ void StreamingSession::ApplyUnit(TemperatureUnit unit) {
   engine_->SetUnit(unit);
 }
 
-bool StreamingSession::Rescan() { return engine_->Rescan() != 0; }
+void StreamingSession::Rescan() {
+  // Asked again before the worker came to it (a storm of SIGHUPs, a stuck write): one does.
+  if (rescanQueued_.exchange(true)) return;
+  engine_->RunLinkTask(LinkChange("rescan", true, [this] {
+    rescanQueued_.store(false);
+    engine_->Rescan();
+  }));
+}
 
 int StreamingSession::NoticeFd() const { return notices_ != nullptr ? notices_->Fd() : -1; }
 
-void StreamingSession::ReadNotices(const std::function<void()>& onLinkChange) {
+void StreamingSession::ReadNotices() {
   if (notices_ == nullptr) return;
-  for (const DeviceNotice& notice : notices_->ReadPending()) {
-    const bool before = engine_->LinkPresent();
-    engine_->HandleNotice(notice);
-    if (before != engine_->LinkPresent() && onLinkChange) onLinkChange();
+  for (DeviceNotice& notice : notices_->ReadPending()) {
+    engine_->RunLinkTask(LinkChange("device change", false, [this, notice = std::move(notice)] {
+      engine_->HandleNotice(notice);
+    }));
   }
 }
 
@@ -230,25 +246,31 @@ std::optional<std::chrono::milliseconds> StreamingSession::PortRetryInterval() c
   return kPortRetryTick;
 }
 
-std::size_t StreamingSession::RetryNamedPorts(std::chrono::steady_clock::time_point now) {
-  if (options_.namedPorts.empty()) return 0;
+bool StreamingSession::RetryNamedPorts(std::chrono::steady_clock::time_point now) {
+  if (options_.namedPorts.empty()) return false;
   const bool linked = engine_->LinkPresent();
-  if (hadLink_ && !linked) lostAt_ = now;
+  // A display found by the last probe and lost since counts as lost now, though no tick saw
+  // it held.
+  if ((hadLink_ || probeFound_.exchange(false)) && !linked) lostAt_ = now;
   hadLink_ = linked;
   const bool quick = now - lostAt_ < kPortRetryQuickFor;
-  if (!quick && lastProbe_ && now - *lastProbe_ < kPortRetrySlow) return 0;
+  if (!quick && lastProbe_ && now - *lastProbe_ < kPortRetrySlow) return false;
   lastProbe_ = now;
-  const std::size_t answered = engine_->ProbeNamedPorts();
-  hadLink_ = engine_->LinkPresent();
-  return answered;
+  if (probeQueued_.exchange(true)) return true;  // the last one is still waiting
+  engine_->RunLinkTask(LinkChange("port came back", false, [this] {
+    probeQueued_.store(false);
+    if (engine_->ProbeNamedPorts() > 0) probeFound_.store(true);
+  }));
+  return true;
 }
 
 DisplayConnection StreamingSession::Connection() const {
   // The serial display carries the values whenever one is held (the worker's rule).
   const std::vector<HeldPort> ports = engine_->link().HeldPorts();
-  if (!ports.empty()) return {DisplayProtocol::kSerialFrames, ports.front().path};
-  if (engine_->hid().HasDevice()) return {DisplayProtocol::kHidReport, {}};
-  return {};
+  if (!ports.empty()) return {DisplayProtocol::kSerialFrames, ports.front().path, {}};
+  if (engine_->hid().HasDevice()) return {DisplayProtocol::kHidReport, {}, {}};
+  const std::vector<std::string> busy = engine_->link().BusyPorts();
+  return {std::nullopt, {}, busy.empty() ? std::string() : busy.front()};
 }
 
 }  // namespace quarnel

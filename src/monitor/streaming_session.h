@@ -5,7 +5,9 @@
 // named. The window program and quarneld each add only their own event loop: they poll
 // NoticeFd() and call ReadNotices(), poll SettingsFd() and call ReloadSettings(), poll
 // SensorDeviceFd() and call ReadSensorDeviceEvents(), and call RetryNamedPorts() every
-// PortRetryInterval().
+// PortRetryInterval(). None of these waits on a port: once the worker runs, opening,
+// probing and closing ports is its work (a write to a stuck display may take seconds), and
+// the owner learns of a display found or lost through onLinkChange.
 //
 // Life of a session: the constructor loads and builds (nothing is probed yet), Open() scans
 // the ports and hands the settings to the worker, Start() starts the worker, Stop() ends it
@@ -14,6 +16,7 @@
 // ReadLogind()) darkens the display for a sleep or a locked session and brings it back.
 #pragma once
 
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
@@ -75,6 +78,11 @@ struct StreamingSessionOptions {
   // Where the session tells what happened: a settings file that cannot be used or written,
   // a provider that did not load, displays opened, removed or failing.
   std::function<void(LogCategory, const std::string&)> log = LogLine;
+  // Told after a rescan (always) and after a notice, a retry or a resume that took the last
+  // serial display away or brought one, with what caused it ("rescan", "device change",
+  // "port came back", "resume") and whether a serial display is held now. Called on the
+  // worker's thread while it runs, else on the owner's.
+  std::function<void(const std::string& why, bool serialDisplay)> onLinkChange;
 };
 
 // Where the values go: the first serial display's port, else the HID display, else nowhere
@@ -82,6 +90,8 @@ struct StreamingSessionOptions {
 struct DisplayConnection {
   std::optional<DisplayProtocol> protocol;
   std::string port;  // the serial display's port
+  // With no protocol: a port of the display that another program holds, if any.
+  std::string busyPort;
   bool operator==(const DisplayConnection&) const = default;
 };
 
@@ -136,22 +146,21 @@ class StreamingSession {
   void ApplySettings(const TftConfig& config);
   void ApplyUnit(TemperatureUnit unit);
 
-  // The reconnect button, SIGHUP: closes the held ports and scans again. True when a
-  // serial display answered.
-  bool Rescan();
+  // The reconnect button, SIGHUP: closes the held ports and scans again (by the worker,
+  // while it runs).
+  void Rescan();
 
   // Readable when device notices wait; -1 without a notice source.
   int NoticeFd() const;
-  // Applies every waiting notice; `onLinkChange` after each one that took the last serial
-  // display away or brought one.
-  void ReadNotices(const std::function<void()>& onLinkChange = {});
+  // Reads every waiting notice and hands each to the worker (applied now when it is not
+  // running).
+  void ReadNotices();
 
   // Readable when logind has something to say; -1 without logind.
   int LogindFd() const;
-  // Acts on everything logind said; `onLinkChange` when a resume found other displays.
-  void ReadLogind(const std::function<void()>& onLinkChange = {});
+  // Acts on everything logind said.
+  void ReadLogind();
 
-  // How often RetryNamedPorts should run; nothing when no port was named.
   // The sensors are looked for again by the worker before its next cycle: SIGHUP, or a
   // sensor chip or GPU that came or went (the provider finds them once, when it is created).
   void RediscoverSensors();
@@ -163,11 +172,13 @@ class StreamingSession {
 
   // How often RetryNamedPorts should be called; nothing when no port was named.
   std::optional<std::chrono::milliseconds> PortRetryInterval() const;
-  // Probes the named ports that are not held when a probe is due (see kPortRetryTick);
-  // how many answered. `now` is for tests.
-  std::size_t RetryNamedPorts(
+  // Has the named ports that are not held probed when a probe is due (see kPortRetryTick);
+  // true when one was. `now` is for tests.
+  bool RetryNamedPorts(
       std::chrono::steady_clock::time_point now = std::chrono::steady_clock::now());
 
+  // Where the values go. Never waits on a port: it reads what the link and the HID sender
+  // publish, so a view may ask it on the worker's thread at the end of a cycle too.
   DisplayConnection Connection() const;
   bool LinkPresent() const { return engine_->LinkPresent(); }
 
@@ -178,6 +189,10 @@ class StreamingSession {
   void LoadSettingsFile();
   void LoadProvider();
   void WatchLogind();
+  // `change` as a link task, followed by onLinkChange when it changed whether a serial
+  // display is held (or always, with `tellAlways`).
+  MonitorEngine::LinkTask LinkChange(std::string why, bool tellAlways,
+                                     std::function<void()> change);
 
   StreamingSessionOptions options_;
   IniFile ini_;
@@ -191,6 +206,10 @@ class StreamingSession {
   // The named-port retry's pace: when the display was last lost (or the session made), and
   // when the last probe ran.
   bool hadLink_ = false;
+  std::atomic<bool> probeFound_{false};  // set by the worker's probe
+  // A rescan or a probe handed to the worker and not yet begun.
+  std::atomic<bool> rescanQueued_{false};
+  std::atomic<bool> probeQueued_{false};
   std::chrono::steady_clock::time_point lostAt_ = std::chrono::steady_clock::now();
   std::optional<std::chrono::steady_clock::time_point> lastProbe_;
   std::unique_ptr<MonitorEngine> engine_;

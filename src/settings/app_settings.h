@@ -30,6 +30,24 @@ constexpr bool ShowsFahrenheit(TemperatureUnit unit) {
 // The byte as Setting.ini stores it.
 constexpr std::uint8_t UnitByte(TemperatureUnit unit) { return static_cast<std::uint8_t>(unit); }
 
+// The autostart byte. Every byte is a value here too: one other than 0 and 1 is kept and
+// stored unchanged, and neither the settings popup nor the autostart entry acts on it.
+enum class AutoStart : std::uint8_t {
+  kOff = 0,
+  kOn = 1,
+};
+
+// Whether the byte is one of the two choices: only then does the popup's switch show it and
+// turn it over, and only then is the autostart entry written or removed.
+constexpr bool IsAutoStartChoice(AutoStart autoStart) {
+  return autoStart == AutoStart::kOff || autoStart == AutoStart::kOn;
+}
+
+// The byte as Setting.ini stores it.
+constexpr std::uint8_t AutoStartByte(AutoStart autoStart) {
+  return static_cast<std::uint8_t>(autoStart);
+}
+
 // Display configuration: twelve bytes in this fixed order, always handed over whole.
 struct TftConfig {
   std::uint8_t ctemp = 0;
@@ -51,7 +69,7 @@ static_assert(sizeof(TftConfig) == 12);
 
 struct AppSettings {
   TemperatureUnit temperatureUnit = TemperatureUnit::kFahrenheit;
-  std::uint8_t autoStart = 0;
+  AutoStart autoStart = AutoStart::kOff;
   TftConfig tftConfig;
   // [QUARNEL LINUX] PROBE_ALL_PORTS: probe every serial port, not only the display's.
   bool probeAllPorts = false;
@@ -88,7 +106,7 @@ inline constexpr std::string_view kKeyTftTurn = "TFT_TURN";
 // First-start values in memory; the same texts are written to a new file.
 inline constexpr AppSettings kDefaultSettings{
     .temperatureUnit = TemperatureUnit::kCelsius,
-    .autoStart = 1,
+    .autoStart = AutoStart::kOn,
     .tftConfig = {.ctemp = 1,
                   .cfreq = 1,
                   .ctrpm = 1,

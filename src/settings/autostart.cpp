@@ -74,15 +74,15 @@ bool AutostartEntryExists(const std::filesystem::path& autostartFolder) {
   return std::filesystem::exists(autostartFolder / std::string(kAutostartFileName), ec);
 }
 
-bool SetAutoStart(std::uint8_t value, const std::filesystem::path& trayExecutable,
+bool SetAutoStart(AutoStart value, const std::filesystem::path& trayExecutable,
                   const std::filesystem::path& autostartFolder,
                   const std::filesystem::path& configDir) {
   const std::filesystem::path entry = autostartFolder / std::string(kAutostartFileName);
-  if (value == 1) {
+  if (value == AutoStart::kOn) {
     const auto text = AutostartEntryText(trayExecutable, configDir);
     return text && ReplaceFileAtomically(entry, *text).written;
   }
-  if (value == 0) {
+  if (value == AutoStart::kOff) {
     std::error_code ec;
     std::filesystem::remove(entry, ec);
     return !ec;

@@ -2,11 +2,12 @@
 // Starting the tray application with the desktop session: an XDG autostart entry.
 #pragma once
 
-#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
 #include <string_view>
+
+#include "settings/app_settings.h"
 
 namespace quarnel {
 
@@ -33,9 +34,9 @@ std::optional<std::string> QuoteDesktopExec(std::string_view path);
 std::optional<std::string> AutostartEntryText(const std::filesystem::path& trayExecutable,
                                               const std::filesystem::path& configDir = {});
 
-// 1 writes the entry atomically (replacing an older one), 0 deletes it, any other value
-// changes nothing. True when the entry is now as asked (or the value asked for nothing).
-bool SetAutoStart(std::uint8_t value, const std::filesystem::path& trayExecutable,
+// kOn writes the entry atomically (replacing an older one), kOff deletes it, any other byte
+// changes nothing. True when the entry is now as asked (or the byte asked for nothing).
+bool SetAutoStart(AutoStart value, const std::filesystem::path& trayExecutable,
                   const std::filesystem::path& autostartFolder = AutostartFolder(),
                   const std::filesystem::path& configDir = {});
 

@@ -46,7 +46,7 @@ std::array<IniEntry, kKeyCount> RecordEntries(const AppSettings& settings,
   std::array<IniEntry, kKeyCount> entries;
   texts[0] = std::to_string(UnitByte(settings.temperatureUnit));
   entries[0] = {kKeyTemperature, texts[0]};
-  texts[1] = std::to_string(settings.autoStart);
+  texts[1] = std::to_string(AutoStartByte(settings.autoStart));
   entries[1] = {kKeyAutoStart, texts[1]};
   for (std::size_t i = 0; i < kTftKeys.size(); ++i) {
     texts[i + 2] = std::to_string(settings.tftConfig.*kTftKeys[i].second);
@@ -67,7 +67,7 @@ AppSettings RecordFrom(const IniFile& ini, const IniValues& read) {
   AppSettings settings;
   auto byte = [&](std::size_t i) { return ParseSettingByte(read.values[i].value_or("")); };
   settings.temperatureUnit = TemperatureUnit{byte(0)};
-  settings.autoStart = byte(1);
+  settings.autoStart = AutoStart{byte(1)};
   for (std::size_t i = 0; i < kTftKeys.size(); ++i) {
     settings.tftConfig.*kTftKeys[i].second = byte(i + 2);
   }
@@ -124,11 +124,11 @@ LoadResult LoadSettings(IniFile& ini, const std::filesystem::path& path,
     result.settings = kDefaultSettings;
     // Only a program that registers the entry may say autostart is on: quarneld's own start
     // is its user unit, and a file it writes is read by the window program later.
-    if (!registerAutoStart) result.settings.autoStart = 0;
+    if (!registerAutoStart) result.settings.autoStart = AutoStart::kOff;
     std::array<std::string, kKeyCount> texts;
     const auto entries = RecordEntries(result.settings, texts);
     result.defaultsWritten = ini.WriteValues(kSettingsSection, entries, &result.problem);
-    if (registerAutoStart) registerAutoStart(1);
+    if (registerAutoStart) registerAutoStart(AutoStartByte(AutoStart::kOn));
     return result;
   }
 

@@ -21,16 +21,12 @@ constexpr std::uint32_t kFolderEvents = IN_DELETE_SELF | IN_MOVE_SELF | IN_IGNOR
 }  // namespace
 
 SettingsWatch::SettingsWatch(std::filesystem::path file) : file_(std::move(file)) {
-  fd_ = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
-  if (fd_ < 0) {
+  fd_ = text::UniqueFd(::inotify_init1(IN_NONBLOCK | IN_CLOEXEC));
+  if (fd_.get() < 0) {
     problem_ = std::string("settings changes are not followed: ") + std::strerror(errno);
     return;
   }
   Watch();
-}
-
-SettingsWatch::~SettingsWatch() {
-  if (fd_ >= 0) ::close(fd_);
 }
 
 void SettingsWatch::Watch() {
@@ -38,7 +34,7 @@ void SettingsWatch::Watch() {
       file_.parent_path().empty() ? std::filesystem::path(".") : file_.parent_path();
   std::error_code ec;
   std::filesystem::create_directories(folder, ec);
-  watch_ = ::inotify_add_watch(fd_, folder.c_str(), kFileEvents | kFolderEvents | IN_ONLYDIR);
+  watch_ = ::inotify_add_watch(fd_.get(), folder.c_str(), kFileEvents | kFolderEvents | IN_ONLYDIR);
   if (watch_ < 0) {
     problem_ = folder.string() + ": settings changes are not followed: " + std::strerror(errno);
   } else {
@@ -47,14 +43,14 @@ void SettingsWatch::Watch() {
 }
 
 bool SettingsWatch::ReadPending() {
-  if (fd_ < 0) return false;
+  if (fd_.get() < 0) return false;
   const std::string name = file_.filename().string();
   bool changed = false;
   bool rewatch = false;
   // Aligned as the kernel's records are.
   alignas(inotify_event) std::array<char, 16 * (sizeof(inotify_event) + 256)> buffer;
   for (;;) {
-    const ssize_t length = ::read(fd_, buffer.data(), buffer.size());
+    const ssize_t length = ::read(fd_.get(), buffer.data(), buffer.size());
     if (length < 0 && errno == EINTR) continue;
     if (length <= 0) break;
     for (ssize_t offset = 0; offset < length;) {
@@ -72,7 +68,7 @@ bool SettingsWatch::ReadPending() {
     }
   }
   if (rewatch) {
-    if (watch_ >= 0) ::inotify_rm_watch(fd_, watch_);
+    if (watch_ >= 0) ::inotify_rm_watch(fd_.get(), watch_);
     Watch();
     changed = true;
   }

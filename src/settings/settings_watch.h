@@ -11,6 +11,8 @@
 #include <filesystem>
 #include <string>
 
+#include "text/unique_fd.h"
+
 namespace quarnel {
 
 class SettingsWatch {
@@ -19,12 +21,11 @@ class SettingsWatch {
   // watch cannot be set up (no inotify, no folder), Fd() is -1 and `problem()` says why: the
   // program then goes on without following changes.
   explicit SettingsWatch(std::filesystem::path file);
-  ~SettingsWatch();
   SettingsWatch(const SettingsWatch&) = delete;
   SettingsWatch& operator=(const SettingsWatch&) = delete;
 
   // Readable (POLLIN) when events wait; -1 without a watch.
-  int Fd() const { return fd_; }
+  int Fd() const { return fd_.get(); }
   const std::string& problem() const { return problem_; }
 
   // Drains the waiting events without blocking. True when the file was written, replaced,
@@ -38,7 +39,7 @@ class SettingsWatch {
 
   std::filesystem::path file_;
   std::string problem_;
-  int fd_ = -1;
+  text::UniqueFd fd_{-1};
   int watch_ = -1;
 };
 

@@ -6,6 +6,9 @@
 #include <chrono>
 #include <filesystem>
 #include <string>
+#include <utility>
+
+#include "text/unique_fd.h"
 
 namespace quarnel {
 
@@ -23,14 +26,11 @@ class WriteLock {
   static WriteLock Acquire(const std::filesystem::path& path, std::string& problem,
                            std::chrono::milliseconds wait = kDefaultWait);
 
-  WriteLock(WriteLock&& other) noexcept : fd_(other.fd_), held_(other.held_) {
-    other.fd_ = -1;
-    other.held_ = false;
-  }
+  WriteLock(WriteLock&& other) noexcept
+      : fd_(std::move(other.fd_)), held_(std::exchange(other.held_, false)) {}
   WriteLock& operator=(WriteLock&&) = delete;
   WriteLock(const WriteLock&) = delete;
   WriteLock& operator=(const WriteLock&) = delete;
-  ~WriteLock();
 
   // False only when another writer held the lock for the whole wait.
   bool ok() const { return held_; }
@@ -38,8 +38,10 @@ class WriteLock {
   static std::filesystem::path LockPathFor(const std::filesystem::path& path);
 
  private:
-  WriteLock(int fd, bool held) : fd_(fd), held_(held) {}
-  int fd_ = -1;
+  // Closing the descriptor drops the flock; the lock file stays for the next writer, which
+  // is harmless.
+  WriteLock(text::UniqueFd fd, bool held) : fd_(std::move(fd)), held_(held) {}
+  text::UniqueFd fd_;
   bool held_ = false;
 };
 

@@ -66,6 +66,28 @@ void PtyDisplay::Vanish() {
   CloseFd(slave_);
 }
 
+void PtyDisplay::StopReading() {
+  Stop();
+  // Filled through the test's own descriptor of the port, so the link's writes find no room.
+  const int flags = ::fcntl(slave_, F_GETFL);
+  ::fcntl(slave_, F_SETFL, flags | O_NONBLOCK);
+  // The kernel moves written bytes on to the near side's buffer in the background, so a
+  // full port may take more a moment later: it is full once it stays so for a while.
+  // Large pieces first, then single bytes for the last of the room.
+  const std::vector<std::uint8_t> filler(1024, 0);
+  for (const std::size_t piece : {filler.size(), std::size_t{1}}) {
+    for (int refused = 0; refused < 20;) {
+      if (::write(slave_, filler.data(), piece) > 0) {
+        refused = 0;
+      } else {
+        ++refused;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+      }
+    }
+  }
+  ::fcntl(slave_, F_SETFL, flags);
+}
+
 void PtyDisplay::SetAnswer(std::vector<std::uint8_t> answer) {
   std::lock_guard lock(mutex_);
   answer_ = std::move(answer);

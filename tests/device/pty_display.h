@@ -35,6 +35,9 @@ class PtyDisplay {
   bool WaitForFrames(std::size_t count) const;
   // Unplugs the display: both sides of the pty are closed.
   void Vanish();
+  // The display stops reading, as a hung one does, and its input is full: every later
+  // write to the port waits out its bound and fails.
+  void StopReading();
 
  private:
   void Serve();

@@ -176,14 +176,20 @@ TEST_F(SerialLinkTest, SkipsABusyPort) {
 TEST_F(SerialLinkTest, RescanClosesAndReopensInTheNewOrder) {
   PtyDisplay first;
   PtyDisplay second;
-  auto link = MakeLink({first.path(), second.path()});
+  // Named by links (as /dev/serial/by-id's are), which the test turns round later.
+  const std::filesystem::path a = sysfs_.root() / "display-a";
+  const std::filesystem::path b = sysfs_.root() / "display-b";
+  std::filesystem::create_directories(sysfs_.root());
+  std::filesystem::create_symlink(first.path(), a);
+  std::filesystem::create_symlink(second.path(), b);
+  auto link = MakeLink({a.string(), b.string()});
   ASSERT_EQ(link->Scan(), 1);
 
   // A port that stops answering is dropped, and closed: another program can now lock it.
   first.SetAnswer(test::kNoAnswer);
   EXPECT_EQ(link->Scan(), 1);
   ASSERT_EQ(link->HeldPorts().size(), 1u);
-  EXPECT_EQ(link->HeldPorts()[0].path, second.path());
+  EXPECT_EQ(link->HeldPorts()[0].path, b.string());
   {
     const int other = ::open(first.path().c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
     ASSERT_GE(other, 0);
@@ -191,14 +197,24 @@ TEST_F(SerialLinkTest, RescanClosesAndReopensInTheNewOrder) {
     ::close(other);
   }
 
-  // It answers again, and the names come in another order: slots follow the new order.
+  // It answers again, and the names now lead the other way round: slots follow the names.
   first.SetAnswer(test::kDisplayAnswer);
-  link->SetExtraPorts({second.path(), first.path()});
+  std::filesystem::remove(a);
+  std::filesystem::remove(b);
+  std::filesystem::create_symlink(second.path(), a);
+  std::filesystem::create_symlink(first.path(), b);
   EXPECT_EQ(link->Scan(), 1);
   const auto held = link->HeldPorts();
   ASSERT_EQ(held.size(), 2u);
-  EXPECT_EQ(held[0].path, second.path());
-  EXPECT_EQ(held[1].path, first.path());
+  EXPECT_EQ(held[0].path, a.string());
+  EXPECT_EQ(held[1].path, b.string());
+  // The first slot's frame reaches the display now behind the first name.
+  const std::size_t secondBefore = second.Frames().size();
+  const std::size_t firstBefore = first.Frames().size();
+  ASSERT_TRUE(WriteFrame(link, 0, kAllOffFrame));
+  ASSERT_TRUE(second.WaitForFrames(secondBefore + 1));
+  EXPECT_EQ(second.Frames().back(), kAllOffFrame);
+  EXPECT_EQ(first.Frames().size(), firstBefore);
   ASSERT_TRUE(first.WaitForFrames(3));
   ASSERT_TRUE(second.WaitForFrames(3));
   EXPECT_EQ(first.Frames(), (std::vector<DisplayFrame>(3, kProbeFrame)));
@@ -314,10 +330,10 @@ TEST_F(SerialLinkTest, ProbesOnlyTheDisplaysPortsUnlessToldOtherwise) {
   options.sysfsRoot = sysfs_.root();
   options.devRoot = devRoot;
   options.probeWait = std::chrono::milliseconds(300);
-  CSerialLink link(options);
-  EXPECT_EQ(link.Scan(), 1);
+  auto link = std::make_unique<CSerialLink>(options);
+  EXPECT_EQ(link->Scan(), 1);
   std::vector<std::string> lines;
-  for (const PortScanResult& result : link.LastScanResults()) {
+  for (const PortScanResult& result : link->LastScanResults()) {
     lines.push_back(std::filesystem::path(result.path).filename().string() + " " +
                     DescribeScanResult(result));
   }
@@ -326,20 +342,24 @@ TEST_F(SerialLinkTest, ProbesOnlyTheDisplaysPortsUnlessToldOtherwise) {
                        "ttyS0 not probed: not the display: not a USB device",
                        "ttyUSB0 not probed: not the display: 0403:6001",
                    }));
-  ASSERT_EQ(link.HeldPorts().size(), 1u);
-  EXPECT_EQ(link.HeldPorts()[0].usbDevpath, "/devices/usb1/1-2");
+  ASSERT_EQ(link->HeldPorts().size(), 1u);
+  EXPECT_EQ(link->HeldPorts()[0].usbDevpath, "/devices/usb1/1-2");
   termios after{};
   ASSERT_EQ(tcgetattr(adapter.Master(), &after), 0);
   EXPECT_EQ(std::memcmp(&before, &after, sizeof before), 0);
 
   // Named by the user, or every port asked for: the adapter is probed too.
-  link.SetExtraPorts({(devRoot / "ttyUSB0").string()});
-  EXPECT_EQ(link.Scan(), 1);
-  EXPECT_EQ(link.LastScanResults().size(), 3u);  // ttyACM0, ttyUSB0 probed; ttyS0 not
-  link.SetExtraPorts({});
-  link.SetProbeAllPorts(true);
-  EXPECT_EQ(link.Scan(), 1);
-  EXPECT_EQ(link.HeldPortCount(), 2u);
+  SerialLinkOptions named = options;
+  named.extraPorts = {(devRoot / "ttyUSB0").string()};
+  link.reset();  // the ports are free for the next link
+  link = std::make_unique<CSerialLink>(named);
+  EXPECT_EQ(link->Scan(), 1);
+  EXPECT_EQ(link->LastScanResults().size(), 3u);  // ttyACM0, ttyUSB0 probed; ttyS0 not
+  link.reset();
+  link = std::make_unique<CSerialLink>(options);
+  link->SetProbeAllPorts(true);
+  EXPECT_EQ(link->Scan(), 1);
+  EXPECT_EQ(link->HeldPortCount(), 2u);
   ASSERT_TRUE(adapter.WaitForFrames(2));
 }
 

@@ -19,6 +19,7 @@
 #include "hid_recording_device.h"
 #include "pty_display.h"
 #include "sample_readings.h"
+#include "support/temp_folder.h"
 
 namespace quarnel {
 namespace {
@@ -102,9 +103,9 @@ class RecordingView : public MonitorView {
     std::lock_guard lock(mutex_);
     labels[static_cast<int>(row)] = text;
   }
-  void SetGauge(bool gpu, std::int32_t celsius, TemperatureUnit unit) override {
+  void SetGauge(Gauge gauge, std::int32_t celsius, TemperatureUnit unit) override {
     std::lock_guard lock(mutex_);
-    gauges[gpu ? 1 : 0] = {celsius, unit};
+    gauges[gauge] = {celsius, unit};
   }
   void CycleDone(const CycleReport& report) override {
     std::lock_guard lock(mutex_);
@@ -121,7 +122,7 @@ class RecordingView : public MonitorView {
   std::condition_variable cycleDone_;
   std::map<int, std::int32_t> bars;
   std::map<int, std::string> labels;
-  std::map<int, std::pair<std::int32_t, TemperatureUnit>> gauges;
+  std::map<Gauge, std::pair<std::int32_t, TemperatureUnit>> gauges;
   std::vector<std::string> sent;
 };
 
@@ -194,8 +195,8 @@ TEST(MonitorEngineTest, CycleShowsEveryValueAndStreamsTheRotation) {
   const std::map<int, std::int32_t> bars = {{0, 37}, {1, 3591}, {2, 1200}, {3, 65},
                                             {4, 30}, {5, 1800}, {6, 1500}, {7, 250}};
   EXPECT_EQ(rig.view.bars, bars);
-  EXPECT_EQ(rig.view.gauges[0], std::make_pair(45, kFahrenheit));
-  EXPECT_EQ(rig.view.gauges[1], std::make_pair(50, kFahrenheit));
+  EXPECT_EQ(rig.view.gauges[Gauge::kCpu], std::make_pair(45, kFahrenheit));
+  EXPECT_EQ(rig.view.gauges[Gauge::kGpu], std::make_pair(50, kFahrenheit));
 
   // Probe, then slots 0, 1, 8 and the silent step that closes the round.
   ASSERT_TRUE(display.WaitForFrames(4));
@@ -226,26 +227,31 @@ TEST(MonitorEngineTest, WithoutSerialDisplayTheHidReportGoesOutFromTheSecondCycl
 }
 
 TEST(MonitorEngineTest, UnpluggedDisplayHandsOverToHidAndReplugResumes) {
+  // The port is named by a link (as /dev/serial/by-id's are), so the display that comes
+  // back on another pty answers under the same name.
+  testing::TempFolder folder;
+  const std::filesystem::path named = folder.path() / "display";
   auto display = std::make_unique<test::PtyDisplay>();
-  Rig rig({display->path()});
+  std::filesystem::create_symlink(display->path(), named);
+  Rig rig({named.string()});
   rig.engine->InitMonitor(&rig.sensors);
   rig.engine->ApplyDisplaySettings(Config(2, 0));
   rig.engine->SetUnit(kCelsius);
   rig.engine->RunCycle();
   ASSERT_TRUE(display->WaitForFrames(2));
 
-  const std::string path = display->path();
   display->Vanish();
   rig.engine->RunCycle();  // the hang-up is seen before any frame is written
   EXPECT_FALSE(rig.engine->LinkPresent());
   EXPECT_EQ(rig.view.sent.back(), "");
-  EXPECT_EQ(rig.LogLines(),
-            std::vector<std::string>{"serial display gone (hung up): " + path + "; port closed"});
+  EXPECT_EQ(rig.LogLines(), std::vector<std::string>{"serial display gone (hung up): " +
+                                                     named.string() + "; port closed"});
   rig.engine->RunCycle();
   EXPECT_EQ(rig.hidLog.calls.front(), "open 5131:2007");
 
   test::PtyDisplay again;
-  rig.engine->link().SetExtraPorts({again.path()});
+  std::filesystem::remove(named);
+  std::filesystem::create_symlink(again.path(), named);
   EXPECT_EQ(rig.engine->Rescan(), 1);
   rig.engine->RunCycle();
   ASSERT_TRUE(again.WaitForFrames(2));
@@ -314,7 +320,9 @@ TEST(MonitorEngineTest, RediscoveryRequestsMakeOneSearchBeforeTheNextReadings) {
 }
 
 TEST(MonitorEngineTest, DeviceNoticesFollowTheRules) {
-  Rig rig({});
+  testing::TempFolder folder;
+  const std::filesystem::path named = folder.path() / "display";  // nothing there yet
+  Rig rig({named.string()});
   rig.engine->InitMonitor(&rig.sensors);
   rig.engine->RunCycle();  // opens the HID display
   ASSERT_TRUE(rig.engine->hid().HasDevice());
@@ -327,7 +335,7 @@ TEST(MonitorEngineTest, DeviceNoticesFollowTheRules) {
   EXPECT_EQ(rig.hidLog.calls.back(), "close");
 
   test::PtyDisplay display;
-  rig.engine->link().SetExtraPorts({display.path()});
+  std::filesystem::create_symlink(display.path(), named);
   DeviceNotice arrival{DeviceNoticeKind::kArrival,
                        "\\\\?\\USB#VID_2E3C&PID_5740#1-3#{a5dcbf10-6530-11d2-901f-00c04fb951ed}",
                        "/devices/pci0000:00/usb1/1-3"};

@@ -7,8 +7,10 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <poll.h>
 #include <sys/eventfd.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -146,7 +148,20 @@ struct Rig {
       std::lock_guard lock(mutex);
       log.push_back(std::string(LogCategoryName(category)) + ": " + line);
     };
+    options.onLinkChange = [this](const std::string& why, bool serialDisplay) {
+      std::lock_guard lock(mutex);
+      linkChanges.push_back(why + (serialDisplay ? ": found" : ": lost"));
+    };
     session = std::make_unique<StreamingSession>(std::move(options), view);
+  }
+
+  std::vector<std::string> LinkChanges() {
+    std::lock_guard lock(mutex);
+    return linkChanges;
+  }
+  std::size_t LogCount(const std::string& line) {
+    std::lock_guard lock(mutex);
+    return static_cast<std::size_t>(std::count(log.begin(), log.end(), line));
   }
 
   testing::HidLog hidLog;
@@ -157,6 +172,7 @@ struct Rig {
   ScriptedSensorDevices* sensorDevices = nullptr;
   std::mutex mutex;
   std::vector<std::string> log;
+  std::vector<std::string> linkChanges;
   std::unique_ptr<StreamingSession> session;
 };
 
@@ -173,7 +189,7 @@ TEST(StreamingSession, FirstStartFindsTheNamedDisplayByRetryOrNoticeAndStreams) 
   EXPECT_TRUE(std::filesystem::is_regular_file(settingsPath));
   // Nothing registers an autostart entry here (quarneld's way), so the file says it is off.
   AppSettings expected = kDefaultSettings;
-  expected.autoStart = 0;
+  expected.autoStart = AutoStart::kOff;
   EXPECT_EQ(session.settings(), expected);
   EXPECT_TRUE(display.Frames().empty());
   ASSERT_GE(session.NoticeFd(), 0);
@@ -182,17 +198,17 @@ TEST(StreamingSession, FirstStartFindsTheNamedDisplayByRetryOrNoticeAndStreams) 
   // The display keeps silent at the first scan: nothing is held.
   session.Open();
   EXPECT_EQ(session.Connection(), DisplayConnection{});
-  EXPECT_EQ(session.RetryNamedPorts(), 0u);
+  EXPECT_TRUE(session.RetryNamedPorts());
+  EXPECT_FALSE(session.LinkPresent());
 
   // An arrival of a serial display scans again and finds it now that it answers; the link
   // change is told once.
   display.SetAnswer(test::kDisplayAnswer);
-  int linkChanges = 0;
   rig.notices->Push(kSerialDisplayArrived);
-  session.ReadNotices([&] { ++linkChanges; });
-  EXPECT_EQ(linkChanges, 1);
+  session.ReadNotices();
+  EXPECT_EQ(rig.LinkChanges(), std::vector<std::string>{"device change: found"});
   EXPECT_EQ(session.Connection(),
-            (DisplayConnection{DisplayProtocol::kSerialFrames, display.path()}));
+            (DisplayConnection{DisplayProtocol::kSerialFrames, display.path(), {}}));
 
   // Settings the window applies reach the worker: every cycle sends (speed 2), only the
   // CPU clock takes part, turned by 1.
@@ -215,7 +231,7 @@ TEST(StreamingSession, FirstStartFindsTheNamedDisplayByRetryOrNoticeAndStreams) 
   std::this_thread::sleep_for(50ms);
   EXPECT_EQ(display.Frames().size(), after);
   EXPECT_EQ(session.Connection(),
-            (DisplayConnection{DisplayProtocol::kSerialFrames, display.path()}));
+            (DisplayConnection{DisplayProtocol::kSerialFrames, display.path(), {}}));
 }
 
 // A sleep: the worker stops, the all-off frame goes out and nothing follows it, and only then
@@ -251,13 +267,15 @@ TEST(StreamingSession, SleepLeavesTheDisplayDarkAndTheWakeStreamsAgain) {
   session.Resume();
   EXPECT_FALSE(session.engine().Running());
 
-  int linkChanges = 0;
   rig.logind->Push(LogindEvent::kWoke);
-  session.ReadLogind([&] { ++linkChanges; });
-  EXPECT_EQ(linkChanges, 0);  // scanned again, and the same display answered
+  session.ReadLogind();
   EXPECT_EQ(rig.logind->LocksTaken(), 2u);
   EXPECT_EQ(rig.logind->LocksHeld(), 1u);
   ASSERT_TRUE(LastFrameBecomes(display, value));
+  // The worker scanned again before its first cycle, and the same display answered.
+  const std::vector<DisplayFrame> woke = display.Frames();
+  EXPECT_EQ(woke[dark], kProbeFrame);
+  EXPECT_TRUE(rig.LinkChanges().empty());
 
   session.Stop();
   ASSERT_TRUE(LastFrameBecomes(display, kAllOffFrame));
@@ -300,8 +318,9 @@ TEST(StreamingSession, NamedPortThatComesBackIsFoundByTheRetry) {
   rig.session->Open();
   EXPECT_FALSE(rig.session->LinkPresent());
   display.SetAnswer(test::kDisplayAnswer);
-  EXPECT_EQ(rig.session->RetryNamedPorts(), 1u);
+  EXPECT_TRUE(rig.session->RetryNamedPorts());
   EXPECT_TRUE(rig.session->LinkPresent());
+  EXPECT_EQ(rig.LinkChanges(), std::vector<std::string>{"port came back: found"});
 }
 
 // A named display that went away (a simulator killed, a replug on a port without notices) is
@@ -309,9 +328,17 @@ TEST(StreamingSession, NamedPortThatComesBackIsFoundByTheRetry) {
 // seconds; the first frame after it is back is a value, at once.
 TEST(StreamingSession, ALostNamedDisplayIsLookedForQuicklyThenCalmly) {
   testing::TempFolder home;
+  // The named port is a link, as /dev/serial/by-id's are: it goes with the display, and a
+  // display that comes back on another pty is found again under the same name. (A link left
+  // to a closed pty would probe whatever test takes that pty's number next.)
+  const std::filesystem::path named = home.path() / "display";
+  const auto pointAt = [&named](const std::string& target) {
+    std::filesystem::remove(named);
+    if (!target.empty()) std::filesystem::create_symlink(target, named);
+  };
   auto display = std::make_unique<test::PtyDisplay>();
-  const std::string path = display->path();
-  Rig rig(home.path() / "Setting.ini", {path});
+  pointAt(display->path());
+  Rig rig(home.path() / "Setting.ini", {named.string()});
   StreamingSession& session = *rig.session;
   session.Open();
   TftConfig config;
@@ -321,22 +348,21 @@ TEST(StreamingSession, ALostNamedDisplayIsLookedForQuicklyThenCalmly) {
 
   const auto start = std::chrono::steady_clock::now();
   display->Vanish();
+  pointAt({});
   session.engine().RunCycle();
   EXPECT_FALSE(session.LinkPresent()) << "the hang-up was not noticed";
   display.reset();
 
-  // Quick: every tick probes (each finds nothing on the vanished path).
-  std::size_t answered = 0;
+  // Quick: every tick probes (each finds nothing behind the name).
   for (int second = 1; second <= 3; ++second) {
-    answered += session.RetryNamedPorts(start + std::chrono::seconds(second));
+    EXPECT_TRUE(session.RetryNamedPorts(start + std::chrono::seconds(second)));
   }
-  EXPECT_EQ(answered, 0u);
+  EXPECT_FALSE(session.LinkPresent());
 
-  // A display on a new pty stands in for the one that came back at the same name.
   test::PtyDisplay back;
-  session.engine().link().SetExtraPorts({back.path()});
+  pointAt(back.path());
   // Within the quick minute the next tick finds it...
-  EXPECT_EQ(session.RetryNamedPorts(start + 4s), 1u);
+  EXPECT_TRUE(session.RetryNamedPorts(start + 4s));
   ASSERT_TRUE(session.LinkPresent());
   // ...and the next cycle sends a value frame, not a rotation period later.
   const std::size_t framesBefore = back.Frames().size();
@@ -345,17 +371,73 @@ TEST(StreamingSession, ALostNamedDisplayIsLookedForQuicklyThenCalmly) {
   EXPECT_EQ(DecodeFrame(back.Frames().back()).kindCode,
             static_cast<std::uint8_t>(FrameKind::kValue));
 
-  // Lost again and not back within the minute: after it, a probe at most every 5 s.
+  // Lost again (noticed by the tick at 10 s) and not back within the minute: after it, a
+  // probe at most every 5 s.
   back.Vanish();
+  pointAt({});
   session.engine().RunCycle();
   ASSERT_FALSE(session.LinkPresent());
-  for (int second = 10; second <= 70; ++second) {
-    EXPECT_EQ(session.RetryNamedPorts(start + std::chrono::seconds(second)), 0u);
+  for (int second = 10; second < 70; ++second) {
+    EXPECT_TRUE(session.RetryNamedPorts(start + std::chrono::seconds(second))) << second;
   }
   test::PtyDisplay late;
-  session.engine().link().SetExtraPorts({late.path()});
-  EXPECT_EQ(session.RetryNamedPorts(start + 71s), 0u) << "probed again within 5 s";
-  EXPECT_EQ(session.RetryNamedPorts(start + 75s), 1u) << "the slow probe is due";
+  pointAt(late.path());
+  EXPECT_FALSE(session.RetryNamedPorts(start + 71s)) << "probed again within 5 s";
+  EXPECT_FALSE(session.LinkPresent());
+  EXPECT_TRUE(session.RetryNamedPorts(start + 74s)) << "the slow probe is due";
+  EXPECT_TRUE(session.LinkPresent());
+}
+
+// Another program holds the display's port: said once in the log and in the connection,
+// however often the retry finds it so, and once again when the port is free.
+TEST(StreamingSession, APortHeldByAnotherProgramIsReportedBusyOnce) {
+  testing::TempFolder home;
+  test::PtyDisplay display;
+  // A terminal program's lock, as the link's own open takes it.
+  const int other = ::open(display.path().c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
+  ASSERT_GE(other, 0);
+  ASSERT_EQ(::flock(other, LOCK_EX | LOCK_NB), 0);
+  Rig rig(home.path() / "Setting.ini", {display.path()});
+  StreamingSession& session = *rig.session;
+  session.Open();
+  const auto start = std::chrono::steady_clock::now();
+  for (int second = 1; second <= 3; ++second) {
+    session.RetryNamedPorts(start + std::chrono::seconds(second));
+  }
+  EXPECT_EQ(session.Connection(), (DisplayConnection{std::nullopt, {}, display.path()}));
+  const std::string inUse = "device: port " + display.path() + " is in use";
+  EXPECT_EQ(rig.LogCount(inUse), 1u);
+
+  ::close(other);
+  session.RetryNamedPorts(start + 4s);
+  EXPECT_EQ(session.Connection(),
+            (DisplayConnection{DisplayProtocol::kSerialFrames, display.path(), {}}));
+  EXPECT_EQ(rig.LogCount("device: port " + display.path() + " is no longer in use"), 1u);
+  EXPECT_EQ(rig.LogCount(inUse), 1u);
+}
+
+// A display that stops reading fails every write after its bound; the log says so once, not
+// once a frame, and the worker goes on.
+TEST(StreamingSession, AStuckDisplaysFailedWritesAreToldOnce) {
+  testing::TempFolder home;
+  test::PtyDisplay display;
+  Rig rig(home.path() / "Setting.ini", {display.path()});
+  StreamingSession& session = *rig.session;
+  session.Open();
+  TftConfig config;
+  config.cfreq = 1;
+  config.animation = 1;
+  config.speed = 2;  // with the animation, a frame every cycle
+  session.ApplySettings(config);
+  ASSERT_TRUE(session.LinkPresent());
+  display.StopReading();
+  const std::string failed =
+      "device: writing to the serial display failed: " + display.path() + "; trying on";
+  // Two cycles, each waiting out its write.
+  session.engine().RunCycle();
+  session.engine().RunCycle();
+  EXPECT_EQ(rig.LogCount(failed), 1u);
+  EXPECT_TRUE(session.LinkPresent()) << "a stuck display is not a gone one";
 }
 
 TEST(StreamingSession, WithoutASerialDisplayTheHidDisplayCarriesAndItsRemovalDropsIt) {
@@ -365,7 +447,7 @@ TEST(StreamingSession, WithoutASerialDisplayTheHidDisplayCarriesAndItsRemovalDro
   session.Open();
   EXPECT_EQ(session.PortRetryInterval(), std::nullopt);
   session.engine().RunCycle();  // opens the HID display
-  EXPECT_EQ(session.Connection(), (DisplayConnection{DisplayProtocol::kHidReport, {}}));
+  EXPECT_EQ(session.Connection(), (DisplayConnection{DisplayProtocol::kHidReport, {}, {}}));
   rig.notices->Push(kHidDisplayRemoved);
   session.ReadNotices();
   EXPECT_EQ(session.Connection(), DisplayConnection{});

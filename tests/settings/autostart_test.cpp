@@ -94,7 +94,7 @@ class SetAutoStartTest : public ::testing::Test {
     return std::filesystem::exists(folder_.path() / "autostart" / "Quarnel.desktop");
   }
   bool Set(std::uint8_t value, const std::filesystem::path& exe) {
-    return SetAutoStart(value, exe, folder_.path() / "autostart");
+    return SetAutoStart(AutoStart{value}, exe, folder_.path() / "autostart");
   }
 
   TempFolder folder_;
@@ -120,10 +120,10 @@ TEST_F(SetAutoStartTest, OneWritesAndReplacesZeroDeletesOthersChangeNothing) {
 // A settings folder given on the command line is where the session's start must look too.
 TEST_F(SetAutoStartTest, AGivenSettingsFolderIsCarriedAsAnAbsoluteArgument) {
   const std::filesystem::path autostart = folder_.path() / "autostart";
-  ASSERT_TRUE(SetAutoStart(1, "/usr/bin/quarnel", autostart, "/home/a user/cfg"));
+  ASSERT_TRUE(SetAutoStart(AutoStart::kOn, "/usr/bin/quarnel", autostart, "/home/a user/cfg"));
   EXPECT_NE(Entry().find("\nExec=\"/usr/bin/quarnel\" --config-dir \"/home/a user/cfg\"\n"),
             std::string::npos);
-  ASSERT_TRUE(SetAutoStart(1, "/usr/bin/quarnel", autostart, "rel/../cfg"));
+  ASSERT_TRUE(SetAutoStart(AutoStart::kOn, "/usr/bin/quarnel", autostart, "rel/../cfg"));
   const std::string absolute = (std::filesystem::current_path() / "cfg").string();
   EXPECT_NE(Entry().find("--config-dir \"" + absolute + "\"\n"), std::string::npos) << Entry();
 }

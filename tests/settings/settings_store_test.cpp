@@ -77,7 +77,7 @@ TEST_F(LoadSettingsTest, FirstStartWritesAllDefaultsAndRegistersAutoStart) {
   EXPECT_TRUE(result.defaultsWritten);
   EXPECT_EQ(ReadFile(path_), kFirstStartFile);
   const TftConfig expectedTft{1, 1, 1, 1, 1, 1, 1, 1, 1, 0, 1, 0};
-  EXPECT_EQ(result.settings, (AppSettings{TemperatureUnit{1}, 1, expectedTft}));
+  EXPECT_EQ(result.settings, (AppSettings{TemperatureUnit{1}, AutoStart{1}, expectedTft}));
   EXPECT_EQ(autoStartCalls_, std::vector<std::uint8_t>{1});
   EXPECT_EQ(ini_.Path(), path_);
 
@@ -93,9 +93,9 @@ TEST_F(LoadSettingsTest, FirstStartWritesAllDefaultsAndRegistersAutoStart) {
 TEST_F(LoadSettingsTest, FirstStartWithoutARegistrarWritesAutoStartOff) {
   const LoadResult result = LoadSettings(ini_, path_);
   EXPECT_TRUE(result.defaultsWritten);
-  EXPECT_EQ(result.settings.autoStart, 0);
+  EXPECT_EQ(result.settings.autoStart, AutoStart::kOff);
   EXPECT_EQ(ini_.ReadValue(kSettingsSection, kKeyAutoStart), "0");
-  EXPECT_EQ(LoadSettings(ini_, path_).settings.autoStart, 0);
+  EXPECT_EQ(LoadSettings(ini_, path_).settings.autoStart, AutoStart::kOff);
 }
 
 TEST_F(LoadSettingsTest, MissingKeysReadAsZeroAndNothingIsWritten) {
@@ -134,22 +134,23 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         FileCase{"OutOfRangeHandedOn",
                  "[QUARNEL SETTINGS]\nTFT_TURN=7\nTFT_SPEED=-1\nTEMPERATURE=256\n",
-                 AppSettings{TemperatureUnit{0}, 0, TftConfig{.speed = 255, .turn = 7}}},
+                 AppSettings{TemperatureUnit{0}, AutoStart{0}, TftConfig{.speed = 255, .turn = 7}}},
         FileCase{"TrailingJunk", "[QUARNEL SETTINGS]\nATUO START=2x\n",
-                 AppSettings{TemperatureUnit{0}, 2, {}}},
+                 AppSettings{TemperatureUnit{0}, AutoStart{2}, {}}},
         // Only nine characters are read: "000000001" of "000000001234" is 1.
-        FileCase{
-            "NineCharacters", "[QUARNEL SETTINGS]\nTFT_CTEMP=000000001234\nTFT_GTEMP=1234567891\n",
-            AppSettings{TemperatureUnit{0}, 0, TftConfig{.ctemp = 1, .gtemp = 123456789 & 0xFF}}},
+        FileCase{"NineCharacters",
+                 "[QUARNEL SETTINGS]\nTFT_CTEMP=000000001234\nTFT_GTEMP=1234567891\n",
+                 AppSettings{TemperatureUnit{0}, AutoStart{0},
+                             TftConfig{.ctemp = 1, .gtemp = 123456789 & 0xFF}}},
         FileCase{"KeysIgnoreCase", "[Quarnel Settings]\natuo start=1\nTft_Open=1\n",
-                 AppSettings{TemperatureUnit{0}, 1, TftConfig{.open = 1}}},
+                 AppSettings{TemperatureUnit{0}, AutoStart{1}, TftConfig{.open = 1}}},
         FileCase{"DuplicateKeyFirstWins", "[QUARNEL SETTINGS]\nTEMPERATURE=1\nTEMPERATURE=0\n",
-                 AppSettings{TemperatureUnit{1}, 0, {}}},
+                 AppSettings{TemperatureUnit{1}, AutoStart{0}, {}}},
         FileCase{"MissingSection", "TEMPERATURE=1\nTFT_OPEN=1\n", AppSettings{}},
-        FileCase{
-            "HugeLine",
-            "[QUARNEL SETTINGS]\nTFT_CTEMP=" + std::string(1 << 20, '9') + "\nTFT_TURN=3\n",
-            AppSettings{TemperatureUnit{0}, 0, TftConfig{.ctemp = 999999999 & 0xFF, .turn = 3}}},
+        FileCase{"HugeLine",
+                 "[QUARNEL SETTINGS]\nTFT_CTEMP=" + std::string(1 << 20, '9') + "\nTFT_TURN=3\n",
+                 AppSettings{TemperatureUnit{0}, AutoStart{0},
+                             TftConfig{.ctemp = 999999999 & 0xFF, .turn = 3}}},
         FileCase{"BinaryGarbage",
                  "\x00\xFF\xFE\r\r\n[QUARNEL SETTINGS]\x00\nTFT_SPEED=\x01\x32\n\x80\x81=\n"s,
                  AppSettings{}},
@@ -242,7 +243,7 @@ TEST_F(LoadSettingsTest, WindowsUnicodeFileReadsAndStaysUtf16) {
   WriteFile(path_, utf16(original));
   const LoadResult result = Load();
   EXPECT_EQ(result.problem, "");
-  EXPECT_EQ(result.settings, (AppSettings{TemperatureUnit{0}, 0, TftConfig{.turn = 2}}));
+  EXPECT_EQ(result.settings, (AppSettings{TemperatureUnit{0}, AutoStart{0}, TftConfig{.turn = 2}}));
 
   ASSERT_TRUE(WriteSettingByte(ini_, kKeyTftTurn, 3, kDefaultSettings));
   ASSERT_TRUE(WriteSettingByte(ini_, kKeyTftOpen, 1, kDefaultSettings));

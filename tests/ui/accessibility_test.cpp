@@ -91,7 +91,7 @@ TEST_F(TrayWindowTest, EveryControlIsNamedAndEveryValueReadsAsText) {
   EXPECT_EQ(readouts, 35);
 
   // The CPU temperature, as a screen reader says it and as a number.
-  QAccessibleInterface* cpu = Of(window->monitorPage()->gauge(false));
+  QAccessibleInterface* cpu = Of(window->monitorPage()->gauge(Gauge::kCpu));
   EXPECT_EQ(cpu->role(), QAccessible::ProgressBar);
   EXPECT_EQ(cpu->text(QAccessible::Name), QStringLiteral("CPU 温度：45℃"));
   EXPECT_EQ(cpu->text(QAccessible::Value), QStringLiteral("45℃"));

@@ -12,6 +12,7 @@
 #include <cstdlib>
 
 #include "backgrounds.h"
+#include "ui/controls/skin.h"
 
 namespace quarnel {
 namespace {
@@ -152,14 +153,15 @@ const BackgroundCase kBackgrounds[] = {
     {336, {83, 101}, true},   {337, {430, 261}, true}, {338, {720, 421}, false},
 };
 
-QImage Background(int id) { return QImage(BackgroundResourcePath(id)); }
+QImage Background(int id) { return QImage(EmbeddedBackgroundPath(id)); }
 
 bool Opaque(const QImage& image, int x, int y) { return qAlpha(image.pixel(x, y)) == 255; }
 
 TEST(ArtworkTest, BackgroundsAreEmbeddedWithTheirSizesAndFormats) {
   for (const BackgroundCase& c : kBackgrounds) {
     SCOPED_TRACE(c.id);
-    EXPECT_EQ(BackgroundResourcePath(c.id),
+    // Where the windows look for it is where the resource library put it.
+    EXPECT_EQ(EmbeddedBackgroundPath(c.id),
               QStringLiteral(":/quarnel/backgrounds/%1.png").arg(c.id));
     const QImage image = Background(c.id);
     ASSERT_FALSE(image.isNull());
@@ -326,7 +328,7 @@ TEST(ArtworkTest, EveryPictureHasADenseDrawingOfTheSamePicture) {
       if (!name.endsWith(QStringLiteral("@2x.png"))) plainFiles << SkinPath(folder + name);
     }
   }
-  for (const BackgroundCase& c : kBackgrounds) plainFiles << BackgroundResourcePath(c.id);
+  for (const BackgroundCase& c : kBackgrounds) plainFiles << EmbeddedBackgroundPath(c.id);
   for (const int id : {334, 337, 338}) {
     plainFiles << QStringLiteral(":/quarnel/backgrounds/en/%1.png").arg(id);
   }

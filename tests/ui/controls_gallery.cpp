@@ -11,6 +11,7 @@
 #include <QTemporaryDir>
 #include <cstdio>
 #include <functional>
+#include <optional>
 #include <vector>
 
 #include "ui/controls/button_ex.h"
@@ -171,14 +172,18 @@ bool Gauges(Skins& skins, const QString& out) {
     painter.setBrush(QColor(34, 38, 52));
     painter.drawEllipse(QRectF(r).adjusted(1, 1, -1, -1));
   });
+  constexpr auto kCpu = Gauge::kCpu;
+  constexpr auto kGpu = Gauge::kGpu;
+  // No gauge: the picture as it is before the first value.
   const struct {
-    int which;
+    std::optional<Gauge> which;
     int value;
     int unit;
     const char* note;
-  } cases[] = {{0, 0, 1, "0 C"},     {0, 45, 1, "45 C"},    {0, 45, 0, "45 C in F"},
-               {1, 100, 1, "100 C"}, {1, -5, 1, "-5 C"},    {1, 120, 0, "120 C in F"},
-               {1, 5, 1, "5 C"},     {-1, 0, 0, "none yet"}};
+  } cases[] = {{kCpu, 0, 1, "0 C"},        {kCpu, 45, 1, "45 C"},
+               {kCpu, 45, 0, "45 C in F"}, {kGpu, 100, 1, "100 C"},
+               {kGpu, -5, 1, "-5 C"},      {kGpu, 120, 0, "120 C in F"},
+               {kGpu, 5, 1, "5 C"},        {std::nullopt, 0, 0, "none yet"}};
   const int n = static_cast<int>(std::size(cases));
   Page page(20 + 210 * 4, 20 + 230 * ((n + 3) / 4));
   for (int i = 0; i < n; ++i) {
@@ -188,8 +193,8 @@ bool Gauges(Skins& skins, const QString& out) {
     gauge->position = QPoint(x, y);
     gauge->SetFonts(QString::fromUtf16(kSkinFontFamily));
     gauge->SetImage(picture);
-    if (cases[i].which >= 0) {
-      gauge->SetTemperature(cases[i].which, cases[i].value, TemperatureUnit(cases[i].unit));
+    if (cases[i].which) {
+      gauge->SetTemperature(*cases[i].which, cases[i].value, TemperatureUnit(cases[i].unit));
     }
     Caption(&page, cases[i].note, x, y + 196);
   }
@@ -308,7 +313,8 @@ bool MonitorPage(const QString& out) {
     gauge->position = side == 0 ? places::kCpuGauge : places::kGpuGauge;
     gauge->SetFonts(QString::fromUtf16(kSkinFontFamily));
     gauge->SetImage(skin + "Progress.png");
-    gauge->SetTemperature(side, side == 0 ? 45 : 62, TemperatureUnit(1));
+    gauge->SetTemperature(side == 0 ? Gauge::kCpu : Gauge::kGpu, side == 0 ? 45 : 62,
+                          TemperatureUnit(1));
   }
   return Save(page, out + "/monitor_page.png");
 }

@@ -18,7 +18,7 @@ using test::Near;
 constexpr QRgb kField = 0xFF202430;
 constexpr int kSide = 190;
 
-class Gauge : public test::WithApp {
+class TemperatureGauge : public test::WithApp {
  protected:
   void SetUp() override {
     test::EnsureApp();
@@ -58,11 +58,11 @@ class Gauge : public test::WithApp {
   CStaticProgress gauge_;
 };
 
-TEST_F(Gauge, TakesThePictureSizeAtItsPosition) {
+TEST_F(TemperatureGauge, TakesThePictureSizeAtItsPosition) {
   EXPECT_EQ(gauge_.geometry(), QRect(3, 4, kSide, kSide));
 }
 
-TEST_F(Gauge, BeforeTheFirstValueOnlyPictureAndTrack) {
+TEST_F(TemperatureGauge, BeforeTheFirstValueOnlyPictureAndTrack) {
   const QImage image = Render();
   for (const double degrees : {0.0, 90.0, 180.0, 270.0}) {
     EXPECT_TRUE(Near(image.pixel(OnRing(degrees)), CStaticProgress::kTrackColor)) << degrees;
@@ -83,7 +83,7 @@ struct GaugeCase {
   std::vector<double> trackAngles;
 };
 
-TEST_F(Gauge, ValueTextPlacesAndArc) {
+TEST_F(TemperatureGauge, ValueTextPlacesAndArc) {
   const GaugeCase cases[] = {
       {0, 1, "0", u'℃', {70, 55}, {102, 65}, 0, {}, {0, 20, 90, 180, 340}},
       {45, 1, "45", u'℃', {55, 55}, {112, 65}, 162, {5, 90, 150}, {180, 270, 340}},
@@ -96,7 +96,7 @@ TEST_F(Gauge, ValueTextPlacesAndArc) {
   };
   for (const GaugeCase& c : cases) {
     SCOPED_TRACE(c.text);
-    gauge_.SetTemperature(0, c.value, TemperatureUnit(c.unit));
+    gauge_.SetTemperature(Gauge::kCpu, c.value, TemperatureUnit(c.unit));
     EXPECT_EQ(gauge_.ValueText(), QString::fromLatin1(c.text));
     EXPECT_EQ(gauge_.UnitSymbol(), QString(QChar(c.symbol)));
     EXPECT_EQ(gauge_.Caption(), "CPU");
@@ -128,11 +128,11 @@ TEST_F(Gauge, ValueTextPlacesAndArc) {
   }
 }
 
-TEST_F(Gauge, SizesInPointsAreLaidOutAt96Dpi) {
+TEST_F(TemperatureGauge, SizesInPointsAreLaidOutAt96Dpi) {
   if (!gauge_.HasFonts()) {
     GTEST_SKIP() << "no CJK font installed";
   }
-  gauge_.SetTemperature(0, 0, TemperatureUnit(1));
+  gauge_.SetTemperature(Gauge::kCpu, 0, TemperatureUnit(1));
   const QImage image = Render();
   // The digit 0 of a 33 pt font is an em of 44 px; its height is about 0.73 em, where
   // points taken as pixels would give about 24 px.
@@ -153,22 +153,22 @@ TEST_F(Gauge, SizesInPointsAreLaidOutAt96Dpi) {
               SkinFontFamily() == "Noto Sans CJK SC");
 }
 
-TEST_F(Gauge, RepaintsOnlyOnAChangeAndFollowsTheUnit) {
+TEST_F(TemperatureGauge, RepaintsOnlyOnAChangeAndFollowsTheUnit) {
   test::Backdrop parent(300, 300);
   gauge_.setParent(&parent);
   parent.show();
   test::PaintCounter counter;
   gauge_.installEventFilter(&counter);
-  gauge_.SetTemperature(1, 45, TemperatureUnit(1));
+  gauge_.SetTemperature(Gauge::kGpu, 45, TemperatureUnit(1));
   QApplication::processEvents();
   const int afterFirst = counter.count;
   EXPECT_GE(afterFirst, 1);
-  gauge_.SetTemperature(1, 45, TemperatureUnit(1));
+  gauge_.SetTemperature(Gauge::kGpu, 45, TemperatureUnit(1));
   QApplication::processEvents();
   EXPECT_EQ(counter.count, afterFirst);
   EXPECT_EQ(gauge_.Caption(), "GPU");
 
-  gauge_.SetTemperature(1, 45, TemperatureUnit(0));
+  gauge_.SetTemperature(Gauge::kGpu, 45, TemperatureUnit(0));
   QApplication::processEvents();
   EXPECT_GT(counter.count, afterFirst);
   EXPECT_EQ(gauge_.ValueText(), "113");
@@ -177,13 +177,13 @@ TEST_F(Gauge, RepaintsOnlyOnAChangeAndFollowsTheUnit) {
   gauge_.setParent(nullptr);
 }
 
-TEST_F(Gauge, ValuesFarOutsideAnyTemperature) {
+TEST_F(TemperatureGauge, ValuesFarOutsideAnyTemperature) {
   const struct {
     int value;
     int unit;
-    int which;
-  } cases[] = {{INT_MAX, 0, 0}, {INT_MIN, 0, 7}, {INT_MAX, 1, -1},
-               {INT_MIN, 1, 1}, {99999, 1, 0},   {-9999, 0, 1}};
+    Gauge which;
+  } cases[] = {{INT_MAX, 0, Gauge::kCpu}, {INT_MIN, 0, Gauge::kGpu}, {INT_MAX, 1, Gauge::kCpu},
+               {INT_MIN, 1, Gauge::kGpu}, {99999, 1, Gauge::kCpu},   {-9999, 0, Gauge::kGpu}};
   for (const auto& c : cases) {
     gauge_.SetTemperature(c.which, c.value, TemperatureUnit(c.unit));
     const QImage image = Render();
@@ -204,7 +204,7 @@ TEST(GaugeWithoutPicture, TakesNoSpaceAndDrawsNothing) {
   gauge->position = QPoint(10, 10);
   gauge->SetImage("/nonexistent/Progress.png");
   EXPECT_EQ(gauge->geometry(), QRect(10, 10, 0, 0));
-  gauge->SetTemperature(0, 50, TemperatureUnit(1));
+  gauge->SetTemperature(Gauge::kCpu, 50, TemperatureUnit(1));
   gauge->resize(40, 40);
   const QImage image = parent.grab().toImage();
   for (const QPoint at : {QPoint(15, 15), QPoint(30, 30), QPoint(45, 45)}) {

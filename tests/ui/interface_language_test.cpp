@@ -93,7 +93,7 @@ TEST_F(LocaleWindowTest, TheUsersLocaleChoosesTextsAndPictures) {
   EXPECT_EQ(window->trayIcon()->toolTip(), QStringLiteral("TORVEN KAI\n") + connection);
 
   // The settings popup's buttons say in full what their short captions mean.
-  const CSettingDlg popup(window.get(), window->SettingsPopupRect(), [](int, std::uint8_t) {});
+  const CSettingDlg popup(window.get(), window->SettingsPopupRect(), {});
   EXPECT_EQ(popup.button(CSettingDlg::kStart)->toolTip(),
             english ? QStringLiteral("Start at login") : QStringLiteral("开机自启"));
 

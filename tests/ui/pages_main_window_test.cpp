@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The display page and the settings popup inside the real main window: clicks go through
-// the window's ChangeSetting to Setting.ini, the autostart entry, the display page and the
-// monitor worker's frames on a pseudo-terminal display.
+// the window's ChangeUnit and ChangeAutoStart to Setting.ini, the autostart entry, the display page
+// and the monitor worker's frames on a pseudo-terminal display.
 #include <unistd.h>
 #include <QApplication>
 #include <QTest>
@@ -186,7 +186,7 @@ TEST_F(PagesInWindow, StartToggledTwiceRemovesAndWritesTheAutostartEntry) {
     EXPECT_TRUE(std::filesystem::exists(entry));
   });
   EXPECT_EQ(Stored(window, kKeyAutoStart), "1");
-  EXPECT_EQ(window.settings().autoStart, 1);
+  EXPECT_EQ(window.settings().autoStart, AutoStart::kOn);
 }
 
 // Deleting Setting.ini while the window runs (the README's way to start over), then one
@@ -217,6 +217,8 @@ TEST_F(PagesInWindow, AHandEditIsFollowedByThePagesAndTheWorker) {
   window.RestoreWindow();
   CTftDlg& page = DisplayPage(window);
   ASSERT_EQ(page.config().ctemp, 1);
+  Click(page.button(CTftDlg::kGpuTab));
+  ASSERT_EQ(page.metricGroup(), CTftDlg::MetricGroup::kGpu);
   const std::filesystem::path path = window.settingsPath();
   std::ifstream in(path);
   std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
@@ -232,6 +234,9 @@ TEST_F(PagesInWindow, AHandEditIsFollowedByThePagesAndTheWorker) {
   EXPECT_EQ(page.button(CTftDlg::kCtempSwitch)->check, 0);
   EXPECT_EQ(window.settings().tftConfig, page.config());
   EXPECT_EQ(window.monitorPage()->engine().DisplaySettings(), page.config());
+  // The user stays on the group they were looking at.
+  EXPECT_EQ(page.metricGroup(), CTftDlg::MetricGroup::kGpu);
+  EXPECT_TRUE(page.button(CTftDlg::kGpuTab)->isChecked());
 }
 
 // A save that fails (here a full disk) shows where the user is looking, naming the file and

@@ -19,6 +19,7 @@
 namespace quarnel {
 namespace {
 
+// Which of the popup's changes was told (0 the unit, 1 autostart), with its byte.
 using Change = std::pair<int, std::uint8_t>;
 using Look = CButtonEx::Look;
 
@@ -39,9 +40,12 @@ class SettingsPopup : public test::WithApp {
   CSettingDlg& Make(std::uint8_t unit, std::uint8_t autoStart) {
     popup_.emplace(
         &main_, kTarget,
-        [this](int which, std::uint8_t value) { changes_.emplace_back(which, value); },
+        CSettingDlg::Changes{
+            .unit = [this](TemperatureUnit value) { changes_.emplace_back(0, UnitByte(value)); },
+            .autoStart =
+                [this](AutoStart value) { changes_.emplace_back(1, AutoStartByte(value)); }},
         kSettingsButton);
-    popup_->SetValues(test::BuiltSkinFolder(), TemperatureUnit{unit}, autoStart);
+    popup_->SetValues(test::BuiltSkinFolder(), TemperatureUnit{unit}, AutoStart{autoStart});
     return *popup_;
   }
 
@@ -103,7 +107,7 @@ TEST_F(SettingsPopup, OpensAtItsTargetShowingTheStoredUnitAndStart) {
   }
 }
 
-TEST_F(SettingsPopup, UnitButtonsGoThroughChangeSettingEveryPress) {
+TEST_F(SettingsPopup, UnitButtonsTellTheUnitOnEveryPress) {
   CSettingDlg& popup = Open(5, 1);
   Click(popup.button(CSettingDlg::kFahrenheit));
   EXPECT_TRUE(popup.button(CSettingDlg::kFahrenheit)->isChecked());
@@ -133,7 +137,7 @@ TEST_F(SettingsPopup, StartButtonToggles) {
     Click(popup.button(CSettingDlg::kStart));
     Click(popup.button(CSettingDlg::kStart));
     EXPECT_EQ(changes_, row.changes);
-    EXPECT_EQ(popup.autoStart(), row.after);
+    EXPECT_EQ(AutoStartByte(popup.autoStart()), row.after);
     EXPECT_EQ(popup.button(CSettingDlg::kStart)->isChecked(), row.after == 1);
   }
 }

@@ -89,7 +89,7 @@ class TftPage : public test::WithApp {
 
 TEST_F(TftPage, StartsWithTheCpuGroupAndItsTemperatureTileWithoutWritingOrPushing) {
   CTftDlg& page = Open(1, kDefaultSettings.tftConfig);
-  EXPECT_EQ(page.metricGroup(), 0);
+  EXPECT_EQ(page.metricGroup(), CTftDlg::MetricGroup::kCpu);
   EXPECT_EQ(page.previewMetric(), 0);
   EXPECT_EQ(page.previewTile(), "CTempC_H.png");
   EXPECT_EQ(PreviewPlace(), QRect(CTftDlg::kLandscapePlace, kLandscapeTile));
@@ -303,7 +303,8 @@ TEST_F(TftPage, GroupTabsSwapTheSwitchesWithoutWritingOrPushing) {
   CTftDlg& page = Open(1, kDefaultSettings.tftConfig);
   for (int group : {1, 0, 1}) {
     Click(group == 1 ? CTftDlg::kGpuTab : CTftDlg::kCpuTab);
-    EXPECT_EQ(page.metricGroup(), group);
+    EXPECT_EQ(page.metricGroup(),
+              group == 1 ? CTftDlg::MetricGroup::kGpu : CTftDlg::MetricGroup::kCpu);
     EXPECT_EQ(page.previewMetric(), group == 1 ? 4 : 0);
     EXPECT_EQ(page.gpuLabel()->isVisible(), group == 1);
     EXPECT_EQ(page.cpuLabel()->isVisible(), group == 0);

@@ -1,8 +1,15 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
 #include <QAction>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QMenu>
 #include <QTest>
+#include <QTimer>
+
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -298,6 +305,64 @@ TEST_F(TrayWindowTest, ReconnectRescansTheSerialPorts) {
   }
 }
 
+// Another program holds the display's port: the window says the display is busy (the cure is
+// closing that program), not that there is none; once free, reconnect finds it.
+TEST_F(TrayWindowTest, APortHeldByAnotherProgramReadsAsABusyDisplay) {
+  PtyDisplay display;
+  const int other = ::open(display.path().c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
+  ASSERT_GE(other, 0);
+  ASSERT_EQ(::flock(other, LOCK_EX | LOCK_NB), 0);
+  MainWindowOptions options = Options();
+  options.monitor.extraPorts = {display.path()};
+  CCQuarnelDlg window(options);
+  const QString port = QString::fromStdString(display.path());
+  EXPECT_EQ(window.ConnectionText(), QStringLiteral("屏幕被其他程序占用：") + port);
+
+  ::close(other);
+  CButtonEx* reconnect = window.button(ButtonId::kReconnect);
+  QTest::mouseClick(reconnect, Qt::LeftButton, {}, reconnect->rect().center());
+  EXPECT_EQ(window.ConnectionText(), QStringLiteral("屏幕已连接：") + port);
+}
+
+// A display that stops reading holds each frame write for seconds with the port locked. The
+// window goes on answering meanwhile: the named-port retry, the connection text after each
+// cycle and the reconnect button hand their work to the worker or read what it published.
+TEST_F(TrayWindowTest, AStuckDisplayNeverHoldsUpTheWindow) {
+  PtyDisplay display;
+  MainWindowOptions options = Options();
+  options.monitor.extraPorts = {display.path()};
+  options.monitor.interval = std::chrono::milliseconds(50);
+  options.monitor.startDelay = std::chrono::milliseconds(1);
+  CCQuarnelDlg window(options);
+  ASSERT_TRUE(window.monitorPage()->engine().LinkPresent());
+  display.StopReading();
+
+  QElapsedTimer clock;
+  clock.start();
+  qint64 last = 0;
+  qint64 longest = 0;
+  QTimer tick;
+  QObject::connect(&tick, &QTimer::timeout, [&] {
+    longest = std::max(longest, clock.elapsed() - last);
+    last = clock.elapsed();
+  });
+  tick.start(10);
+  QTimer::singleShot(1500, &window, [&window] {
+    CButtonEx* reconnect = window.button(ButtonId::kReconnect);
+    QTest::mouseClick(reconnect, Qt::LeftButton, {}, reconnect->rect().center());
+  });
+  QTest::qWait(3000);
+  tick.stop();
+  ::testing::Test::RecordProperty("longest_event_wait_ms", static_cast<int>(longest));
+  // A frame write waits up to 2.3 s; anything near that means the window waited on it. The
+  // bound leaves a loaded machine room (the wait measured here is about 10-20 ms).
+  EXPECT_LT(longest, 1000) << "the window waited " << longest << " ms";
+  // The reconnect's scan found the display silent; the worker said so, and the window shows it.
+  EXPECT_TRUE(QTest::qWaitFor(
+      [&] { return window.ConnectionText() == QStringLiteral("未连接屏幕"); }, 5000));
+  EXPECT_EQ(window.connectionMark()->Text(), QStringLiteral("未连接屏幕"));
+}
+
 TEST_F(TrayWindowTest, AWorkerCycleReachesTheControlsThroughTheUiThread) {
   SensorSnapshot values;
   values.cpuTemperature = 45.7f;
@@ -320,16 +385,98 @@ TEST_F(TrayWindowTest, AWorkerCycleReachesTheControlsThroughTheUiThread) {
   QCoreApplication::processEvents();
   EXPECT_FALSE(window->isVisible());
   EXPECT_EQ(page->label(static_cast<int>(MonitorRow::kCpuLoad))->Text(), QString());
-  EXPECT_EQ(page->gauge(false)->ValueText(), QString());
+  EXPECT_EQ(page->gauge(Gauge::kCpu)->ValueText(), QString());
   window->RestoreWindow();
   EXPECT_EQ(page->bar(static_cast<int>(MonitorRow::kCpuLoad))->LastValue(), 37);
   EXPECT_EQ(page->label(static_cast<int>(MonitorRow::kCpuLoad))->Text(), QStringLiteral("37 %"));
   EXPECT_EQ(page->bar(static_cast<int>(MonitorRow::kCpuClock))->LastValue(), 3600);
   EXPECT_EQ(page->label(static_cast<int>(MonitorRow::kGpuFan))->Text(), QStringLiteral("1450 RPM"));
   EXPECT_EQ(page->label(static_cast<int>(MonitorRow::kGpuPower))->Text(), QStringLiteral("213 W"));
-  EXPECT_EQ(page->gauge(false)->ValueText(), QStringLiteral("45"));
-  EXPECT_EQ(page->gauge(true)->ValueText(), QStringLiteral("61"));
-  EXPECT_EQ(page->gauge(true)->Caption(), QStringLiteral("GPU"));
+  EXPECT_EQ(page->gauge(Gauge::kCpu)->ValueText(), QStringLiteral("45"));
+  EXPECT_EQ(page->gauge(Gauge::kGpu)->ValueText(), QStringLiteral("61"));
+  EXPECT_EQ(page->gauge(Gauge::kGpu)->Caption(), QStringLiteral("GPU"));
+}
+
+// Counts the calls queued to an object (what a worker's cycle sends the UI thread).
+class QueuedCallCounter : public QObject {
+ public:
+  explicit QueuedCallCounter(QObject& watched) { watched.installEventFilter(this); }
+  int calls = 0;
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::MetaCall) ++calls;
+    return QObject::eventFilter(watched, event);
+  }
+};
+
+void RunCycleOnAWorker(CHDMonDlg& page) {
+  std::thread worker([&page] { page.engine().RunCycle(); });
+  worker.join();
+  QCoreApplication::processEvents();
+}
+
+// In the tray a cycle costs the UI thread nothing: no call is queued to the hidden page,
+// yet the window shows the latest cycle's values the moment it comes back, and while shown
+// each cycle reaches the controls.
+TEST_F(TrayWindowTest, AHiddenPageIsNotWokenByCyclesAndShowsTheLatestValuesAtOnce) {
+  PtyDisplay display;
+  MainWindowOptions options = Options();
+  options.monitor.extraPorts = {display.path()};
+  SensorSnapshot values;
+  values.cpuLoad = 12.0f;
+  sensors_ = ScriptedSensors(values);
+  CCQuarnelDlg window(options);
+  CHDMonDlg* page = window.monitorPage();
+  const int load = static_cast<int>(MonitorRow::kCpuLoad);
+  ASSERT_FALSE(window.isVisible());
+  RunCycleOnAWorker(*page);
+
+  QueuedCallCounter counter(*page);
+  for (float percent : {55.0f, 81.0f}) {
+    values.cpuLoad = percent;
+    sensors_ = ScriptedSensors(values);
+    RunCycleOnAWorker(*page);
+  }
+  EXPECT_EQ(counter.calls, 0);
+  EXPECT_EQ(page->label(load)->Text(), QString());
+
+  window.RestoreWindow();
+  EXPECT_EQ(page->label(load)->Text(), QStringLiteral("81 %"));
+  EXPECT_EQ(page->bar(load)->LastValue(), 81);
+
+  values.cpuLoad = 7.0f;
+  sensors_ = ScriptedSensors(values);
+  RunCycleOnAWorker(*page);
+  EXPECT_EQ(counter.calls, 1);
+  EXPECT_EQ(page->label(load)->Text(), QStringLiteral("7 %"));
+
+  // Another page in front: the monitor page is off screen as in the tray.
+  window.ShowPage(Page::kInformation);
+  values.cpuLoad = 33.0f;
+  sensors_ = ScriptedSensors(values);
+  RunCycleOnAWorker(*page);
+  EXPECT_EQ(counter.calls, 1);
+  window.ShowPage(Page::kMonitor);
+  EXPECT_EQ(page->label(load)->Text(), QStringLiteral("33 %"));
+}
+
+// The tray's tooltip says where the values go, so a display lost in a hidden window's cycle
+// still reaches it.
+TEST_F(TrayWindowTest, ADisplayLostWhileHiddenIsToldByTheTrayTooltip) {
+  PtyDisplay display;
+  MainWindowOptions options = Options();
+  options.monitor.extraPorts = {display.path()};
+  CCQuarnelDlg window(options);
+  ASSERT_FALSE(window.isVisible());
+  RunCycleOnAWorker(*window.monitorPage());
+  EXPECT_EQ(window.trayIcon()->toolTip(),
+            QStringLiteral("TORVEN KAI\n屏幕已连接：") + QString::fromStdString(display.path()));
+
+  display.Vanish();
+  RunCycleOnAWorker(*window.monitorPage());
+  EXPECT_EQ(window.trayIcon()->toolTip(), QStringLiteral("TORVEN KAI\n未连接屏幕"));
+  EXPECT_EQ(window.connectionMark()->Text(), QStringLiteral("未连接屏幕"));
 }
 
 TEST_F(TrayWindowTest, AValueNeverFoundShowsDashesAndAnEmptyBar) {
@@ -359,9 +506,9 @@ TEST_F(TrayWindowTest, AValueNeverFoundShowsDashesAndAnEmptyBar) {
     EXPECT_EQ(page->label(static_cast<int>(r.row))->Text(), r.text);
     EXPECT_EQ(page->bar(static_cast<int>(r.row))->LastValue(), r.bar);
   }
-  EXPECT_EQ(page->gauge(true)->ValueText(), QStringLiteral("--"));
-  EXPECT_EQ(page->gauge(true)->Sweep(), 0);
-  EXPECT_EQ(page->gauge(false)->ValueText(), QStringLiteral("0"));  // found at 0
+  EXPECT_EQ(page->gauge(Gauge::kGpu)->ValueText(), QStringLiteral("--"));
+  EXPECT_EQ(page->gauge(Gauge::kGpu)->Sweep(), 0);
+  EXPECT_EQ(page->gauge(Gauge::kCpu)->ValueText(), QStringLiteral("0"));  // found at 0
 }
 
 TEST_F(TrayWindowTest, InformationRowsShowTheInventory) {
@@ -417,27 +564,26 @@ TEST_F(TrayWindowTest, ALongNameIsShortenedWithItsWholeTextAsTooltip) {
   EXPECT_TRUE(info->value(0)->toolTip().isEmpty());
 }
 
-TEST_F(TrayWindowTest, ChangeSettingWritesOneKeyAndApplies) {
+TEST_F(TrayWindowTest, EachSettingChangeWritesOneKeyAndApplies) {
   auto window = MakeWindow();
   IniFile ini;
   ini.SetPath(window->settingsPath());
   const std::filesystem::path entry =
       std::filesystem::path(home_.path().toStdString()) / "autostart" / "Quarnel.desktop";
 
-  window->ChangeSetting(0, 0);
+  window->ChangeUnit(TemperatureUnit::kFahrenheit);
   EXPECT_EQ(ini.ReadValue(kSettingsSection, kKeyTemperature), "0");
   EXPECT_EQ(window->monitorPage()->engine().temperatureUnit(), TemperatureUnit::kFahrenheit);
 
-  window->ChangeSetting(1, 0);
+  window->ChangeAutoStart(AutoStart::kOff);
   EXPECT_EQ(ini.ReadValue(kSettingsSection, kKeyAutoStart), "0");
   EXPECT_FALSE(std::filesystem::exists(entry));
-  window->ChangeSetting(1, 1);
+  window->ChangeAutoStart(AutoStart::kOn);
   EXPECT_EQ(ini.ReadValue(kSettingsSection, kKeyAutoStart), "1");
   EXPECT_TRUE(std::filesystem::exists(entry));
-
-  window->ChangeSetting(7, 0);
+  // Neither change touched the other's value.
   EXPECT_EQ(window->settings().temperatureUnit, TemperatureUnit::kFahrenheit);
-  EXPECT_EQ(window->settings().autoStart, 1);
+  EXPECT_EQ(window->settings().autoStart, AutoStart::kOn);
 }
 
 // The first start makes the entry, with the settings folder it was given; an entry the user
@@ -457,7 +603,7 @@ TEST_F(TrayWindowTest, FirstStartWritesTheEntryAndLaterStartsLeaveARemovedOneAlo
   auto window = MakeWindow();
   EXPECT_FALSE(std::filesystem::exists(entry));
   // Only the start button puts it back.
-  window->ChangeSetting(1, 1);
+  window->ChangeAutoStart(AutoStart::kOn);
   EXPECT_TRUE(std::filesystem::exists(entry));
 }
 

@@ -9,7 +9,8 @@ pointer as the mouse and waybar as panel and tray.
   tray goes to it;
 - a window hidden in the tray comes back on a second start;
 - at scale 2 with a 30-pixel panel the window fits the screen below the panel, whether it
-  started there or the scale changed while it was shown.
+  started there or the scale changed while it was shown;
+- moved to a second output at scale 2 it is shrunk to fit there, and moved back it is whole.
 
 Run as root (as CI does), it runs the compositor and the program as an unprivileged user
 it creates. Exits 77 (skipped) only when the compositor cannot start here.
@@ -313,6 +314,49 @@ def fit_case(s):
     proc.wait(10)
 
 
+def on_output(rect, left, width, height, panel=30):
+    return (rect["x"] >= left and rect["x"] + rect["width"] <= left + width
+            and rect["y"] >= panel and rect["y"] + rect["height"] <= height)
+
+
+def move_case(s):
+    config = os.path.join(s.runtime, "move")
+    os.mkdir(config)
+    s.own(config)
+    # A second output beside the first: 1920 x 1080 at scale 2 is 960 x 540 to the right of
+    # the first's 1920 x 1080 at scale 1. waybar puts its panel on both.
+    s.swaymsg("output", "HEADLESS-1", "scale", "1", "position", "0", "0")
+    s.scale = 1
+    s.swaymsg("create_output")
+    s.swaymsg("output", "HEADLESS-2", "resolution", "1920x1080", "position", "1920", "0",
+              "scale", "2")
+    proc = s.quarnel(config)
+    time.sleep(3)
+    rect = shown_by_second_start(s, config)
+    if (rect["width"], rect["height"]) != (1049, 600) or rect["x"] >= 1920:
+        fail(f"on the first output at scale 1 the window is not whole: {rect}; outputs: "
+             + s.swaymsg("-t", "get_outputs"))
+    # As when the user drags it across: the window, wholly, and the focus go to the other
+    # output. (A window is on the screen it entered first for as long as it touches it.)
+    s.swaymsg("[app_id=quarnel]", "move", "container", "to", "output", "HEADLESS-2")
+    s.swaymsg("[app_id=quarnel]", "move", "absolute", "position", "1920", "40")
+    s.swaymsg("focus", "output", "HEADLESS-2")
+    rect = wait_for(lambda: (r := s.window()) and on_output(r, 1920, 960, 540) and r, 10, 0.3)
+    if not rect:
+        fail(f"moved to the output at scale 2 the window does not fit there: {s.window()}")
+    print(f"ok: moved to an output at scale 2 the window is shrunk to fit it: {rect}")
+    s.swaymsg("[app_id=quarnel]", "move", "container", "to", "output", "HEADLESS-1")
+    s.swaymsg("focus", "output", "HEADLESS-1")
+    rect = wait_for(lambda: (r := s.window()) and (r["width"], r["height"]) == (1049, 600)
+                    and r["x"] < 1920 and r, 10, 0.3)
+    if not rect:
+        fail(f"moved back to the output at scale 1 the window is not whole: {s.window()} "
+             + s.log("quarnel.log"))
+    print(f"ok: moved back to the output at scale 1 the window is whole again: {rect}")
+    proc.terminate()
+    proc.wait(10)
+
+
 def main():
     bindir = os.path.abspath(sys.argv[1])
     for tool in ("sway", "wayvnc", "waybar", "grim", "dbus-daemon", "convert"):
@@ -332,9 +376,10 @@ def main():
         proc = popup_case(s)
         late_tray_case(s, proc)
         fit_case(s)
+        move_case(s)
     finally:
         s.stop()
-    print("5 passed, 0 failed")
+    print("7 passed, 0 failed")
 
 
 if __name__ == "__main__":

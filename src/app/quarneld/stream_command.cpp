@@ -130,10 +130,9 @@ class VerboseView : public NullMonitorView {
   std::atomic<bool> failed_{false};
 };
 
-void PrintLinkState(const StreamingSession& session, const char* why) {
+void PrintLinkState(const std::string& why, bool serialDisplay) {
   LogLine(LogCategory::kDevice,
-          std::string(why) + ": " +
-              (session.LinkPresent() ? "serial display found" : "no serial display (HID path)"));
+          why + ": " + (serialDisplay ? "serial display found" : "no serial display (HID path)"));
 }
 
 }  // namespace
@@ -150,6 +149,7 @@ int Stream(const Args& args) {
   sessionOptions.namedPorts = options.ports;
   sessionOptions.probeAllPorts = options.probeAllPorts;
   sessionOptions.interval = options.interval;
+  sessionOptions.onLinkChange = PrintLinkState;
   StreamingSession session(std::move(sessionOptions),
                            options.verbose ? static_cast<MonitorView&>(verboseView) : quietView);
 
@@ -170,7 +170,7 @@ int Stream(const Args& args) {
   verboseView.SetFailureFd(outputFailedFd);
 
   session.Open();
-  PrintLinkState(session, "start");
+  PrintLinkState("start", session.LinkPresent());
   session.Start();
 
   const auto retryInterval = session.PortRetryInterval();
@@ -206,7 +206,6 @@ int Stream(const Args& args) {
         if (session.ReloadSettings(true)) LogLine(LogCategory::kSettings, "settings read again");
         session.Rescan();
         session.RediscoverSensors();
-        PrintLinkState(session, "rescan");
       }
     }
     if ((fds[3].revents & POLLIN) && session.ReloadSettings()) {
@@ -214,14 +213,14 @@ int Stream(const Args& args) {
     }
     if (fds[4].revents & POLLIN) session.ReadSensorDeviceEvents();
     if (fds[1].revents & POLLIN) {
-      session.ReadNotices([&session] { PrintLinkState(session, "device change"); });
+      session.ReadNotices();
     }
     if (fds[5].revents & POLLIN) {
-      session.ReadLogind([&session] { PrintLinkState(session, "wake"); });
+      session.ReadLogind();
     }
     if (retryInterval && std::chrono::steady_clock::now() >= nextRetry) {
       nextRetry = std::chrono::steady_clock::now() + *retryInterval;
-      if (session.RetryNamedPorts() > 0) PrintLinkState(session, "port came back");
+      session.RetryNamedPorts();
     }
   }
   session.Stop();

@@ -15,24 +15,19 @@ namespace quarnel::provider {
 
 SysfsFile::SysfsFile(const std::filesystem::path& path)
     : fd_(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK)),
-      openError_(fd_ < 0 ? errno : 0) {
+      openError_(fd_.get() < 0 ? errno : 0) {
   // Kept open and read many times, so it stays a plain descriptor rather than the shared
   // bounded reader (which opens, reads and closes); it applies the same rule: a FIFO,
   // device or directory in a sensor's place is refused, never waited on.
   struct stat status {};
-  if (fd_ >= 0 && (::fstat(fd_, &status) != 0 || !S_ISREG(status.st_mode))) {
+  if (fd_.get() >= 0 && (::fstat(fd_.get(), &status) != 0 || !S_ISREG(status.st_mode))) {
     openError_ = S_ISDIR(status.st_mode) ? EISDIR : EINVAL;
-    ::close(fd_);
-    fd_ = -1;
+    fd_ = text::UniqueFd(-1);
   }
 }
 
-SysfsFile::~SysfsFile() {
-  if (fd_ >= 0) ::close(fd_);
-}
-
 std::optional<std::string> SysfsFile::Read(std::size_t maxBytes) const {
-  if (fd_ < 0) return std::nullopt;
+  if (fd_.get() < 0) return std::nullopt;
   std::string text;
   // procfs files are generated in pieces, so keep reading until the end of the file.
   std::size_t chunk = maxBytes < 4096 ? maxBytes : 4096;
@@ -40,7 +35,7 @@ std::optional<std::string> SysfsFile::Read(std::size_t maxBytes) const {
     const std::size_t offset = text.size();
     const std::size_t want = std::min(chunk, maxBytes - offset);
     text.resize(offset + want);
-    const ssize_t got = ::pread(fd_, text.data() + offset, want, static_cast<off_t>(offset));
+    const ssize_t got = ::pread(fd_.get(), text.data() + offset, want, static_cast<off_t>(offset));
     if (got < 0) {
       if (errno == EINTR) {
         text.resize(offset);

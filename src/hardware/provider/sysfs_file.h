@@ -8,16 +8,17 @@
 #include <optional>
 #include <string>
 
+#include "text/unique_fd.h"
+
 namespace quarnel::provider {
 
 class SysfsFile {
  public:
   explicit SysfsFile(const std::filesystem::path& path);
-  ~SysfsFile();
   SysfsFile(const SysfsFile&) = delete;
   SysfsFile& operator=(const SysfsFile&) = delete;
 
-  bool IsOpen() const { return fd_ >= 0; }
+  bool IsOpen() const { return fd_.get() >= 0; }
   // errno of the failed open (EACCES for a root-only file), 0 when open.
   int OpenError() const { return openError_; }
 
@@ -26,7 +27,7 @@ class SysfsFile {
   std::optional<std::string> Read(std::size_t maxBytes = 4096) const;
 
  private:
-  int fd_ = -1;
+  text::UniqueFd fd_;
   int openError_ = 0;
 };
 

@@ -46,6 +46,10 @@ void DrawLine(QPainter& painter, const QFont& font, double points, const QPointF
   painter.drawText(QPointF(origin.x() + TextPadding(points), origin.y() + metrics.ascent()), text);
 }
 
+QString CaptionOf(Gauge gauge) {
+  return gauge == Gauge::kGpu ? QStringLiteral("GPU") : QStringLiteral("CPU");
+}
+
 }  // namespace
 
 CStaticProgress::CStaticProgress(QWidget* parent) : QWidget(parent) {
@@ -74,15 +78,11 @@ void CStaticProgress::SetImage(const QString& path) {
   update();
 }
 
-void CStaticProgress::SetTemperature(int which, int value, TemperatureUnit unit) {
+void CStaticProgress::SetTemperature(Gauge which, int value, TemperatureUnit unit) {
   if (value == lastValue_ && unit == lastUnit_) {
     return;
   }
-  if (which == 0) {
-    caption_ = QStringLiteral("CPU");
-  } else if (which == 1) {
-    caption_ = QStringLiteral("GPU");
-  }
+  caption_ = CaptionOf(which);
   if (ShowsFahrenheit(unit)) {
     const float fahrenheit = static_cast<float>(value * 1.8 + 32.0);
     valueText_ = QString::asprintf("%.f", static_cast<double>(fahrenheit));
@@ -106,12 +106,8 @@ void CStaticProgress::SetTemperature(int which, int value, TemperatureUnit unit)
   NotifyReadoutChanged(this);
 }
 
-void CStaticProgress::SetAbsent(int which) {
-  if (which == 0) {
-    caption_ = QStringLiteral("CPU");
-  } else if (which == 1) {
-    caption_ = QStringLiteral("GPU");
-  }
+void CStaticProgress::SetAbsent(Gauge which) {
+  caption_ = CaptionOf(which);
   valueText_ = QStringLiteral("--");
   unitSymbol_.clear();
   // No unit: the next temperature is shown whatever its value.

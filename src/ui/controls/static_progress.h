@@ -6,6 +6,7 @@
 #include <QWidget>
 #include <optional>
 
+#include "monitor/gauge.h"
 #include "settings/app_settings.h"
 #include "ui/controls/accessibility.h"
 #include "ui/controls/skin_image.h"
@@ -31,11 +32,11 @@ class CStaticProgress : public QWidget, public Readout {
   // Loads the background and moves the gauge to `position` with the picture's size.
   void SetImage(const QString& path);
 
-  // which: 0 CPU, 1 GPU (others keep the caption). value: whole degrees Celsius.
-  // Fahrenheit or Celsius as ShowsFahrenheit(unit) says.
-  void SetTemperature(int which, int value, TemperatureUnit unit);
+  // `which` gives the caption. value: whole degrees Celsius, shown in Fahrenheit or Celsius
+  // as ShowsFahrenheit(unit) says.
+  void SetTemperature(Gauge which, int value, TemperatureUnit unit);
   // No temperature was ever found: "--" and an empty ring.
-  void SetAbsent(int which);
+  void SetAbsent(Gauge which);
 
   int Sweep() const { return sweep_; }
   QString ValueText() const { return valueText_; }

@@ -43,40 +43,52 @@ static_assert(std::ranges::none_of(kRowNames, [](const char* name) { return name
 
 }  // namespace
 
-void QueuedMonitorView::Keep(Update update) {
-  std::lock_guard lock(mutex_);
-  cycle_.push_back(std::move(update));
-}
-
 void QueuedMonitorView::SetBar(MonitorRow row, std::int32_t value) {
-  Keep([row, value](CHDMonDlg& page) { page.ShowBar(static_cast<int>(row), value); });
+  std::lock_guard lock(mutex_);
+  latest_.bars.at(static_cast<std::size_t>(row)) = value;
 }
 
 void QueuedMonitorView::SetLabel(MonitorRow row, const std::string& text) {
-  Keep([row, shown = QString::fromStdString(text)](CHDMonDlg& page) {
-    page.ShowLabel(static_cast<int>(row), shown);
-  });
+  std::lock_guard lock(mutex_);
+  latest_.labels.at(static_cast<std::size_t>(row)) = text;
 }
 
-void QueuedMonitorView::SetGauge(bool gpu, std::int32_t celsius, TemperatureUnit unit) {
-  Keep([gpu, celsius, unit](CHDMonDlg& page) { page.ShowGauge(gpu, celsius, unit); });
+void QueuedMonitorView::SetGauge(Gauge gauge, std::int32_t celsius, TemperatureUnit unit) {
+  std::lock_guard lock(mutex_);
+  latest_.gauges[GaugeIndex(gauge)] = GaugeValue{celsius, unit};
 }
 
-void QueuedMonitorView::SetGaugeAbsent(bool gpu) {
-  Keep([gpu](CHDMonDlg& page) { page.ShowGaugeAbsent(gpu); });
+void QueuedMonitorView::SetGaugeAbsent(Gauge gauge) {
+  std::lock_guard lock(mutex_);
+  latest_.gauges[GaugeIndex(gauge)] = GaugeValue{};
+}
+
+MonitorValues QueuedMonitorView::Take() {
+  std::lock_guard lock(mutex_);
+  return std::exchange(latest_, MonitorValues{});
 }
 
 void QueuedMonitorView::CycleDone(const CycleReport&) {
-  std::vector<Update> updates;
-  {
-    std::lock_guard lock(mutex_);
-    updates.swap(cycle_);
+  bool moved = false;
+  if (connection) {
+    DisplayConnection now = connection();
+    moved = now != lastConnection_;
+    lastConnection_ = std::move(now);
   }
+  // The values were stored before the flags are read: a page that shows from now on finds
+  // them in Take, and one already shown gets the call.
+  if (shown_ || moved) Post();
+}
+
+void QueuedMonitorView::Post() {
+  if (queued_.exchange(true)) return;
   CHDMonDlg* page = &page_;
   QMetaObject::invokeMethod(
       page,
-      [page, updates = std::move(updates)] {
-        for (const Update& update : updates) update(*page);
+      [this, page] {
+        // Cleared before the values are taken: a cycle that ends meanwhile queues again.
+        queued_ = false;
+        if (page->isVisible()) page->ApplyPendingValues();
         page->RefreshConnection();
       },
       Qt::QueuedConnection);
@@ -133,6 +145,7 @@ void CHDMonDlg::InitMonitor(StreamingSession& session, const QString& skinFolder
   }
 
   session_ = &session;
+  view_.connection = [&session] { return session.Connection(); };
   session.Open();
 }
 
@@ -145,6 +158,12 @@ QString CHDMonDlg::ConnectionText() {
   }
   if (connection.protocol == DisplayProtocol::kHidReport) {
     return QCoreApplication::translate("CHDMonDlg", "HID 屏幕");
+  }
+  if (!connection.busyPort.empty()) {
+    // Another program holds the display's port: closing that program is the cure, not a
+    // cable.
+    return QCoreApplication::translate("CHDMonDlg", "屏幕被其他程序占用：%1")
+        .arg(QString::fromStdString(connection.busyPort));
   }
   return QCoreApplication::translate("CHDMonDlg", "未连接屏幕");
 }
@@ -160,64 +179,35 @@ void CHDMonDlg::StartWorker() {
   if (session_ != nullptr) session_->Start();
 }
 
-void CHDMonDlg::ShowBar(int row, int value) {
-  if (row < 0 || row >= kRowCount) return;
-  if (!isVisible()) {
-    pendingBars_[static_cast<std::size_t>(row)] = value;
-    return;
-  }
-  bar(row)->SetValue(value);
-}
-
-void CHDMonDlg::ShowLabel(int row, const QString& text) {
-  if (row < 0 || row >= kRowCount) return;
-  if (!isVisible()) {
-    pendingLabels_[static_cast<std::size_t>(row)] = text;
-    return;
-  }
-  label(row)->SetText(text);
-}
-
-void CHDMonDlg::ShowGauge(bool gpu, int celsius, TemperatureUnit unit) {
-  const GaugeValue value{celsius, unit};
-  if (!isVisible()) {
-    pendingGauges_[gpu ? 1 : 0] = value;
-    return;
-  }
-  ApplyGauge(gpu, value);
-}
-
-void CHDMonDlg::ShowGaugeAbsent(bool gpu) {
-  if (!isVisible()) {
-    pendingGauges_[gpu ? 1 : 0] = GaugeValue{};
-    return;
-  }
-  ApplyGauge(gpu, GaugeValue{});
-}
-
-void CHDMonDlg::ApplyGauge(bool gpu, const GaugeValue& value) {
+void CHDMonDlg::ApplyGauge(Gauge which, const GaugeValue& value) {
   if (value.celsius) {
-    gauge(gpu)->SetTemperature(gpu ? 1 : 0, *value.celsius, value.unit);
+    gauge(which)->SetTemperature(which, *value.celsius, value.unit);
   } else {
-    gauge(gpu)->SetAbsent(gpu ? 1 : 0);
+    gauge(which)->SetAbsent(which);
   }
 }
 
 void CHDMonDlg::showEvent(QShowEvent* event) {
+  view_.SetShown(true);
   // Set before painting: the page is drawn once, with the latest values.
   ApplyPendingValues();
   SkinnedPage::showEvent(event);
 }
 
+void CHDMonDlg::hideEvent(QHideEvent* event) {
+  view_.SetShown(false);
+  SkinnedPage::hideEvent(event);
+}
+
 void CHDMonDlg::ApplyPendingValues() {
+  const MonitorValues values = view_.Take();
   for (int row = 0; row < kRowCount; ++row) {
     const auto i = static_cast<std::size_t>(row);
-    if (pendingBars_[i]) bar(row)->SetValue(*std::exchange(pendingBars_[i], std::nullopt));
-    if (pendingLabels_[i]) label(row)->SetText(*std::exchange(pendingLabels_[i], std::nullopt));
+    if (values.bars[i]) bar(row)->SetValue(*values.bars[i]);
+    if (values.labels[i]) label(row)->SetText(QString::fromStdString(*values.labels[i]));
   }
-  for (bool gpu : {false, true}) {
-    auto& pending = pendingGauges_[gpu ? 1 : 0];
-    if (pending) ApplyGauge(gpu, *std::exchange(pending, std::nullopt));
+  for (const Gauge which : kGauges) {
+    if (const auto& gauge = values.gauges[GaugeIndex(which)]) ApplyGauge(which, *gauge);
   }
 }
 

@@ -7,6 +7,7 @@
 #include <QString>
 #include <QTimer>
 #include <array>
+#include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <functional>
@@ -42,26 +43,52 @@ struct MonitorPageOptions {
   std::chrono::milliseconds interval{1000};
 };
 
-// The worker's view: a cycle's updates are kept until the cycle is done, then queued to
-// the page's thread in one event, so no widget is touched by the worker and the UI thread
-// wakes once a cycle rather than once a value. Updates still queued when the page goes are
-// dropped with it.
+// A temperature gauge's latest state: a temperature, or absent (no celsius).
+struct GaugeValue {
+  std::optional<int> celsius;
+  TemperatureUnit unit{};
+};
+
+// The latest value of each control of the monitor page, as the worker last set it; a
+// control the worker did not set since the values were last taken has nothing.
+struct MonitorValues {
+  std::array<std::optional<std::int32_t>, kMonitorRowCount> bars{};
+  std::array<std::optional<std::string>, kMonitorRowCount> labels{};
+  std::array<std::optional<GaugeValue>, std::size(kGauges)> gauges{};
+};
+
+// The worker's view. It keeps only the latest value of each control. While the page is on
+// screen, a cycle's values reach the page's thread in one queued call; while it is not (the
+// window in the tray, another page shown) a cycle wakes that thread only when where the
+// values go changed, since the tray's tooltip says it, and the page takes the values when it
+// shows. A call still queued when the page goes is dropped with it.
 class QueuedMonitorView : public MonitorView {
  public:
   explicit QueuedMonitorView(CHDMonDlg& page) : page_(page) {}
   void SetBar(MonitorRow row, std::int32_t value) override;
   void SetLabel(MonitorRow row, const std::string& text) override;
-  void SetGauge(bool gpu, std::int32_t celsius, TemperatureUnit unit) override;
-  void SetGaugeAbsent(bool gpu) override;
+  void SetGauge(Gauge gauge, std::int32_t celsius, TemperatureUnit unit) override;
+  void SetGaugeAbsent(Gauge gauge) override;
   void CycleDone(const CycleReport& report) override;
 
+  // UI thread: the page came on screen or left it.
+  void SetShown(bool shown) { shown_ = shown; }
+  // UI thread: the values set since the last call; the view keeps none of them.
+  MonitorValues Take();
+  // Where the values go; asked on the worker thread at the end of each cycle. Set before
+  // the worker starts; nothing asked when empty.
+  std::function<DisplayConnection()> connection;
+
  private:
-  using Update = std::function<void(CHDMonDlg&)>;
-  void Keep(Update update);
+  void Post();
 
   CHDMonDlg& page_;
   std::mutex mutex_;
-  std::vector<Update> cycle_;
+  MonitorValues latest_;
+  std::atomic<bool> shown_{false};
+  // A call to the page is queued and has not started: later cycles' values go with it.
+  std::atomic<bool> queued_{false};
+  std::optional<DisplayConnection> lastConnection_;  // worker thread only
 };
 
 class CHDMonDlg : public SkinnedPage<> {
@@ -83,7 +110,7 @@ class CHDMonDlg : public SkinnedPage<> {
   MonitorEngine& engine() { return session_->engine(); }
   CSliderEx* bar(int row) const { return bars_.at(static_cast<std::size_t>(row)); }
   CStaticEx* label(int row) const { return labels_.at(static_cast<std::size_t>(row)); }
-  CStaticProgress* gauge(bool gpu) const { return gpu ? gpuGauge_ : cpuGauge_; }
+  CStaticProgress* gauge(Gauge which) const { return which == Gauge::kGpu ? gpuGauge_ : cpuGauge_; }
 
   // Where the values go, in the interface's language: the port of the first serial display
   // held, the HID display, or none.
@@ -93,28 +120,17 @@ class CHDMonDlg : public SkinnedPage<> {
   void RefreshConnection();
   std::function<void(const QString&)> onConnection;
 
-  // UI thread only: what the queued view delivers. While the page is not on screen (the
-  // window in the tray, another page shown) only the latest value of each control is kept,
-  // and the controls get them when the page shows.
-  void ShowBar(int row, int value);
-  void ShowLabel(int row, const QString& text);
-  void ShowGauge(bool gpu, int celsius, TemperatureUnit unit);
-  void ShowGaugeAbsent(bool gpu);
-  // Hands the kept values to the controls now (a page drawn without being shown).
+  // UI thread only: hands the values the view keeps to the controls (the page shows, a
+  // cycle is done while it is shown, or it is drawn without being shown).
   void ApplyPendingValues();
 
  protected:
   void showEvent(QShowEvent* event) override;
+  void hideEvent(QHideEvent* event) override;
 
  private:
-  // A gauge's latest state: a temperature, or absent (no celsius).
-  struct GaugeValue {
-    std::optional<int> celsius;
-    TemperatureUnit unit{};
-  };
-
   void StartWorker();
-  void ApplyGauge(bool gpu, const GaugeValue& value);
+  void ApplyGauge(Gauge which, const GaugeValue& value);
 
   QueuedMonitorView view_;
   StreamingSession* session_ = nullptr;
@@ -124,9 +140,6 @@ class CHDMonDlg : public SkinnedPage<> {
   CStaticProgress* cpuGauge_ = nullptr;
   CStaticProgress* gpuGauge_ = nullptr;
   QString connection_;
-  std::array<std::optional<int>, kRowCount> pendingBars_{};
-  std::array<std::optional<QString>, kRowCount> pendingLabels_{};
-  std::array<std::optional<GaugeValue>, 2> pendingGauges_{};  // CPU, GPU
 };
 
 }  // namespace quarnel

@@ -27,13 +27,13 @@ constexpr std::array<const char*, 4> kButtonTips = {
 
 }  // namespace
 
-CSettingDlg::CSettingDlg(QWidget* mainWindow, const QRect& target, ChangeSettingFn changeSetting,
+CSettingDlg::CSettingDlg(QWidget* mainWindow, const QRect& target, Changes changes,
                          const QRect& anchor)
     : SkinnedPage(mainWindow, kBackgroundId, Qt::Popup | Qt::FramelessWindowHint),
       mainWindow_(mainWindow),
       target_(target),
       anchor_(anchor.translated(-target.topLeft())),
-      changeSetting_(std::move(changeSetting)) {
+      changes_(std::move(changes)) {
   // The mask cuts only input on Wayland, so the cut edges must also paint transparent.
   setAttribute(Qt::WA_TranslucentBackground);
   for (std::size_t i = 0; i < buttons_.size(); ++i) {
@@ -69,8 +69,7 @@ CButtonEx* CSettingDlg::button(int id) const {
   return buttons_[static_cast<std::size_t>(id - kFahrenheit)];
 }
 
-void CSettingDlg::SetValues(const QString& skinFolder, TemperatureUnit unit,
-                            std::uint8_t autoStart) {
+void CSettingDlg::SetValues(const QString& skinFolder, TemperatureUnit unit, AutoStart autoStart) {
   skinFolder_ = skinFolder;
   unit_ = unit;
   autoStart_ = autoStart;
@@ -87,8 +86,8 @@ void CSettingDlg::SetUp() {
                            base + QStringLiteral("_H.png"));
   }
   ShowUnit();
-  if (autoStart_ <= 1) {
-    button(kStart)->setChecked(autoStart_ == 1);
+  if (IsAutoStartChoice(autoStart_)) {
+    button(kStart)->setChecked(autoStart_ == AutoStart::kOn);
   }
   button(kStart)->update();
   setGeometry(target_);
@@ -106,19 +105,19 @@ void CSettingDlg::OnClicked(int id) {
     case kCelsius:
       unit_ = id == kFahrenheit ? TemperatureUnit::kFahrenheit : TemperatureUnit::kCelsius;
       ShowUnit();
-      if (changeSetting_) {
-        changeSetting_(0, UnitByte(unit_));
+      if (changes_.unit) {
+        changes_.unit(unit_);
       }
       break;
     case kStart:
-      if (autoStart_ > 1) {
+      if (!IsAutoStartChoice(autoStart_)) {
         break;
       }
-      autoStart_ = autoStart_ == 0 ? 1 : 0;
-      button(kStart)->setChecked(autoStart_ == 1);
+      autoStart_ = autoStart_ == AutoStart::kOff ? AutoStart::kOn : AutoStart::kOff;
+      button(kStart)->setChecked(autoStart_ == AutoStart::kOn);
       button(kStart)->update();
-      if (changeSetting_) {
-        changeSetting_(1, autoStart_);
+      if (changes_.autoStart) {
+        changes_.autoStart(autoStart_);
       }
       break;
     case kVersion: OpenVersionWindow(); break;

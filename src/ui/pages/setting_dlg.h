@@ -7,7 +7,6 @@
 #include <QRect>
 #include <QString>
 #include <array>
-#include <cstdint>
 #include <functional>
 
 #include "settings/app_settings.h"
@@ -20,8 +19,12 @@ class CButtonEx;
 
 class CSettingDlg : public SkinnedPage<QDialog> {
  public:
-  // The main window's ChangeSetting: `which` 0 is the temperature unit, 1 auto-start.
-  using ChangeSettingFn = std::function<void(int which, std::uint8_t value)>;
+  // What the popup tells the main window after each press: the unit chosen, and the
+  // autostart choice turned over. Either may be empty.
+  struct Changes {
+    std::function<void(TemperatureUnit unit)> unit;
+    std::function<void(AutoStart autoStart)> autoStart;
+  };
 
   enum Id : int { kFahrenheit = 1005, kCelsius, kStart, kVersion };
   static constexpr QSize kPopupSize = places::kSettingsPopup;
@@ -33,15 +36,14 @@ class CSettingDlg : public SkinnedPage<QDialog> {
   // the coordinates mapToGlobal gives: on Wayland only their offset from the main window is
   // real, and that is all a popup's placement uses. Before the pointer first enters the
   // popup it may rest on the anchor.
-  CSettingDlg(QWidget* mainWindow, const QRect& target, ChangeSettingFn changeSetting,
-              const QRect& anchor = {});
+  CSettingDlg(QWidget* mainWindow, const QRect& target, Changes changes, const QRect& anchor = {});
 
   // Given before the popup is shown; sets it up at its target with these values.
-  void SetValues(const QString& skinFolder, TemperatureUnit unit, std::uint8_t autoStart);
+  void SetValues(const QString& skinFolder, TemperatureUnit unit, AutoStart autoStart);
 
   CButtonEx* button(int id) const;
   TemperatureUnit temperatureUnit() const { return unit_; }
-  std::uint8_t autoStart() const { return autoStart_; }
+  AutoStart autoStart() const { return autoStart_; }
   // Where the version window goes: 480 x 261 centred on the main window.
   QRect VersionTarget() const;
 
@@ -73,10 +75,10 @@ class CSettingDlg : public SkinnedPage<QDialog> {
   QRect target_;
   // The settings button in the popup's own coordinates.
   QRect anchor_;
-  ChangeSettingFn changeSetting_;
+  Changes changes_;
   QString skinFolder_;
   TemperatureUnit unit_ = TemperatureUnit::kCelsius;
-  std::uint8_t autoStart_ = 0;
+  AutoStart autoStart_ = AutoStart::kOff;
   std::array<CButtonEx*, 4> buttons_{};
   bool pointerWasInside_ = false;
   bool byKeyboard_ = false;

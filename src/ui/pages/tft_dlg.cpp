@@ -25,7 +25,8 @@ const DisplayMetric& MetricOf(int metric) {
 }
 
 // The switch of a group's first value, whose tile the preview shows when the group opens.
-constexpr int FirstSwitchOf(bool gpu) {
+constexpr int FirstSwitchOf(CTftDlg::MetricGroup group) {
+  const bool gpu = group == CTftDlg::MetricGroup::kGpu;
   for (int metric = 0; metric < kMetricCount; ++metric) {
     if (kRotationMetrics[static_cast<std::size_t>(metric)]->gpu == gpu) return metric;
   }
@@ -176,30 +177,21 @@ void CTftDlg::SetSwitch(int id, std::uint8_t value) {
 void CTftDlg::ApplySettings(const QString& skinFolder, const std::filesystem::path& settingsPath,
                             TemperatureUnit unit, const TftConfig& config) {
   skinFolder_ = skinFolder;
-  unit_ = unit;
-  config_ = config;
   ini_.SetPath(settingsPath);
 
   for (const Place& place : kButtonPlaces) {
     button(place.id)->position = place.position;
   }
   for (int metric = 0; metric < kMetricCount; ++metric) {
-    const int id = kCtempSwitch + metric;
-    SetSwitch(id, config_.*MetricOf(metric).flag);
-    SetImages(id, "Open.png", "Open_H.png", "Open_H.png");
+    SetImages(kCtempSwitch + metric, "Open.png", "Open_H.png", "Open_H.png");
   }
-  SetSwitch(kMasterSwitch, config_.open);
   SetImages(kMasterSwitch, "Open.png", "Open_H.png", "Open_H.png");
-
   for (int id : {kSpeed1, kSpeed2, kSpeed3}) {
     SetImages(id, "Speed.png", "Speed_H.png", "Speed_H.png");
   }
-  ShowSpeed();
-
   SetImages(kAnimation, "Animation.png", "Animation_P.png", "Animation_H.png");
   SetImages(kTurn, "Turn.png", "Turn_P.png", "Turn_H.png");
-  button(kAnimation)->setChecked(config_.animation == 1);
-  button(kAnimation)->update();
+  ShowSettings(unit, config);
 
   button(kCpuTab)->position = places::kCpuTab;
   button(kGpuTab)->position = places::kGpuTab;
@@ -213,13 +205,32 @@ void CTftDlg::ApplySettings(const QString& skinFolder, const std::filesystem::pa
 
   ShowPreview(previewMetric_);
   PlacePreview();
-  SelectGroup(true);
-  ShowPreview(FirstSwitchOf(false));
+  SelectGroup(MetricGroup::kCpu);
+  ShowPreview(FirstSwitchOf(MetricGroup::kCpu));
+}
+
+void CTftDlg::ShowSettings(TemperatureUnit unit, const TftConfig& config) {
+  unit_ = unit;
+  config_ = config;
+  for (int metric = 0; metric < kMetricCount; ++metric) {
+    SetSwitch(kCtempSwitch + metric, config_.*MetricOf(metric).flag);
+  }
+  SetSwitch(kMasterSwitch, config_.open);
+  ShowSpeed();
+  button(kAnimation)->setChecked(config_.animation == 1);
+  button(kAnimation)->update();
+}
+
+void CTftDlg::FollowSettings(TemperatureUnit unit, const TftConfig& config) {
+  ShowSettings(unit, config);
+  // The user stays where they were: same group, its preview in the new turn.
+  ShowPreview(FirstSwitchOf(metricGroup_));
+  PlacePreview();
 }
 
 void CTftDlg::SetTemperatureUnit(TemperatureUnit unit) {
   unit_ = unit;
-  ShowPreview(FirstSwitchOf(metricGroup_ != 0));
+  ShowPreview(FirstSwitchOf(metricGroup_));
 }
 
 void CTftDlg::SaveAndPush(std::string_view key, std::uint8_t value) {
@@ -289,7 +300,8 @@ void CTftDlg::ShowSpeed() {
   for (int i = 0; i < 3; ++i) button(kSpeed1 + i)->setChecked(i == speed);
 }
 
-void CTftDlg::SelectGroup(bool cpu) {
+void CTftDlg::SelectGroup(MetricGroup group) {
+  const bool cpu = group == MetricGroup::kCpu;
   // Ten controls change visibility and two tabs their pictures: one repaint, not twelve.
   setUpdatesEnabled(false);
   const char* cpuTab = cpu ? "CBox.png" : "CBox_H.png";
@@ -311,7 +323,7 @@ void CTftDlg::SelectGroup(bool cpu) {
   for (QWidget* control : cpu ? cpuControls : gpuControls) {
     control->show();
   }
-  ShowPreview(FirstSwitchOf(!cpu));
+  ShowPreview(FirstSwitchOf(group));
   setUpdatesEnabled(true);
 }
 
@@ -322,12 +334,12 @@ void CTftDlg::OnClicked(int id) {
   }
   switch (id) {
     case kCpuTab:
-      metricGroup_ = 0;
-      SelectGroup(true);
+      metricGroup_ = MetricGroup::kCpu;
+      SelectGroup(MetricGroup::kCpu);
       break;
     case kGpuTab:
-      metricGroup_ = 1;
-      SelectGroup(false);
+      metricGroup_ = MetricGroup::kGpu;
+      SelectGroup(MetricGroup::kGpu);
       break;
     case kMasterSwitch: ToggleMaster(); break;
     case kSpeed1:

@@ -45,6 +45,9 @@ class CTftDlg : public SkinnedPage<> {
     kAnimation,
     kTurn,
   };
+  // Which values' switches the tabs show: the processor's or the graphics card's.
+  enum class MetricGroup : std::uint8_t { kCpu = 0, kGpu = 1 };
+
   static constexpr int kFirstButton = kCtempSwitch;
   static constexpr int kButtonCount = kTurn - kFirstButton + 1;
   static constexpr QSize kPageSize = places::kPage.size();
@@ -66,12 +69,15 @@ class CTftDlg : public SkinnedPage<> {
   // Sets every control from the loaded settings; writes and pushes nothing.
   void ApplySettings(const QString& skinFolder, const std::filesystem::path& settingsPath,
                      TemperatureUnit unit, const TftConfig& config);
+  // The settings changed outside the window (a hand edit, quarneld): the controls and the
+  // preview follow; the group shown stays, nothing is reloaded, written or pushed.
+  void FollowSettings(TemperatureUnit unit, const TftConfig& config);
   // The unit was changed elsewhere (and already stored there): the preview follows.
   void SetTemperatureUnit(TemperatureUnit unit);
 
   const TftConfig& config() const { return config_; }
   TemperatureUnit temperatureUnit() const { return unit_; }
-  std::uint8_t metricGroup() const { return metricGroup_; }
+  MetricGroup metricGroup() const { return metricGroup_; }
   std::uint8_t previewMetric() const { return previewMetric_; }
   // File name of the tile the preview last loaded; empty when it has loaded none.
   const QString& previewTile() const { return previewTile_; }
@@ -96,7 +102,9 @@ class CTftDlg : public SkinnedPage<> {
   void ShowPreview(int metric);
   void PlacePreview();
   void ShowSpeed();
-  void SelectGroup(bool cpu);
+  // The switches, speed and animation from the record.
+  void ShowSettings(TemperatureUnit unit, const TftConfig& config);
+  void SelectGroup(MetricGroup group);
   void ApplyOpenToAll();
   void SetSwitch(int id, std::uint8_t value);
   void NameControls();
@@ -107,7 +115,7 @@ class CTftDlg : public SkinnedPage<> {
   PushFn push_;
   TftConfig config_;
   TemperatureUnit unit_ = TemperatureUnit::kCelsius;
-  std::uint8_t metricGroup_ = 0;
+  MetricGroup metricGroup_ = MetricGroup::kCpu;
   std::uint8_t previewMetric_ = 0;
   QString skinFolder_;
   QString previewTile_;

@@ -109,7 +109,7 @@ CCQuarnelDlg::CCQuarnelDlg(MainWindowOptions options)
   infoPage_->hide();
 
   // The session outlives the pages; the unit that comes with the record is set on its own
-  // (ChangeSetting), as the window does.
+  // (ChangeUnit), as the window does.
   displayPage_ = new CTftDlg(this, [session = session_.get()](TemperatureUnit, TftConfig config) {
     session->ApplySettings(config);
   });
@@ -162,8 +162,7 @@ CCQuarnelDlg::CCQuarnelDlg(MainWindowOptions options)
   }
   if (session_->LogindFd() >= 0) {
     logindNotifier_ = new QSocketNotifier(session_->LogindFd(), QSocketNotifier::Read, this);
-    connect(logindNotifier_, &QSocketNotifier::activated, this,
-            [this] { session_->ReadLogind([this] { monitorPage_->RefreshConnection(); }); });
+    connect(logindNotifier_, &QSocketNotifier::activated, this, [this] { session_->ReadLogind(); });
   }
   // Every orderly end (the close button, the tray's Quit, SIGTERM, SIGINT) passes here
   // while the ports are open: the display is left dark.
@@ -234,7 +233,7 @@ StreamingSessionOptions CCQuarnelDlg::SessionOptions() {
   session.settingsPath = settingsPath_;
   // Rendering reads the user's settings but never creates a file or an autostart entry.
   session.createSettings = options_.interactive;
-  session.registerAutoStart = [this](std::uint8_t value) { RegisterAutoStart(value); };
+  session.registerAutoStart = [this](std::uint8_t value) { RegisterAutoStart(AutoStart{value}); };
   session.loadProvider = options_.loadSdk;
   session.collectInventory = options_.collectInventory;
   session.watchDevices = options_.interactive && options_.watchDevices;
@@ -244,6 +243,15 @@ StreamingSessionOptions CCQuarnelDlg::SessionOptions() {
   session.makeHid = options_.monitor.makeHid;
   session.interval = options_.monitor.interval;
   session.sensors = options_.sensors;
+  // The worker found or lost the display: said at once, not at the end of the next cycle.
+  session.onLinkChange = [this](const std::string&, bool) {
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+          if (monitorPage_ != nullptr) monitorPage_->RefreshConnection();
+        },
+        Qt::QueuedConnection);
+  };
   return session;
 }
 
@@ -335,20 +343,20 @@ void CCQuarnelDlg::ShowPage(Page which) {
   setUpdatesEnabled(true);
 }
 
-void CCQuarnelDlg::ChangeSetting(int which, std::uint8_t value) {
-  if (which == 0) {
-    settings_.temperatureUnit = TemperatureUnit{value};
-    SaveSetting(kKeyTemperature, value);
-    session_->ApplyUnit(settings_.temperatureUnit);
-    if (displayPage_ != nullptr) displayPage_->SetTemperatureUnit(settings_.temperatureUnit);
-  } else if (which == 1) {
-    settings_.autoStart = value;
-    SaveSetting(kKeyAutoStart, value);
-    RegisterAutoStart(value);
-  }
+void CCQuarnelDlg::ChangeUnit(TemperatureUnit unit) {
+  settings_.temperatureUnit = unit;
+  SaveSetting(kKeyTemperature, UnitByte(unit));
+  session_->ApplyUnit(unit);
+  if (displayPage_ != nullptr) displayPage_->SetTemperatureUnit(unit);
 }
 
-void CCQuarnelDlg::RegisterAutoStart(std::uint8_t value) {
+void CCQuarnelDlg::ChangeAutoStart(AutoStart autoStart) {
+  settings_.autoStart = autoStart;
+  SaveSetting(kKeyAutoStart, AutoStartByte(autoStart));
+  RegisterAutoStart(autoStart);
+}
+
+void CCQuarnelDlg::RegisterAutoStart(AutoStart value) {
   SetAutoStart(value, TrayExecutableBeside(RunningExecutablePath()), AutostartFolder(),
                options_.configDir);
 }
@@ -359,8 +367,8 @@ void CCQuarnelDlg::Reconnect() {
 }
 
 void CCQuarnelDlg::ProbeNamedPorts() {
+  // A display found is told through the session's link-change call.
   session_->RetryNamedPorts();
-  monitorPage_->RefreshConnection();
 }
 
 void CCQuarnelDlg::ReadDeviceNotices() {
@@ -373,8 +381,7 @@ void CCQuarnelDlg::FollowSettingsFile() {
   // The session has handed the changes to the worker; the pages show them. The autostart
   // entry is left as it is: it is the user's file, changed by the popup only.
   settings_ = session_->settings();
-  displayPage_->ApplySettings(skinFolder_, settingsPath_, settings_.temperatureUnit,
-                              settings_.tftConfig);
+  displayPage_->FollowSettings(settings_.temperatureUnit, settings_.tftConfig);
 }
 
 void CCQuarnelDlg::SaveSetting(std::string_view key, std::uint8_t value) {

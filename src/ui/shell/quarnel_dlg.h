@@ -29,6 +29,7 @@
 
 class QMenu;
 class QScreen;
+class QWindow;
 class QSocketNotifier;
 
 namespace quarnel {
@@ -63,7 +64,8 @@ struct MainWindowOptions {
   // watching, and the settings file is read but never created.
   bool interactive = true;
   // Below 1 the window is shown shrunk as a whole by this factor, for a screen smaller than
-  // it (see FitScale); decided again whenever a screen's size or scale changes.
+  // it (see FitScale); decided again whenever a screen's size or scale changes or the window
+  // moves to another screen.
   double scale = 1.0;
   // How the first start's notice reaches the desktop: the tray icon's message when empty
   // (tests record it).
@@ -100,8 +102,10 @@ class CCQuarnelDlg : public SkinnedPage<> {
   void ShowPage(Page page);
   Page CurrentPage() const { return currentPage_; }
 
-  // which 0: temperature unit, 1: auto-start; anything else does nothing.
-  void ChangeSetting(int which, std::uint8_t value);
+  // The settings popup's choices: each is stored, then applied (the unit to the worker and
+  // the display page, autostart to the desktop entry).
+  void ChangeUnit(TemperatureUnit unit);
+  void ChangeAutoStart(AutoStart autoStart);
 
   // The reconnect button: the serial ports are scanned again.
   void Reconnect();
@@ -140,7 +144,8 @@ class CCQuarnelDlg : public SkinnedPage<> {
   // The own StatusNotifierItem, or null where Qt's tray icon serves.
   StatusNotifierItem* ownTrayItem() const { return ownItem_.get(); }
 
-  // The scale at which the window fits `screen` less its panels (see WindowFitScale).
+  // The scale at which the window fits `screen` less its panels (see WindowFitScale), taken
+  // at its true logical size (see LogicalScreenArea).
   static double FitScale(const QScreen* screen);
   // Fits the window again to the screen it is on: shrunk in a host when it does not fit,
   // itself when it does. Shown or hidden, it stays so.
@@ -166,7 +171,7 @@ class CCQuarnelDlg : public SkinnedPage<> {
   void ProbeNamedPorts();
   void CreateTrayIcon();
   bool UseOwnTrayItem() const;
-  void RegisterAutoStart(std::uint8_t value);
+  void RegisterAutoStart(AutoStart value);
   void ShowConnection(const QString& text);
   // Writes one changed key of `settings_` and, when that fails, says so in the window.
   void SaveSetting(std::string_view key, std::uint8_t value);
@@ -216,9 +221,13 @@ class CCQuarnelDlg : public SkinnedPage<> {
   QTimer saveProblemTimer_;
 
   void SetScale(double scale);
+  // Follows the screen of the window the desktop sees now (see frame()).
+  void WatchScreen();
 
   std::unique_ptr<ScaledWindowHost> host_;
   double scale_ = 1.0;
+  QPointer<QWindow> watchedWindow_;
+  QMetaObject::Connection screenWatch_;
   bool dragging_ = false;
   QPoint dragOffset_;
 };

@@ -16,10 +16,10 @@ void CCQuarnelDlg::OpenSettingsPopup() {
   const CButtonEx* b = button(ButtonId::kSettings);
   // Hung from the window the desktop sees, so that it stays a window of its own and the
   // version window is centred on what is on screen.
-  CSettingDlg popup(
-      &frame(), SettingsPopupRect(),
-      [this](int which, std::uint8_t value) { ChangeSetting(which, value); },
-      QRect(b->mapToGlobal(QPoint(0, 0)), b->mapToGlobal(b->rect().bottomRight())));
+  CSettingDlg popup(&frame(), SettingsPopupRect(),
+                    {.unit = [this](TemperatureUnit unit) { ChangeUnit(unit); },
+                     .autoStart = [this](AutoStart autoStart) { ChangeAutoStart(autoStart); }},
+                    QRect(b->mapToGlobal(QPoint(0, 0)), b->mapToGlobal(b->rect().bottomRight())));
   popup.SetValues(skinFolder_, settings_.temperatureUnit, settings_.autoStart);
   // A press from the keyboard or from assistive technology has no pointer that could
   // leave the popup: it stays until Escape or the focus leaves it.

@@ -12,13 +12,14 @@
 #include <QMenu>
 #include <QScreen>
 #include <QTimer>
+#include <QWindow>
 #include <chrono>
 #include <utility>
 
 #include "backgrounds.h"
-#include "ui/shell/compositor_units.h"
 #include "ui/shell/quarnel_dlg.h"
 #include "ui/shell/scaled_window.h"
+#include "ui/shell/screen_size.h"
 #include "ui/shell/status_notifier_item.h"
 #include "ui/shell/window_fit.h"
 #include "ui/shell/window_place.h"
@@ -98,7 +99,7 @@ void CCQuarnelDlg::AnnounceTray() {
   QString text = singleClickActivates_
                      ? QCoreApplication::translate("CCQuarnelDlg", "单击托盘图标打开窗口。")
                      : QCoreApplication::translate("CCQuarnelDlg", "双击托盘图标打开窗口。");
-  if (settings_.autoStart == 1) {
+  if (settings_.autoStart == AutoStart::kOn) {
     text += QLatin1Char('\n') +
             QCoreApplication::translate(
                 "CCQuarnelDlg", "登录时会自动启动；可在窗口的设置（齿轮按钮）中关闭“开机自启”。");
@@ -153,10 +154,10 @@ void CCQuarnelDlg::RestoreWindow() {
   const QScreen* screen = window.screen();
   if (screen == nullptr) screen = QGuiApplication::primaryScreen();
   if (screen != nullptr) {
-    window.move(WindowPlace(
-        screen->geometry(),
-        UsableArea(screen->geometry(), screen->availableGeometry(), !PlatformIsWayland()),
-        window.size()));
+    const ScreenArea area = LogicalScreenArea(*screen);
+    window.move(WindowPlace(area.geometry,
+                            UsableArea(area.geometry, area.available, !PlatformIsWayland()),
+                            window.size()));
   }
   // Wayland has no request to unminimise, and a compositor never says whether it
   // minimised a window: a window that is up but not in front is mapped anew, which every
@@ -167,6 +168,21 @@ void CCQuarnelDlg::RestoreWindow() {
   }
   window.setWindowState(window.windowState() & ~Qt::WindowMinimized);
   window.show();
+  WatchScreen();
+}
+
+void CCQuarnelDlg::WatchScreen() {
+  QWindow* handle = frame().windowHandle();
+  if (handle == watchedWindow_) return;
+  QObject::disconnect(screenWatch_);
+  watchedWindow_ = handle;
+  // Moved to another screen (dragged, or its screen unplugged): it may no longer fit there,
+  // or fit unshrunk.
+  if (handle != nullptr) {
+    // Queued: refitting replaces the window whose signal this is.
+    screenWatch_ = connect(
+        handle, &QWindow::screenChanged, this, [this] { Refit(); }, Qt::QueuedConnection);
+  }
 }
 
 void CCQuarnelDlg::Activate() {
@@ -187,14 +203,9 @@ void CCQuarnelDlg::OnTrayActivated(QSystemTrayIcon::ActivationReason reason) {
 
 double CCQuarnelDlg::FitScale(const QScreen* screen) {
   if (screen == nullptr) return 1.0;
-  const bool wayland = PlatformIsWayland();
-  const bool devicePixels = wayland && CompositorCountsDevicePixels(QDBusConnection::sessionBus());
-  const qreal ratio = screen->devicePixelRatio();
-  return WindowFitScale(
-      QSize(kWidth, kHeight),
-      UsableArea(ScreenInWindowUnits(screen->geometry(), ratio, devicePixels),
-                 ScreenInWindowUnits(screen->availableGeometry(), ratio, devicePixels), !wayland)
-          .size());
+  const ScreenArea area = LogicalScreenArea(*screen);
+  return WindowFitScale(QSize(kWidth, kHeight),
+                        UsableArea(area.geometry, area.available, !PlatformIsWayland()).size());
 }
 
 void CCQuarnelDlg::Refit() {
@@ -206,11 +217,14 @@ void CCQuarnelDlg::Refit() {
 void CCQuarnelDlg::SetScale(double scale) {
   if (scale == scale_ && (host_ != nullptr) == (scale < 1.0)) return;
   const bool shown = frame().isVisible() && !frame().isMinimized();
+  QScreen* screen = frame().screen();
   frame().hide();
   host_.reset();
   scale_ = scale;
   if (scale < 1.0) host_ = std::make_unique<ScaledWindowHost>(*this, scale, shape_);
-  // A new top-level window: mapped anew, it is placed for its new size.
+  // A new top-level window: mapped anew on the screen the old one was on (where the
+  // platform lets a program choose), it is placed for its new size.
+  if (screen != nullptr) frame().setScreen(screen);
   if (shown) RestoreWindow();
 }
 

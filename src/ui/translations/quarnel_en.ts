@@ -265,6 +265,10 @@
         <translation>no display</translation>
     </message>
     <message>
+        <source>屏幕被其他程序占用：%1</source>
+        <translation>display busy (another program holds %1)</translation>
+    </message>
+    <message>
         <source>CPU 占用率</source>
         <translation>CPU load</translation>
     </message>
