@@ -219,6 +219,26 @@ TEST_F(TrayInstanceTest, ALockLeftByACrashIsTakenOver) {
   EXPECT_TRUE(WaitUntil([&] { return activations == 1; }));
 }
 
+// Started again just as the running program ends (quit, then start at once): the new start
+// waits for the lock and runs, rather than bringing forward the window that is going and
+// leaving nothing running.
+TEST_F(TrayInstanceTest, AStartWhileTheRunningProgramEndsTakesItsPlace) {
+  // This test process plays the program that is ending: it holds the lock and has stopped
+  // listening.
+  auto ending = std::make_unique<SingleInstance>(RuntimeFolder());
+  ASSERT_EQ(ending->Acquire(), InstanceRole::kFirst);
+  QProcess* next = StartQuarnel();
+  EXPECT_FALSE(next->waitForFinished(1500)) << "it ended instead of waiting for the lock";
+  ending.reset();
+
+  const std::filesystem::path socket = RuntimeFolder() / "quarnel.socket";
+  ASSERT_TRUE(WaitUntil([&] { return std::filesystem::exists(socket); }));
+  SingleInstance other(RuntimeFolder());
+  EXPECT_EQ(other.Acquire(), InstanceRole::kSecond);
+  EXPECT_TRUE(other.SendActivation());
+  EXPECT_EQ(next->state(), QProcess::Running);
+}
+
 TEST_F(TrayInstanceTest, TheRunningProgramKeepsTheLockAgainstASecondOne) {
   StartQuarnel();
   ASSERT_TRUE(

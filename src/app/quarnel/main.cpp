@@ -49,9 +49,20 @@ int main(int argc, char** argv) {
     return 1;
   }
   SingleInstance instance(*folder);
-  switch (instance.Acquire()) {
+  InstanceRole role = instance.Acquire();
+  if (role == InstanceRole::kSecond) {
+    // Started again just as the running program ends (quit, then start at once), this start
+    // takes its place rather than bringing forward a window that is going.
+    const std::optional<InstanceRole> settled =
+        instance.ActivateOrTakeOver(ActivationRequestFromEnvironment());
+    if (!settled) {
+      std::fputs("quarnel: another Quarnel holds the instance lock but does not answer\n", stderr);
+      return 1;
+    }
+    role = *settled;
+  }
+  switch (role) {
     case InstanceRole::kSecond:
-      instance.SendActivation(ActivationRequestFromEnvironment());
       // Dropped silently, a --port would look used while the running program never probes it.
       std::fputs(UnappliedOptionsNotice(line).c_str(), stderr);
       return 0;
@@ -96,6 +107,9 @@ int main(int argc, char** argv) {
   options.monitor.extraPorts = line.ports;
   // A screen smaller than the window (a 1024 x 600 panel) gets it shrunk as a whole.
   options.scale = CCQuarnelDlg::FitScale(QGuiApplication::primaryScreen());
+  // An ending program stops answering first (before the window darkens the display), so a
+  // start in the meantime waits for the lock instead of activating a window that is going.
+  QObject::connect(&app, &QCoreApplication::aboutToQuit, [&instance] { instance.StopListening(); });
   CCQuarnelDlg window(options);
   instance.Listen([&window](const ActivationRequest& request) {
     PrepareActivation(window.frame(), request);

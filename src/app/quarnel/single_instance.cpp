@@ -147,6 +147,19 @@ InstanceRole SingleInstance::Acquire() {
   return InstanceRole::kFirst;
 }
 
+std::optional<InstanceRole> SingleInstance::ActivateOrTakeOver(const ActivationRequest& request,
+                                                               int timeoutMs) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+  for (;;) {
+    // A running instance answers within a second of starting; one that is ending lets go of
+    // the lock within the time it takes to darken the display and close its devices.
+    if (SendActivation(request, 250)) return InstanceRole::kSecond;
+    const InstanceRole role = Acquire();
+    if (role != InstanceRole::kSecond) return role;
+    if (std::chrono::steady_clock::now() >= deadline) return std::nullopt;
+  }
+}
+
 bool SingleInstance::SendActivation(const ActivationRequest& request, int timeoutMs) const {
   const std::string message = FormatActivationMessage(request);
   sockaddr_un address{};

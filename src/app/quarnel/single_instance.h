@@ -68,6 +68,14 @@ class SingleInstance {
   // `timeoutMs` to connect. False when no running instance listened.
   bool SendActivation(const ActivationRequest& request = {}, int timeoutMs = 1000) const;
 
+  // Second start: brings the running instance forward, or takes its place when it lets go of
+  // the lock (it was ending: it stops listening before it lets go). kSecond once the message
+  // was delivered, kFirst once the lock is ours, kFailed when the lock cannot be taken at all;
+  // nothing when neither happened within `timeoutMs` (a program that holds the lock and
+  // never listens).
+  std::optional<InstanceRole> ActivateOrTakeOver(const ActivationRequest& request = {},
+                                                 int timeoutMs = 10000);
+
   // First start, once the application object exists: replaces a socket left by a crash and
   // listens. `onActivate` runs on the UI thread for each well-formed message.
   bool Listen(std::function<void(const ActivationRequest&)> onActivate);
