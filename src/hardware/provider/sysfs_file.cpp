@@ -29,25 +29,23 @@ SysfsFile::SysfsFile(const std::filesystem::path& path)
 std::optional<std::string> SysfsFile::Read(std::size_t maxBytes) const {
   if (fd_.get() < 0) return std::nullopt;
   std::string text;
+  // Read into a buffer on the stack and keep only what came: /proc/cpuinfo is read every
+  // cycle, and clearing a string's room before each read cost more than the read itself.
+  char buffer[16384];
   // procfs files are generated in pieces, so keep reading until the end of the file.
-  std::size_t chunk = maxBytes < 4096 ? maxBytes : 4096;
+  std::size_t chunk = std::min<std::size_t>(maxBytes, 4096);
   while (text.size() < maxBytes) {
-    const std::size_t offset = text.size();
-    const std::size_t want = std::min(chunk, maxBytes - offset);
-    text.resize(offset + want);
-    const ssize_t got = ::pread(fd_.get(), text.data() + offset, want, static_cast<off_t>(offset));
+    const std::size_t want = std::min(chunk, maxBytes - text.size());
+    const ssize_t got = ::pread(fd_.get(), buffer, want, static_cast<off_t>(text.size()));
     if (got < 0) {
-      if (errno == EINTR) {
-        text.resize(offset);
-        continue;
-      }
+      if (errno == EINTR) continue;
       return std::nullopt;
     }
-    text.resize(offset + static_cast<std::size_t>(got));
     if (got == 0) break;
+    text.append(buffer, static_cast<std::size_t>(got));
     // A sysfs attribute comes whole in one read; skip the second pread that would see EOF.
     if (maxBytes <= 4096 && static_cast<std::size_t>(got) < want) break;
-    chunk = 16384;
+    chunk = sizeof buffer;
   }
   return text;
 }
