@@ -9,6 +9,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <condition_variable>
 #include <cstdlib>
@@ -426,7 +427,14 @@ TEST(MonitorEngineTest, UiThreadChangesWhileTheWorkerStreams) {
     // A sensor chip came or went: the worker looks again between two cycles.
     if (i % 4 == 0) rig.engine->RequestSensorRediscovery();
   }
-  ASSERT_TRUE(rig.view.WaitForCycles(10));
+  // Two more cycles: the second began after the last request. (The worker may have run its
+  // first ten before the loop, then waited on the link through every rescan.)
+  std::size_t done = 0;
+  {
+    std::lock_guard lock(rig.view.mutex_);
+    done = rig.view.sent.size();
+  }
+  ASSERT_TRUE(rig.view.WaitForCycles(std::max<std::size_t>(10, done + 2)));
   rig.engine->Stop();
   EXPECT_GE(display.Frames().size(), 2u);
   EXPECT_GE(rig.sensors.rediscoveries(), 1);
