@@ -19,14 +19,14 @@ usage: gnome_window_test.py BIN_DIR
 """
 import json
 import os
-import pwd
 import shutil
 import subprocess
 import sys
-import tempfile
 import time
 
-SKIP = 77
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from user_session import SKIP, UserSession, fail, near, pixel_of, test_user, wait_for  # noqa: E402
+
 USER = "quarnel-gnome-test"
 EXTENSION = "ubuntu-appindicators@ubuntu.com"
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -40,76 +40,22 @@ SCALE = 2
 ESCAPE = 0xFF1B
 
 
-def fail(message):
-    print(f"FAIL: {message}")
-    sys.exit(1)
-
-
-def wait_for(predicate, timeout=10.0, step=0.2):
-    deadline = time.monotonic() + timeout
-    while time.monotonic() < deadline:
-        value = predicate()
-        if value:
-            return value
-        time.sleep(step)
-    return None
-
-
-class Session:
+class Session(UserSession):
     """gnome-shell, its buses and a stand-in for logind, run as `user`."""
 
     def __init__(self, bindir, user):
-        self.user = user
-        self.procs = []
-        self.pids = []
-        self.runtime = tempfile.mkdtemp(prefix="quarnel-gnome-")
-        os.chmod(self.runtime, 0o700)
-        self.bindir = os.path.join(self.runtime, "bin")
-        os.mkdir(self.bindir)
-        for name in os.listdir(bindir):
-            path = os.path.join(bindir, name)
-            if name == "Resources":
-                shutil.copytree(path, os.path.join(self.bindir, name))
-            elif name == "quarnel" or name.endswith(".so"):
-                shutil.copy2(path, self.bindir)
-        shutil.copy2(os.path.join(HERE, "gnome_control.py"), self.bindir)
-        os.mkdir(os.path.join(self.runtime, "home"))
-        if user is not None:
-            entry = pwd.getpwnam(user)
-            for root, dirs, files in os.walk(self.runtime):
-                for name in [root] + [os.path.join(root, n) for n in dirs + files]:
-                    os.chown(name, entry.pw_uid, entry.pw_gid)
-        self.env = {
-            "PATH": "/usr/bin:/bin",
-            "XDG_RUNTIME_DIR": self.runtime,
-            "HOME": os.path.join(self.runtime, "home"),
+        super().__init__(bindir, user, "quarnel-gnome-", {
             "LANG": "C.UTF-8",
             "XDG_CURRENT_DESKTOP": "GNOME",
             "XDG_SESSION_TYPE": "wayland",
-        }
+        }, extra_files=[os.path.join(HERE, "gnome_control.py")])
+        self.env["HOME"] = os.path.join(self.runtime, "home")
+        self.pids = []
         self.control = None
         self.quarnels = []
 
-    def own(self, path):
-        if self.user is not None:
-            entry = pwd.getpwnam(self.user)
-            os.chown(path, entry.pw_uid, entry.pw_gid)
-
-    def command(self, argv, env=None):
-        prefix = ["runuser", "-u", self.user, "--"] if self.user is not None else []
-        merged = dict(self.env, **(env or {}))
-        return prefix + ["env", "-i"] + [f"{k}={v}" for k, v in merged.items()] + argv
-
-    def spawn(self, argv, log, env=None, **kwargs):
-        out = open(os.path.join(self.runtime, log), "a")
-        proc = subprocess.Popen(self.command(argv, env), stdout=kwargs.pop("stdout", out),
-                                stderr=out, **kwargs)
-        self.procs.append(proc)
-        return proc
-
-    def run(self, argv, timeout=20, env=None):
-        return subprocess.run(self.command(argv, env), capture_output=True, text=True,
-                              timeout=timeout)
+    def prepare(self):
+        os.mkdir(os.path.join(self.runtime, "home"))
 
     def bus(self):
         result = self.run(["dbus-daemon", "--session", "--fork", "--print-address=1",
@@ -119,13 +65,6 @@ class Session:
         address, pid = result.stdout.split()[:2]
         self.pids.append(int(pid))
         return address
-
-    def log(self, name):
-        try:
-            with open(os.path.join(self.runtime, name)) as f:
-                return f.read()[-2000:]
-        except OSError:
-            return ""
 
     def start(self):
         # GNOME Shell asks logind about the seat and sleep: a mock serves it on a bus of its own.
@@ -183,11 +122,7 @@ class Session:
         return path
 
     def pixel(self, x, y):
-        text = subprocess.run(["convert", self.shot(), "-format",
-                               f"%[fx:int(255*p{{{x},{y}}}.r)],%[fx:int(255*p{{{x},{y}}}.g)],"
-                               f"%[fx:int(255*p{{{x},{y}}}.b)]", "info:"],
-                              capture_output=True, text=True).stdout
-        return tuple(int(v) for v in text.split(","))
+        return pixel_of(self.shot(), x, y)
 
     def window_box(self, top):
         """The window's rectangle in screen pixels: what differs from the desktop below the
@@ -216,23 +151,13 @@ class Session:
         self.quarnels = []
 
     def stop(self):
-        for proc in reversed(self.procs):
-            proc.terminate()
-            try:
-                proc.wait(5)
-            except subprocess.TimeoutExpired:
-                proc.kill()
-                proc.wait()
+        self.stop_processes()
         for pid in self.pids:
             try:
                 os.kill(pid, 15)
             except OSError:
                 pass
         shutil.rmtree(self.runtime, ignore_errors=True)
-
-
-def near(a, b, slack=6):
-    return all(abs(x - y) <= slack for x, y in zip(a, b))
 
 
 def fit_and_popup_case(s, config):
@@ -322,13 +247,7 @@ def main():
     if not os.path.isdir(f"/usr/share/gnome-shell/extensions/{EXTENSION}"):
         print("SKIP: the AppIndicator extension is not installed")
         sys.exit(SKIP)
-    user = None
-    if os.geteuid() == 0:
-        user = USER
-        if subprocess.run(["id", "-u", user], capture_output=True).returncode != 0:
-            subprocess.run(["useradd", "--system", "--no-create-home", "--shell",
-                            "/usr/sbin/nologin", user], check=True)
-    s = Session(bindir, user)
+    s = Session(bindir, test_user(USER))
     try:
         if not s.start():
             print("SKIP: GNOME Shell cannot start here: " + s.log("shell.log"))

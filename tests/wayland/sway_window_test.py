@@ -19,100 +19,36 @@ usage: sway_window_test.py BIN_DIR
 """
 import json
 import os
-import pwd
 import shutil
 import subprocess
 import sys
-import tempfile
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from rfb_pointer import RfbPointer  # noqa: E402
+from user_session import SKIP, UserSession, fail, near, pixel_of, test_user, wait_for  # noqa: E402
 
-SKIP = 77
 USER = "quarnel-wayland-test"
 # Where the main window puts the settings button, and where the popup's slate shows.
 GEAR = (945 + 12, 20 + 12)
 SLATE = (68, 79, 100)
 
 
-def fail(message):
-    print(f"FAIL: {message}")
-    sys.exit(1)
-
-
-def wait_for(predicate, timeout=10.0, step=0.1):
-    deadline = time.monotonic() + timeout
-    while time.monotonic() < deadline:
-        value = predicate()
-        if value:
-            return value
-        time.sleep(step)
-    return None
-
-
-class Session:
+class Session(UserSession):
     """sway and its helpers, run as `user` in a private runtime folder."""
 
     def __init__(self, bindir, user):
-        self.user = user
-        self.procs = []
+        super().__init__(bindir, user, "quarnel-sway-", {"LANG": "en_US.UTF-8"})
         self.scale = 1
-        self.runtime = tempfile.mkdtemp(prefix="quarnel-sway-")
-        os.chmod(self.runtime, 0o700)
-        # A copy the test user can reach wherever the build tree is (CI's may be in /root).
-        self.bindir = os.path.join(self.runtime, "bin")
-        os.mkdir(self.bindir)
-        for name in os.listdir(bindir):
-            path = os.path.join(bindir, name)
-            if name == "Resources":
-                shutil.copytree(path, os.path.join(self.bindir, name))
-            elif name == "quarnel" or name.endswith(".so"):
-                shutil.copy2(path, self.bindir)
-        if user is not None:
-            entry = pwd.getpwnam(user)
-            for root, dirs, files in os.walk(self.runtime):
-                for name in [root] + [os.path.join(root, n) for n in dirs + files]:
-                    os.chown(name, entry.pw_uid, entry.pw_gid)
+        self.env["HOME"] = self.runtime
+        self.env["XDG_CONFIG_HOME"] = os.path.join(self.runtime, "config-home")
         self.config = os.path.join(self.runtime, "config")
-        self.env = {
-            "PATH": "/usr/bin:/bin",
-            "XDG_RUNTIME_DIR": self.runtime,
-            "XDG_CONFIG_HOME": os.path.join(self.runtime, "config-home"),
-            "HOME": self.runtime,
-            "LANG": "en_US.UTF-8",
-        }
         self.write("sway.conf", "output HEADLESS-1 resolution 1920x1080 scale 1\n"
                                 "default_border none\n"
                                 "for_window [app_id=\"quarnel\"] floating enable\n")
         self.write("wayvnc.conf", "")
         self.write("waybar.json", json.dumps({"layer": "top", "position": "top", "height": 30,
                                               "modules-right": ["tray"]}))
-
-    def write(self, name, text):
-        path = os.path.join(self.runtime, name)
-        with open(path, "w") as f:
-            f.write(text)
-        self.own(path)
-        return path
-
-    def own(self, path):
-        if self.user is not None:
-            entry = pwd.getpwnam(self.user)
-            os.chown(path, entry.pw_uid, entry.pw_gid)
-
-    def command(self, argv):
-        prefix = ["runuser", "-u", self.user, "--"] if self.user is not None else []
-        return prefix + ["env", "-i"] + [f"{k}={v}" for k, v in self.env.items()] + argv
-
-    def spawn(self, argv, log):
-        out = open(os.path.join(self.runtime, log), "w")
-        proc = subprocess.Popen(self.command(argv), stdout=out, stderr=subprocess.STDOUT)
-        self.procs.append(proc)
-        return proc
-
-    def run(self, argv, timeout=20):
-        return subprocess.run(self.command(argv), capture_output=True, text=True, timeout=timeout)
 
     def start(self):
         self.env.update(WLR_BACKENDS="headless", WLR_LIBINPUT_NO_DEVICES="1",
@@ -143,13 +79,6 @@ class Session:
     def click(self, x, y):
         self.pointer.click(int(x * self.scale), int(y * self.scale))
 
-    def log(self, name):
-        try:
-            with open(os.path.join(self.runtime, name)) as f:
-                return f.read()[-2000:]
-        except OSError:
-            return ""
-
     def swaymsg(self, *args):
         result = self.run(["swaymsg", *args])
         if result.returncode != 0:
@@ -175,36 +104,17 @@ class Session:
         result = self.run(["grim", shot])
         if result.returncode != 0:
             fail(f"grim: {result.stderr}")
-        text = subprocess.run(["convert", shot, "-format", f"%[fx:int(255*p{{{x},{y}}}.r)],"
-                               f"%[fx:int(255*p{{{x},{y}}}.g)],%[fx:int(255*p{{{x},{y}}}.b)]",
-                               "info:"], capture_output=True, text=True).stdout
-        return tuple(int(v) for v in text.split(","))
+        return pixel_of(shot, x, y)
 
     def quarnel(self, config):
-        env = dict(QT_QPA_PLATFORM="wayland")
-        saved = dict(self.env)
-        self.env.update(env)
-        proc = self.spawn([os.path.join(self.bindir, "quarnel"), "--config-dir", config],
-                          "quarnel.log")
-        self.env = saved
-        return proc
+        return self.spawn([os.path.join(self.bindir, "quarnel"), "--config-dir", config],
+                          "quarnel.log", {"QT_QPA_PLATFORM": "wayland"})
 
     def stop(self):
-        for proc in reversed(self.procs):
-            proc.terminate()
-            try:
-                proc.wait(5)
-            except subprocess.TimeoutExpired:
-                proc.kill()
-                proc.wait()
-        self.procs = []
+        self.stop_processes()
         subprocess.run(["pkill", "-u", self.user, "-x", "dbus-daemon"] if self.user else
                        ["true"], capture_output=True)
         shutil.rmtree(self.runtime, ignore_errors=True)
-
-
-def near(a, b, slack=6):
-    return all(abs(x - y) <= slack for x, y in zip(a, b))
 
 
 def popup_case(s):
@@ -362,13 +272,7 @@ def main():
     for tool in ("sway", "wayvnc", "waybar", "grim", "dbus-daemon", "convert"):
         if shutil.which(tool) is None:
             fail(f"{tool} is not installed (scripts/deps.sh installs it)")
-    user = None
-    if os.geteuid() == 0:
-        user = USER
-        if subprocess.run(["id", "-u", user], capture_output=True).returncode != 0:
-            subprocess.run(["useradd", "--system", "--no-create-home", "--shell",
-                            "/usr/sbin/nologin", user], check=True)
-    s = Session(bindir, user)
+    s = Session(bindir, test_user(USER))
     try:
         if not s.start():
             print("SKIP: sway cannot start here: " + s.log("sway.log"))
