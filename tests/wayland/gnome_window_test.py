@@ -223,15 +223,7 @@ def late_tray_case(s):
     result = s.run(["gnome-extensions", "enable", EXTENSION])
     if result.returncode != 0:
         fail(f"cannot switch the extension on: {result.stderr}")
-
-    def items():
-        result = s.run(["dbus-send", "--session", "--print-reply",
-                        "--dest=org.kde.StatusNotifierWatcher", "/StatusNotifierWatcher",
-                        "org.freedesktop.DBus.Properties.Get",
-                        "string:org.kde.StatusNotifierWatcher",
-                        "string:RegisteredStatusNotifierItems"])
-        return "StatusNotifierItem" in result.stdout
-    if not wait_for(items, 20, 0.5):
+    if not wait_for(s.tray_items, 20, 0.5):
         fail("the late tray never got the icon: " + s.log("shell.log") + s.log("quarnel.log"))
     if not wait_for(lambda: not s.windows(), 10):
         fail("the window shown for lack of a tray did not go to it")

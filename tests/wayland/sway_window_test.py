@@ -153,15 +153,7 @@ def popup_case(s):
 def late_tray_case(s, proc):
     # The window from the popup case was shown for lack of a tray; a panel with a tray comes.
     s.spawn(["waybar", "-c", os.path.join(s.runtime, "waybar.json")], "waybar.log")
-
-    def items():
-        result = s.run(["dbus-send", "--session", "--print-reply",
-                        "--dest=org.kde.StatusNotifierWatcher", "/StatusNotifierWatcher",
-                        "org.freedesktop.DBus.Properties.Get",
-                        "string:org.kde.StatusNotifierWatcher",
-                        "string:RegisteredStatusNotifierItems"])
-        return "StatusNotifierItem" in result.stdout and result.stdout
-    if not wait_for(items, 20, 0.5):
+    if not wait_for(s.tray_items, 20, 0.5):
         fail("the late tray never got the icon: " + s.log("waybar.log") + s.log("quarnel.log"))
     if not wait_for(lambda: s.window() is None, 10):
         fail("the window shown for lack of a tray did not go to the tray")

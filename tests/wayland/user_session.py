@@ -112,6 +112,15 @@ class UserSession:
         except OSError:
             return ""
 
+    def tray_items(self):
+        """The tray watcher's list of items when it lists one, else None."""
+        result = self.run(["dbus-send", "--session", "--print-reply",
+                           "--dest=org.kde.StatusNotifierWatcher", "/StatusNotifierWatcher",
+                           "org.freedesktop.DBus.Properties.Get",
+                           "string:org.kde.StatusNotifierWatcher",
+                           "string:RegisteredStatusNotifierItems"])
+        return result.stdout if "StatusNotifierItem" in result.stdout else None
+
     def stop_processes(self):
         for proc in reversed(self.procs):
             proc.terminate()
