@@ -19,8 +19,10 @@ import tempfile
 import threading
 import time
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+from waiting import TIMEOUT, Failure, wait_for  # noqa: E402
+
 SKIP = 77
-TIMEOUT = 30.0  # generous for a loaded machine; the waits end as soon as things happen
 INTERVAL_MS = 100
 SOURCE_DIR = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 MACHINE = os.path.join(SOURCE_DIR, "tests", "fixtures", "machines", "amd-desktop")
@@ -40,20 +42,6 @@ try:
 except ImportError:
     print("SKIP: python3-dbusmock missing")
     sys.exit(SKIP)
-
-
-class Failure(Exception):
-    pass
-
-
-def wait_for(what, condition, timeout=TIMEOUT):
-    end = time.monotonic() + timeout
-    while time.monotonic() < end:
-        value = condition()
-        if value:
-            return value
-        time.sleep(0.01)
-    raise Failure("timed out waiting for " + what)
 
 
 class Display:

@@ -24,8 +24,10 @@ import threading
 import time
 import tty
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+from waiting import TIMEOUT, Failure, wait_for  # noqa: E402
+
 SKIP = 77
-TIMEOUT = 30.0  # generous: a loaded 2-core CI machine; the polls end as soon as things happen
 INTERVAL_MS = 200
 PROBE = bytes.fromhex("C5 01 00 00 00 00 00 00 00 02 00 00 00 00 00 00 01 C9")
 ANSWER = bytes([0x5C, 1, 2, 3, 4, 5, 6, 7, 8])
@@ -63,20 +65,6 @@ import gi  # noqa: E402
 
 gi.require_version("UMockdev", "1.0")
 from gi.repository import UMockdev  # noqa: E402
-
-
-class Failure(Exception):
-    pass
-
-
-def wait_for(what, condition, timeout=TIMEOUT):
-    end = time.monotonic() + timeout
-    while time.monotonic() < end:
-        value = condition()
-        if value:
-            return value
-        time.sleep(0.02)
-    raise Failure("timed out waiting for " + what)
 
 
 class Port:

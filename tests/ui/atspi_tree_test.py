@@ -11,6 +11,7 @@ Run by ctest:  atspi_tree_test.py QUARNEL
 Exits 77 (skipped) only when Xvfb, at-spi2-core or pyatspi is missing.
 """
 
+import functools
 import os
 import shutil
 import subprocess
@@ -18,24 +19,19 @@ import sys
 import tempfile
 import time
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+import waiting  # noqa: E402
+
+# Each look asks the accessibility bus: ten a second are enough.
+wait_for = functools.partial(waiting.wait_for, step=0.1)
+
 SKIP = 77
-TIMEOUT = 30.0  # generous for a loaded machine; every wait ends as soon as things happen
 LAUNCHER = "/usr/libexec/at-spi-bus-launcher"
 
 
 def skip(reason):
     print("SKIP: " + reason)
     sys.exit(SKIP)
-
-
-def wait_for(what, condition, timeout=TIMEOUT):
-    deadline = time.monotonic() + timeout
-    while time.monotonic() < deadline:
-        result = condition()
-        if result:
-            return result
-        time.sleep(0.1)
-    raise AssertionError("timed out waiting for " + what)
 
 
 def start_x(processes):
