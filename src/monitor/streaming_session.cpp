@@ -151,6 +151,17 @@ MonitorEngine::LinkTask StreamingSession::LinkChange(std::string why, bool tellA
   };
 }
 
+void StreamingSession::RunLinkChangeOnce(std::atomic<bool>& waiting, std::string why,
+                                         bool tellAlways, std::function<void()> change) {
+  // Asked again before the worker came to it (a storm of SIGHUPs, a stuck write): one does.
+  if (waiting.exchange(true)) return;
+  engine_->RunLinkTask(
+      LinkChange(std::move(why), tellAlways, [&waiting, change = std::move(change)] {
+        waiting.store(false);
+        change();
+      }));
+}
+
 int StreamingSession::LogindFd() const { return logind_ != nullptr ? logind_->Fd() : -1; }
 
 void StreamingSession::ReadLogind() {
@@ -209,12 +220,7 @@ void StreamingSession::ApplyUnit(TemperatureUnit unit) {
 }
 
 void StreamingSession::Rescan() {
-  // Asked again before the worker came to it (a storm of SIGHUPs, a stuck write): one does.
-  if (rescanQueued_.exchange(true)) return;
-  engine_->RunLinkTask(LinkChange("rescan", true, [this] {
-    rescanQueued_.store(false);
-    engine_->Rescan();
-  }));
+  RunLinkChangeOnce(rescanQueued_, "rescan", true, [this] { engine_->Rescan(); });
 }
 
 int StreamingSession::NoticeFd() const { return notices_ != nullptr ? notices_->Fd() : -1; }
@@ -256,11 +262,9 @@ bool StreamingSession::RetryNamedPorts(std::chrono::steady_clock::time_point now
   const bool quick = now - lostAt_ < kPortRetryQuickFor;
   if (!quick && lastProbe_ && now - *lastProbe_ < kPortRetrySlow) return false;
   lastProbe_ = now;
-  if (probeQueued_.exchange(true)) return true;  // the last one is still waiting
-  engine_->RunLinkTask(LinkChange("port came back", false, [this] {
-    probeQueued_.store(false);
+  RunLinkChangeOnce(probeQueued_, "port came back", false, [this] {
     if (engine_->ProbeNamedPorts() > 0) probeFound_.store(true);
-  }));
+  });
   return true;
 }
 

@@ -193,6 +193,10 @@ class StreamingSession {
   // display is held (or always, with `tellAlways`).
   MonitorEngine::LinkTask LinkChange(std::string why, bool tellAlways,
                                      std::function<void()> change);
+  // LinkChange handed to the worker, unless one asked for with the same `waiting` flag has
+  // not begun yet.
+  void RunLinkChangeOnce(std::atomic<bool>& waiting, std::string why, bool tellAlways,
+                         std::function<void()> change);
 
   StreamingSessionOptions options_;
   IniFile ini_;
