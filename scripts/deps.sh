@@ -4,24 +4,36 @@
 # Sourced by scripts/run and scripts/test; safe to run again.
 set -euo pipefail
 
+# What building and running need.
 QUARNEL_PACKAGES=(
-  build-essential cmake ninja-build pkg-config git clang clang-format libclang-rt-14-dev
+  build-essential cmake ninja-build pkg-config git python3
   libgtest-dev libgmock-dev libbenchmark-dev
   qt6-base-dev qt6-base-dev-tools qt6-svg-dev libqt6svg6 qt6-qpa-plugins libgl-dev
-  qt6-l10n-tools qt6-tools-dev libxcb1-dev
+  qt6-l10n-tools qt6-tools-dev libxcb1-dev qt6-wayland libwayland-dev
   libhidapi-dev libudev-dev libsystemd-dev
+  fonts-noto-cjk fontconfig
+  dpkg-dev
+)
+# What only the tests need: sanitizer and fuzzing runtimes, the format check, mock system
+# services, emulated USB, X and Wayland servers (sway, mutter) with a tray, the screen
+# reader's bus, the packaging checks. Running the program never installs these.
+QUARNEL_TEST_PACKAGES=(
+  clang clang-format libclang-rt-14-dev
   python3-dbusmock
   umockdev gir1.2-umockdev-1.0 python3-gi
-  fonts-noto-cjk fontconfig
   xvfb xauth x11-utils imagemagick trayer dbus-daemon dbus-bin at-spi2-core python3-pyatspi
-  sway waybar wayvnc grim qt6-wayland libwayland-dev mutter
+  sway waybar wayvnc grim mutter
   desktop-file-utils udev systemd
-  dpkg-dev debootstrap
+  debootstrap
 )
 
+# quarnel_install_deps [test]: what building and running need, and with `test` what the
+# tests need as well.
 quarnel_install_deps() {
+  local wanted=("${QUARNEL_PACKAGES[@]}")
+  [ "${1:-}" = test ] && wanted+=("${QUARNEL_TEST_PACKAGES[@]}")
   local missing=()
-  for pkg in "${QUARNEL_PACKAGES[@]}"; do
+  for pkg in "${wanted[@]}"; do
     if ! dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q 'install ok installed'; then
       missing+=("$pkg")
     fi
