@@ -224,5 +224,48 @@ TEST(ProviderRatesTest, RatesStartAfreshAfterASleep) {
   EXPECT_NEAR(*power(), 1.0, 1e-9);
 }
 
+// A GPU's runtime-power state is read once for all the readings of a cycle. A reading
+// asked again, a state older than a cycle's readings take, and a sleep of the machine each
+// mean a new cycle, whose first question reads the state again.
+TEST(ProviderRatesTest, GpuStateServesOneCycle) {
+  FixtureCopy copy("amd-desktop");
+  const std::string state = "sys/devices/pci0000:00/0000:00:03.1/0000:0b:00.0/power/runtime_status";
+  std::chrono::nanoseconds now = 0ns;
+  std::chrono::nanoseconds asleep = 0ns;
+  provider::Machine machine(
+      copy.Root(), [&now] { return now; }, {}, [&asleep] { return asleep; });
+  const auto gpu = [&](int sensorClass) {
+    return PrimaryReading(machine, sdk::kClassDisplayAdapter, sensorClass);
+  };
+  struct Step {
+    const char* what;
+    const char* state;
+    std::chrono::nanoseconds advance;
+    std::chrono::nanoseconds sleep;
+    int sensorClass;
+    std::optional<double> value;
+  };
+  const Step steps[] = {
+      {"the state read at start-up serves", "active\n", 1ms, 0ns, sdk::kSensorTemperature, 52.0},
+      {"the same cycle goes on with it", "suspended\n", 1ms, 0ns, sdk::kSensorUtilisation, 17.0},
+      {"a reading asked again begins a cycle", "suspended\n", 1ms, 0ns, sdk::kSensorTemperature,
+       std::nullopt},
+      {"a sensor not yet served keeps it", "active\n", 1ms, 0ns, sdk::kSensorFan, std::nullopt},
+      {"an old state is read again", "active\n", 150ms, 0ns, sdk::kSensorClock, 500.0},
+      {"and serves the cycle", "suspended\n", 1ms, 0ns, sdk::kSensorPower, 35.0},
+      {"a sleep forgets it", "suspended\n", 1ms, 1h, sdk::kSensorFan, std::nullopt},
+      {"suspending counts as asleep", "suspending\n", 1ms, 0ns, sdk::kSensorFan, std::nullopt},
+      {"awake again", "active\n", 1ms, 0ns, sdk::kSensorFan, 1100.0},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.what);
+    copy.Write(state, step.state);
+    now += step.advance;
+    asleep += step.sleep;
+    machine.Refresh();
+    EXPECT_EQ(gpu(step.sensorClass), step.value);
+  }
+}
+
 }  // namespace
 }  // namespace quarnel::test

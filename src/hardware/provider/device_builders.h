@@ -11,6 +11,7 @@
 #include "hwmon.h"
 #include "nvml_library.h"
 #include "provider_settings.h"
+#include "runtime_power.h"
 #include "sensor.h"
 
 namespace quarnel::provider {
@@ -19,13 +20,14 @@ class BuildContext {
  public:
   BuildContext(std::filesystem::path root, std::vector<RefreshHook>& hooks,
                std::vector<RestartHook>& restarts, std::vector<Note>& notes,
-               const ProviderSettings& settings)
+               const ProviderSettings& settings, RuntimePower::Clock clock)
       : root_(std::move(root)),
         chips_(ListHwmonChips(root_)),
         hooks_(hooks),
         restarts_(restarts),
         notes_(notes),
-        settings_(settings) {}
+        settings_(settings),
+        clock_(std::move(clock)) {}
 
   const std::filesystem::path& Root() const { return root_; }
   const std::vector<HwmonChip>& Chips() const { return chips_; }
@@ -37,6 +39,9 @@ class BuildContext {
     notes_.push_back({warning, deviceClass, sensorClass, std::move(text)});
   }
   const ProviderSettings& Settings() const { return settings_; }
+  // The runtime-power state of the device whose power/runtime_status is statusFile, read
+  // once per cycle for all its readings; forgotten when the machine slept.
+  std::shared_ptr<RuntimePower> RuntimePowerOf(const std::filesystem::path& statusFile);
   // Opened at the first NVIDIA GPU, so machines without one never load the library.
   std::shared_ptr<NvmlLibrary> Nvml();
 
@@ -47,6 +52,7 @@ class BuildContext {
   std::vector<RestartHook>& restarts_;
   std::vector<Note>& notes_;
   const ProviderSettings& settings_;
+  RuntimePower::Clock clock_;
   bool nvmlTried_ = false;
   std::shared_ptr<NvmlLibrary> nvml_;
 };

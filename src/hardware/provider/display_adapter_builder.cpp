@@ -47,7 +47,7 @@ struct NvmlGpuRef {
 };
 
 void AddNvidiaSensors(BuildContext& context, Device& device, const std::string& slot,
-                      const std::shared_ptr<SysfsFile>& status) {
+                      const std::shared_ptr<RuntimePower>& power, bool suspended) {
   auto library = context.Nvml();
   if (!library) {
     context.AddNote(sdk::kClassDisplayAdapter, 0,
@@ -55,7 +55,7 @@ void AddNvidiaSensors(BuildContext& context, Device& device, const std::string& 
     return;
   }
   auto ref = std::make_shared<NvmlGpuRef>(NvmlGpuRef{library, slot});
-  if (!IsRuntimeSuspended(*status)) {
+  if (!suspended) {
     NvmlLibrary::Gpu* gpu = ref->Get();
     if (gpu == nullptr) return;  // the driver does not know this GPU: nothing to read
     if (auto name = library->Name(gpu); name && !name->empty()) device.name = *name;
@@ -63,7 +63,7 @@ void AddNvidiaSensors(BuildContext& context, Device& device, const std::string& 
   using Getter = std::optional<double> (NvmlLibrary::*)(NvmlLibrary::Gpu*) const;
   const auto add = [&](int sensorClass, const char* name, Getter getter) {
     AddSensor(device, sensorClass, name,
-              UnlessSuspended(status,
+              UnlessSuspended(power,
                               [ref, getter]() -> std::optional<double> {
                                 NvmlLibrary::Gpu* gpu = ref->Get();
                                 if (gpu == nullptr) return std::nullopt;
@@ -78,15 +78,15 @@ void AddNvidiaSensors(BuildContext& context, Device& device, const std::string& 
   if (library->HasFanSpeed()) add(sdk::kSensorFan, "Fan", &NvmlLibrary::FanRpm);
 }
 
-std::optional<SensorRead> Guarded(const std::shared_ptr<SysfsFile>& status,
+std::optional<SensorRead> Guarded(const std::shared_ptr<RuntimePower>& power,
                                   std::optional<SensorRead> read) {
   if (!read) return std::nullopt;
-  return UnlessSuspended(status, std::move(*read));
+  return UnlessSuspended(power, std::move(*read));
 }
 
 // amdgpu, nouveau, i915 and xe: the hwmon chip of the device and the drivers' own files.
 void AddSysfsSensors(BuildContext& context, Device& device, const fs::path& pciDevice,
-                     const std::shared_ptr<SysfsFile>& status) {
+                     const std::shared_ptr<RuntimePower>& runtime) {
   const std::vector<HwmonChip> chips = ListHwmonChipsOf(pciDevice);
   const HwmonChip* chip = chips.empty() ? nullptr : &chips.front();
   const auto file = [chip](const char* name) {
@@ -106,7 +106,7 @@ void AddSysfsSensors(BuildContext& context, Device& device, const fs::path& pciD
   const auto add = [&](int sensorClass, const char* name, const std::optional<HwmonChannel>& one,
                        double divisor) {
     if (!one) return;
-    AddSensor(device, sensorClass, name, Guarded(status, ScaledFileRead(one->input, divisor)),
+    AddSensor(device, sensorClass, name, Guarded(runtime, ScaledFileRead(one->input, divisor)),
               DescribeChannel(*chip, *one));
   };
   if (chip != nullptr) {
@@ -118,22 +118,22 @@ void AddSysfsSensors(BuildContext& context, Device& device, const fs::path& pciD
   for (const fs::path& card : ListFolder(pciDevice / "drm")) {
     if (card.filename().string().rfind("card", 0) != 0) continue;
     AddSensor(device, sdk::kSensorClock, "Graphics",
-              Guarded(status, ScaledFileRead(card / "gt_act_freq_mhz", 1.0)),
+              Guarded(runtime, ScaledFileRead(card / "gt_act_freq_mhz", 1.0)),
               (card / "gt_act_freq_mhz").string());
     break;
   }
   AddSensor(device, sdk::kSensorClock, "Graphics",
-            Guarded(status, ScaledFileRead(pciDevice / "tile0/gt0/freq0/act_freq", 1.0)),
+            Guarded(runtime, ScaledFileRead(pciDevice / "tile0/gt0/freq0/act_freq", 1.0)),
             (pciDevice / "tile0/gt0/freq0/act_freq").string());
   AddSensor(device, sdk::kSensorUtilisation, "GPU",
-            Guarded(status, ScaledFileRead(pciDevice / "gpu_busy_percent", 1.0)),
+            Guarded(runtime, ScaledFileRead(pciDevice / "gpu_busy_percent", 1.0)),
             (pciDevice / "gpu_busy_percent").string());
   if (chip == nullptr) return;
   for (const char* name : {"power1_average", "power1_input"}) {
     auto power = ScaledFileRead(file(name), 1e6);
     if (!power) continue;
     const std::string label = HwmonLabel(*chip, "power", 1);
-    AddSensor(device, sdk::kSensorPower, "GPU", Guarded(status, std::move(power)),
+    AddSensor(device, sdk::kSensorPower, "GPU", Guarded(runtime, std::move(power)),
               chip->name + " " + (label.empty() ? "power1" : "\"" + label + "\"") + " " +
                   file(name).string());
     return;
@@ -143,18 +143,19 @@ void AddSysfsSensors(BuildContext& context, Device& device, const fs::path& pciD
   if (!energy->IsOpen()) return;
   auto rate = std::make_shared<EnergyPower>(std::nullopt);
   context.AddRestartHook([rate] { rate->Restart(); });
-  context.AddRefreshHook([energy, rate, status](std::chrono::nanoseconds now) {
-    if (!rate->IsDue(now) || IsRuntimeSuspended(*status)) return;
-    const auto text = energy->Read(64);
-    const auto value = text ? ParseInteger(*text) : std::nullopt;
-    if (value && *value >= 0) {
-      rate->AddSample(static_cast<std::uint64_t>(*value), now);
-    } else {
-      rate->AddFailure();
-    }
-  });
+  context.AddRefreshHook(
+      [energy, rate, runtime, asker = runtime->AddAsker()](std::chrono::nanoseconds now) {
+        if (!rate->IsDue(now) || runtime->Suspended(asker)) return;
+        const auto text = energy->Read(64);
+        const auto value = text ? ParseInteger(*text) : std::nullopt;
+        if (value && *value >= 0) {
+          rate->AddSample(static_cast<std::uint64_t>(*value), now);
+        } else {
+          rate->AddFailure();
+        }
+      });
   AddSensor(device, sdk::kSensorPower, "GPU",
-            UnlessSuspended(status, [rate] { return rate->Watts(); }),
+            UnlessSuspended(runtime, [rate] { return rate->Watts(); }),
             chip->name + " energy1 " + file("energy1_input").string());
 }
 
@@ -206,15 +207,16 @@ std::vector<Device> BuildDisplayAdapters(BuildContext& context) {
     if (pinnedFound && slot != pinned) {
       context.AddNote(sdk::kClassDisplayAdapter, 0, "GPU " + slot + " not read: GPU=" + pinned);
     } else {
-      auto status = std::make_shared<SysfsFile>(entry / "power/runtime_status");
-      if (IsRuntimeSuspended(*status)) {
+      auto power = context.RuntimePowerOf(entry / "power/runtime_status");
+      const bool suspended = power->SuspendedNow();
+      if (suspended) {
         context.AddNote(sdk::kClassDisplayAdapter, 0,
                         "GPU " + slot + " is suspended; it is not read until it wakes");
       }
       if (driver == "nvidia") {
-        AddNvidiaSensors(context, device, slot, status);
+        AddNvidiaSensors(context, device, slot, power, suspended);
       } else if (!driver.empty()) {
-        AddSysfsSensors(context, device, entry, status);
+        AddSysfsSensors(context, device, entry, power);
       } else {
         context.AddNote(sdk::kClassDisplayAdapter, 0, "GPU " + slot + " has no driver bound");
       }

@@ -22,6 +22,12 @@ std::shared_ptr<NvmlLibrary> BuildContext::Nvml() {
   return nvml_;
 }
 
+std::shared_ptr<RuntimePower> BuildContext::RuntimePowerOf(const fs::path& statusFile) {
+  auto power = std::make_shared<RuntimePower>(statusFile, clock_);
+  AddRestartHook([power] { power->Forget(); });
+  return power;
+}
+
 void AddSensor(Device& device, int sensorClass, std::string name, std::optional<SensorRead> read,
                std::string source) {
   if (!read) return;

@@ -45,19 +45,4 @@ std::optional<double> ReadScaledOnce(const std::filesystem::path& path, double d
   return static_cast<double>(*value) / divisor;
 }
 
-bool IsRuntimeSuspended(const SysfsFile& runtimeStatus) {
-  const auto text = runtimeStatus.Read(64);
-  if (!text) return false;
-  const std::string_view status = Trim(*text);
-  // "suspending" too: a read in the middle of suspending would resume the device.
-  return status == "suspended" || status == "suspending";
-}
-
-SensorRead UnlessSuspended(std::shared_ptr<SysfsFile> runtimeStatus, SensorRead inner) {
-  return [status = std::move(runtimeStatus), read = std::move(inner)]() -> std::optional<double> {
-    if (IsRuntimeSuspended(*status)) return std::nullopt;
-    return read();
-  };
-}
-
 }  // namespace quarnel::provider

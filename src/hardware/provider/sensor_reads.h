@@ -25,10 +25,4 @@ std::optional<SensorRead> HottestFileRead(const std::vector<std::filesystem::pat
 // start-up ("is this fan spinning?").
 std::optional<double> ReadScaledOnce(const std::filesystem::path& path, double divisor);
 
-// True while a device sits in runtime suspend, where any read of its sensors would wake it.
-bool IsRuntimeSuspended(const SysfsFile& runtimeStatus);
-
-// The inner read, skipped (absent) while the device behind runtimeStatus is suspended.
-SensorRead UnlessSuspended(std::shared_ptr<SysfsFile> runtimeStatus, SensorRead inner);
-
 }  // namespace quarnel::provider
