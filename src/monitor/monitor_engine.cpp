@@ -222,9 +222,11 @@ void MonitorEngine::RunCycle() {
   if (rediscover_.exchange(false)) sensors->Rediscover();
 
   SensorSnapshot s;
+  const bool showControls = view_.ShowsControls();
   for (const SensorClass sensorClass : kSensorCycle) {
     sensors->ReadSensors(sensorClass);
     s = sensors->snapshot();
+    if (!showControls) continue;
     for (const SensorField& field : kSensorFields) {
       if (field.sensorClass == sensorClass) {
         ShowField(field, s.*field.value, sensors->Found(field), state.unit);

@@ -50,6 +50,9 @@ class MonitorView {
   // The processor's or graphics card's temperature was never found.
   virtual void SetGaugeAbsent(Gauge /*gauge*/) {}
   virtual void CycleDone(const CycleReport& /*report*/) {}
+  // False for a view without bars, labels and gauges: the worker then spends nothing on
+  // them (formatting the eight labels was the largest part of a cycle's own work).
+  virtual bool ShowsControls() const { return true; }
 };
 
 // A view that shows nothing (quarneld without --verbose).
@@ -58,6 +61,7 @@ class NullMonitorView : public MonitorView {
   void SetBar(MonitorRow, std::int32_t) override {}
   void SetLabel(MonitorRow, const std::string&) override {}
   void SetGauge(Gauge, std::int32_t, TemperatureUnit) override {}
+  bool ShowsControls() const override { return false; }
 };
 
 }  // namespace quarnel

@@ -113,6 +113,7 @@ class RecordingView : public MonitorView {
     sent.push_back(report.sent);
     cycleDone_.notify_all();
   }
+  bool ShowsControls() const override { return controls; }
   bool WaitForCycles(std::size_t count) {
     std::unique_lock lock(mutex_);
     return cycleDone_.wait_for(lock, std::chrono::seconds(20),
@@ -121,6 +122,7 @@ class RecordingView : public MonitorView {
 
   std::mutex mutex_;
   std::condition_variable cycleDone_;
+  bool controls = true;
   std::map<int, std::int32_t> bars;
   std::map<int, std::string> labels;
   std::map<Gauge, std::pair<std::int32_t, TemperatureUnit>> gauges;
@@ -209,6 +211,38 @@ TEST(MonitorEngineTest, CycleShowsEveryValueAndStreamsTheRotation) {
   EXPECT_EQ(frames[3], BuildValueFrame(Turn{1}, MetricCode::kGpuPower, 250));
   EXPECT_EQ(rig.view.sent.back(), "");
   EXPECT_TRUE(rig.hidLog.calls.empty()) << "no HID traffic while a serial display answers";
+}
+
+// quarneld's views have no bars, labels or gauges: the cycle skips them, and reads, sends
+// and reports exactly what it does for the window.
+TEST(MonitorEngineTest, AViewWithoutControlsGetsTheSameCycle) {
+  struct Run {
+    std::vector<SensorClass> reads;
+    std::vector<DisplayFrame> frames;
+    std::vector<std::string> sent;
+  };
+  std::vector<Run> runs;
+  for (const bool controls : {true, false}) {
+    SCOPED_TRACE(controls ? "controls" : "no controls");
+    test::PtyDisplay display;
+    Rig rig({display.path()});
+    rig.view.controls = controls;
+    rig.engine->InitMonitor(&rig.sensors);
+    ASSERT_TRUE(rig.engine->LinkPresent());
+    rig.engine->ApplyDisplaySettings(Config(2, 1));
+    rig.engine->SetUnit(kFahrenheit);
+    for (int i = 0; i < 4; ++i) rig.engine->RunCycle();
+    ASSERT_TRUE(display.WaitForFrames(4));
+    runs.push_back({rig.sensors.reads(), display.Frames(), rig.view.sent});
+    EXPECT_EQ(rig.view.labels.empty(), !controls);
+    EXPECT_EQ(rig.view.bars.empty(), !controls);
+    EXPECT_EQ(rig.view.gauges.empty(), !controls);
+  }
+  ASSERT_EQ(runs.size(), 2u);
+  EXPECT_EQ(runs[1].reads, runs[0].reads);
+  EXPECT_EQ(runs[1].frames, runs[0].frames);
+  EXPECT_EQ(runs[1].sent, runs[0].sent);
+  EXPECT_EQ(runs[1].frames.size(), 4u);
 }
 
 TEST(MonitorEngineTest, WithoutSerialDisplayTheHidReportGoesOutFromTheSecondCycle) {
