@@ -246,7 +246,7 @@ TEST(ProviderRatesTest, GpuStateServesOneCycle) {
     std::optional<double> value;
   };
   const Step steps[] = {
-      {"the state read at start-up serves", "active\n", 1ms, 0ns, sdk::kSensorTemperature, 52.0},
+      {"the first cycle reads the state", "active\n", 1ms, 0ns, sdk::kSensorTemperature, 52.0},
       {"the same cycle goes on with it", "suspended\n", 1ms, 0ns, sdk::kSensorUtilisation, 17.0},
       {"a reading asked again begins a cycle", "suspended\n", 1ms, 0ns, sdk::kSensorTemperature,
        std::nullopt},

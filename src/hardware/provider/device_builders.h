@@ -11,8 +11,8 @@
 #include "hwmon.h"
 #include "nvml_library.h"
 #include "provider_settings.h"
-#include "runtime_power.h"
 #include "sensor.h"
+#include "sensor_reads.h"
 
 namespace quarnel::provider {
 
@@ -20,14 +20,13 @@ class BuildContext {
  public:
   BuildContext(std::filesystem::path root, std::vector<RefreshHook>& hooks,
                std::vector<RestartHook>& restarts, std::vector<Note>& notes,
-               const ProviderSettings& settings, RuntimePower::Clock clock)
+               const ProviderSettings& settings)
       : root_(std::move(root)),
         chips_(ListHwmonChips(root_)),
         hooks_(hooks),
         restarts_(restarts),
         notes_(notes),
-        settings_(settings),
-        clock_(std::move(clock)) {}
+        settings_(settings) {}
 
   const std::filesystem::path& Root() const { return root_; }
   const std::vector<HwmonChip>& Chips() const { return chips_; }
@@ -52,7 +51,6 @@ class BuildContext {
   std::vector<RestartHook>& restarts_;
   std::vector<Note>& notes_;
   const ProviderSettings& settings_;
-  RuntimePower::Clock clock_;
   bool nvmlTried_ = false;
   std::shared_ptr<NvmlLibrary> nvml_;
 };

@@ -38,7 +38,7 @@ Machine::Machine(const std::filesystem::path& root, Clock clock, const ProviderS
     };
   }
   sleptBefore_ = asleep_();
-  BuildContext context(root, hooks_, restarts_, notes_, settings, clock_);
+  BuildContext context(root, hooks_, restarts_, notes_, settings);
   std::vector<Device> found;
   found.push_back(BuildProcessor(context));
   found.push_back(BuildMainboard(context));

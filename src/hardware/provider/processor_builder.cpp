@@ -23,7 +23,10 @@ std::shared_ptr<NvmlLibrary> BuildContext::Nvml() {
 }
 
 std::shared_ptr<RuntimePower> BuildContext::RuntimePowerOf(const fs::path& statusFile) {
-  auto power = std::make_shared<RuntimePower>(statusFile, clock_);
+  auto power = std::make_shared<RuntimePower>(statusFile);
+  // Registered before any reading of the device, so every refresh tells the state its
+  // time before anyone asks.
+  AddRefreshHook([power](std::chrono::nanoseconds now) { power->Refreshed(now); });
   AddRestartHook([power] { power->Forget(); });
   return power;
 }

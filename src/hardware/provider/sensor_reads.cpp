@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "sensor_reads.h"
 
+#include <algorithm>
+
 #include "value_parser.h"
 
 namespace quarnel::provider {
@@ -43,6 +45,44 @@ std::optional<double> ReadScaledOnce(const std::filesystem::path& path, double d
   const auto value = text ? ParseInteger(*text) : std::nullopt;
   if (!value) return std::nullopt;
   return static_cast<double>(*value) / divisor;
+}
+
+int RuntimePower::AddAsker() {
+  served_.push_back(false);
+  return static_cast<int>(served_.size()) - 1;
+}
+
+bool RuntimePower::Suspended(int asker) {
+  if (!file_.IsOpen()) return false;
+  const auto index = static_cast<std::size_t>(asker);
+  if (!known_ || served_[index] || now_ - readAt_ >= kStateKept) {
+    Read();
+    known_ = true;
+    readAt_ = now_;
+    std::fill(served_.begin(), served_.end(), false);
+  }
+  served_[index] = true;
+  return suspended_;
+}
+
+bool RuntimePower::SuspendedNow() {
+  known_ = false;
+  return Read();
+}
+
+bool RuntimePower::Read() {
+  const auto text = file_.Read(64);
+  const std::string_view status = text ? Trim(*text) : std::string_view();
+  // "suspending" too: a read in the middle of suspending would resume the device.
+  suspended_ = status == "suspended" || status == "suspending";
+  return suspended_;
+}
+
+SensorRead UnlessSuspended(const std::shared_ptr<RuntimePower>& power, SensorRead inner) {
+  return [power, asker = power->AddAsker(), read = std::move(inner)]() -> std::optional<double> {
+    if (power->Suspended(asker)) return std::nullopt;
+    return read();
+  };
 }
 
 }  // namespace quarnel::provider
