@@ -103,6 +103,10 @@ for round in $(seq "$rounds"); do
   daemon=$!
   pids+=("$daemon")
   sleep 3  # start-up (settings, inventory, scan) is not the steady state
+  if ! kill -0 "$floor" 2>/dev/null || ! kill -0 "$daemon" 2>/dev/null; then
+    echo "cycle_vs_floor: the floor or quarneld ended early" >&2
+    exit 1
+  fi
   f0=$(cpu_ns $floor) d0=$(cpu_ns $daemon) fc0=$(frames floor) dc0=$(frames daemon)
   sleep "$seconds"
   f1=$(cpu_ns $floor) d1=$(cpu_ns $daemon) fc1=$(frames floor) dc1=$(frames daemon)
