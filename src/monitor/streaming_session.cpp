@@ -40,6 +40,8 @@ StreamingSession::StreamingSession(StreamingSessionOptions options, MonitorView&
   engine_ = std::make_unique<MonitorEngine>(std::make_unique<CSerialLink>(linkOptions),
                                             std::make_unique<HidSender>(std::move(hid), deviceLog),
                                             view, MonitorOptions{options_.interval});
+  engine_->SetHangUpTask(
+      LinkChange("line hung up", false, [this] { engine_->link().DropHungUpPorts(); }));
   if (options_.watchLogind) WatchLogind();
 }
 

@@ -80,8 +80,8 @@ struct StreamingSessionOptions {
   std::function<void(LogCategory, const std::string&)> log = LogLine;
   // Told after a rescan (always) and after a notice, a retry or a resume that took the last
   // serial display away or brought one, with what caused it ("rescan", "device change",
-  // "port came back", "resume") and whether a serial display is held now. Called on the
-  // worker's thread while it runs, else on the owner's.
+  // "port came back", "line hung up", "resume") and whether a serial display is held now. Called on
+  // the worker's thread while it runs, else on the owner's.
   std::function<void(const std::string& why, bool serialDisplay)> onLinkChange;
 };
 

@@ -20,6 +20,7 @@
 #include <atomic>
 #include <deque>
 #include <mutex>
+#include <thread>
 
 #include "hid_recording_device.h"
 #include "pty_display.h"
@@ -433,9 +434,17 @@ TEST(StreamingSession, AStuckDisplaysFailedWritesAreToldOnce) {
   display.StopReading();
   const std::string failed =
       "device: writing to the serial display failed: " + display.path() + "; trying on";
-  // Two cycles, each waiting out its write.
-  session.engine().RunCycle();
-  session.engine().RunCycle();
+  // The write waits out its bound on the port's own thread; the cycles after it tell the
+  // failure, and the writes failing after it are not told again.
+  for (int i = 0; i < 400 && rig.LogCount(failed) == 0; ++i) {
+    session.engine().RunCycle();
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  EXPECT_EQ(rig.LogCount(failed), 1u);
+  for (int i = 0; i < 60; ++i) {
+    session.engine().RunCycle();
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
   EXPECT_EQ(rig.LogCount(failed), 1u);
   EXPECT_TRUE(session.LinkPresent()) << "a stuck display is not a gone one";
 }
