@@ -207,6 +207,8 @@ class StreamingSession {
   std::unique_ptr<UsbNoticeMonitor> notices_;
   std::unique_ptr<SensorDeviceMonitor> sensorDevices_;
   std::unique_ptr<SettingsWatch> settingsWatch_;
+  // The last read of Setting.ini was refused and told.
+  bool settingsRefused_ = false;
   // The named-port retry's pace: when the display was last lost (or the session made), and
   // when the last probe ran.
   bool hadLink_ = false;
