@@ -333,6 +333,31 @@ def logind_restart(kind, paths, folder):
         logind.stop()
 
 
+def reloads(kind, paths, folder):
+    """SIGHUP (a reload sent to the user's programs) reads the settings and rescans in both
+    programs: neither ends, the display streams on, and the end still leaves it dark."""
+    write_settings(folder)
+    display = Display(paths["sim"], folder)
+    env = base_env(folder)
+    env["DBUS_SYSTEM_BUS_ADDRESS"] = "unix:path=" + os.path.join(folder, "no-bus")
+    program = start_program(kind, paths, folder, display, env)
+    try:
+        display.wait_for_value_frames(0)
+        for _ in range(3):
+            program.process.send_signal(signal.SIGHUP)
+            time.sleep(0.3)
+        if program.process.poll() is not None:
+            raise Failure(f"{kind} ended on SIGHUP with {program.process.returncode}")
+        display.wait_for_value_frames(display.count())
+        status = program.end()
+        if status != 0:
+            raise Failure(f"ended with {status}: {program.errors()}")
+        last_is_dark(display, "the end after reloads")
+    finally:
+        program.kill()
+        display.stop()
+
+
 def main():
     quarneld, quarnel, simulator, scenario = sys.argv[1:5]
     if shutil.which("dbus-daemon") is None:
@@ -352,6 +377,8 @@ def main():
                 locked_session(kind, paths, folder, blank=True)
             elif what == "locked_option_off":
                 locked_session(kind, paths, folder, blank=False)
+            elif what == "sighup":
+                reloads(kind, paths, folder)
             elif what == "silent_logind":
                 silent_logind(kind, paths, folder)
             elif what == "logind_restart":

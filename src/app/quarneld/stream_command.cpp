@@ -214,8 +214,9 @@ int Stream(const Args& args) {
         session.RediscoverSensors();
       }
     }
+    // An edit storm changes the file thousands of times: a debug line each, not a log line.
     if ((fds[3].revents & POLLIN) && session.ReloadSettings()) {
-      LogLine(LogCategory::kSettings, "settings changed in " + session.settingsPath().string());
+      DebugLine(LogCategory::kSettings, "settings changed in " + session.settingsPath().string());
     }
     if (fds[4].revents & POLLIN) session.ReadSensorDeviceEvents();
     if (fds[1].revents & POLLIN) {
