@@ -102,7 +102,7 @@ void CSerialLink::NoteNotReading(std::size_t slot, bool notReading) {
   if (notReading) {
     notReading_.push_back(path);
     options_.log("serial port " + PortText(path, entries_[slot].usbDevpath) +
-                 " does not read; left until it takes a probe");
+                 " does not read: it takes no probe");
   } else {
     notReading_.erase(known);
   }
@@ -229,7 +229,6 @@ std::size_t CSerialLink::ProbeSlots(const std::vector<std::size_t>& slots) {
       NoteNotReading(slot, written == WriteOutcome::kFailed);
       continue;
     }
-    NoteNotReading(slot, false);
     lastProbe = std::chrono::steady_clock::now();
     probed.emplace_back(slot, std::move(opened.port));
   }
@@ -244,6 +243,7 @@ std::size_t CSerialLink::ProbeSlots(const std::vector<std::size_t>& slots) {
     PortScanResult& result = lastScan_[slot];
     if (read.count > 0 && answer[0] == kProbeAnswerLead) {
       result.status = PortScanStatus::kAnswered;
+      NoteNotReading(slot, false);
       PortEntry& entry = entries_[slot];
       // A display that answers now is a new start, whatever the slot's last one did.
       entry.writeFailing = false;

@@ -172,7 +172,7 @@ class CSerialLink {
   // Tells once when a port of the display turns out held by another program, and once when
   // it is free again.
   void NoteBusy(const std::string& path, PortScanStatus status);
-  // Tells once when a port's far side stops taking the probe, until it takes one again.
+  // Tells once when a port's far side stops taking the probe, until a display answers on it.
   void NoteNotReading(std::size_t slot, bool notReading);
 
   mutable std::mutex mutex_;

@@ -62,7 +62,9 @@ class LinuxSerialPort final : public SerialPort {
     // thrown away. Output is never flushed when none is queued, since on a pseudo-terminal
     // that discards what the far side has not read yet. Only on a port that is ours: the
     // queues of a tty someone else also holds are theirs too.
-    if (exclusive_) ::tcflush(fd_, WaitForOutput() ? TCIFLUSH : TCIOFLUSH);
+    // A port whose last write ran out of time does not read: waiting for it would only
+    // hold up whoever closes it (a scan on the owner's thread at start).
+    if (exclusive_) ::tcflush(fd_, !stalled_ && WaitForOutput() ? TCIFLUSH : TCIOFLUSH);
     if (saved_) ::tcsetattr(fd_, TCSANOW, &*saved_);
     // The exclusive flag outlives our descriptor while anyone else keeps the tty open.
     if (exclusive_) ::ioctl(fd_, TIOCNXCL);
@@ -101,14 +103,21 @@ class LinuxSerialPort final : public SerialPort {
       }
       const auto left =
           std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now()).count();
-      if (left <= 0 || cancelled_.load()) return WriteOutcome::kFailed;
+      if (left <= 0 || cancelled_.load()) return Stalled();
       pollfd entries[] = {{fd_, POLLOUT, 0}, {cancel_.get(), POLLIN, 0}};
       const int ready = ::poll(entries, 2, static_cast<int>(left));
       if (ready < 0 && errno == EINTR) continue;
-      if (ready <= 0 || entries[1].revents != 0) return WriteOutcome::kFailed;
+      if (ready == 0 || entries[1].revents != 0) return Stalled();
+      if (ready < 0) return WriteOutcome::kFailed;
       if ((entries[0].revents & kLineDown) != 0) return WriteOutcome::kGone;
     }
+    stalled_ = false;
     return WriteOutcome::kWritten;
+  }
+
+  WriteOutcome Stalled() {
+    stalled_ = true;
+    return WriteOutcome::kFailed;
   }
 
   bool HungUp() override {
@@ -152,6 +161,8 @@ class LinuxSerialPort final : public SerialPort {
   text::UniqueFd wake_{::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)};
   text::UniqueFd cancel_{::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)};
   std::atomic<bool> cancelled_{false};
+  // Only the thread that writes touches it (and the destructor, after that thread).
+  bool stalled_ = false;
 };
 
 OpenedPort Fault(OpenFault fault, int error) {

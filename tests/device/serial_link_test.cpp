@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <condition_variable>
 #include <cstring>
@@ -305,14 +306,18 @@ TEST_F(SerialLinkTest, AProbeNobodyReadsEndsWithinTheWait) {
   PtyDisplay working;
   stuck.StopReading();
   auto link = MakeLink({stuck.path(), working.path()});
+  EXPECT_EQ(link->Scan(), 1);
+  EXPECT_EQ(Statuses(*link),
+            (std::vector<PortScanStatus>{PortScanStatus::kNotReading, PortScanStatus::kAnswered}));
+  EXPECT_EQ(DescribeScanResult(link->LastScanResults()[0]), "not reading");
+  // Closing it throws away what it did not take, so a later probe may go out, unanswered.
   for (int scan = 0; scan < 3; ++scan) {
     EXPECT_EQ(link->Scan(), 1);
-    EXPECT_EQ(Statuses(*link), (std::vector<PortScanStatus>{PortScanStatus::kNotReading,
-                                                            PortScanStatus::kAnswered}));
+    const PortScanStatus status = Statuses(*link)[0];
+    EXPECT_TRUE(status == PortScanStatus::kNotReading || status == PortScanStatus::kSilent);
   }
-  EXPECT_EQ(DescribeScanResult(link->LastScanResults()[0]), "not reading");
   EXPECT_EQ(log_, (std::vector<std::string>{"serial port " + stuck.path() +
-                                            " does not read; left until it takes a probe"}));
+                                            " does not read: it takes no probe"}));
 }
 
 // A display that answers a probe is new until it has had a frame: the worker gives it one
@@ -335,6 +340,41 @@ TEST_F(SerialLinkTest, ANewDisplayIsKnownUntilItHasAFrame) {
   EXPECT_EQ(second.Frames(), (std::vector<DisplayFrame>{kProbeFrame, kProbeFrame, kAllOffFrame}));
   ASSERT_TRUE(first.WaitForFrames(2));
   EXPECT_EQ(first.Frames(), (std::vector<DisplayFrame>{kProbeFrame, kAnimationFrame}));
+}
+
+// A display that stopped reading is told once; one that takes its name and slot afterwards is
+// a new display, not the old one working again.
+TEST_F(SerialLinkTest, ANewDisplayInAFailedOnesSlotIsNotToldAsWorkingAgain) {
+  const auto named =
+      std::filesystem::temp_directory_path() / ("quarnel-port-again-" + std::to_string(::getpid()));
+  auto stuck = std::make_unique<PtyDisplay>();
+  std::filesystem::remove(named);
+  std::filesystem::create_symlink(stuck->path(), named);
+  auto link = MakeLink({named.string()});
+  ASSERT_EQ(link->Scan(), 1);
+  stuck->StopReading();
+  const std::string failed =
+      "writing to the serial display failed: " + named.string() + "; trying on";
+  for (int i = 0; i < 100 && std::find(log_.begin(), log_.end(), failed) == log_.end(); ++i) {
+    link->Broadcast(kAnimationFrame);
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  ASSERT_NE(std::find(log_.begin(), log_.end(), failed), log_.end());
+  stuck->Vanish();
+  for (int i = 0; i < 200 && link->DropHungUpPorts() > 0; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  ASSERT_EQ(link->HeldPortCount(), 0u);
+
+  PtyDisplay fresh;
+  std::filesystem::remove(named);
+  std::filesystem::create_symlink(fresh.path(), named);
+  ASSERT_EQ(link->ProbeExtraPorts(), 1u);
+  EXPECT_EQ(link->Broadcast(kAnimationFrame).written, 1u);
+  for (const std::string& line : log_) {
+    EXPECT_EQ(line.find("works again"), std::string::npos) << line;
+  }
+  std::filesystem::remove(named);
 }
 
 TEST(SerialPort, WritesToAVanishedDeviceReportItGone) {
