@@ -29,7 +29,7 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_RELEASE 1)
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
-# Linked libraries (Qt, hidapi, libudev, libsystemd, libstdc++) come from dpkg-shlibdeps;
+# Linked libraries (Qt, hidapi, libudev, libstdc++) come from dpkg-shlibdeps;
 # what is only loaded at run time is named by hand: Qt's platform plugins, the SVG icon
 # engine that draws the tray icon, and the CJK font the window's text is drawn in.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
@@ -37,7 +37,8 @@ if(QUARNEL_WITH_UI)
   set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins, libqt6svg6, fonts-noto-cjk, hicolor-icon-theme")
 endif()
 # udev's records name the hardware; the PCI id list names it where udev keeps none.
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "udev, pci.ids")
+# libsystemd is loaded when logind is first looked for (dark through sleep and lock).
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "udev, pci.ids, libsystemd0")
 set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA
   ${PROJECT_SOURCE_DIR}/packaging/deb/postinst
   ${PROJECT_SOURCE_DIR}/packaging/deb/postrm)

@@ -8,7 +8,6 @@
 #pragma once
 
 #include <memory>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -16,8 +15,19 @@
 
 namespace quarnel {
 
-enum class LogindEvent { kGoingToSleep, kWoke, kLocked, kUnlocked };
+enum class LogindEvent {
+  kGoingToSleep,
+  kWoke,
+  kLocked,
+  kUnlocked,
+  // logind answered AskSleepDelay (or did not in time): TakeSleepDelay hands the lock over.
+  kSleepDelayAnswered,
+  // logind came (back) onto the bus: locks taken before are void.
+  kLogindStarted,
+};
 
+// Nothing here waits for logind: a logind that hangs or restarts holds no caller back. Every
+// question is asked without waiting and answered as an event.
 class LogindMonitor {
  public:
   virtual ~LogindMonitor() = default;
@@ -27,21 +37,25 @@ class LogindMonitor {
 
   // Every event that has arrived, oldest first; never blocks, empty when none wait. Events
   // that arrived during a call below are handed out here too, even though the descriptor
-  // may not be readable for them.
+  // may not be readable for them. The session's lock state, once known, comes as kLocked or
+  // kUnlocked.
   virtual std::vector<LogindEvent> ReadPending() = 0;
 
-  // A delay lock on sleep: logind holds the sleep back (for at most its InhibitDelayMaxSec)
-  // until the descriptor is closed. An invalid descriptor and `problem` when refused.
+  // Asks for a delay lock on sleep: logind holds a sleep back (for at most its
+  // InhibitDelayMaxSec) until the lock's descriptor is closed. kSleepDelayAnswered follows.
+  virtual void AskSleepDelay() = 0;
+  // The lock the last answer granted; an invalid descriptor and `problem` when it was refused
+  // or not answered in time.
   virtual text::UniqueFd TakeSleepDelay(std::string& problem) = 0;
 
-  // Whether the user's session is locked now; nothing when no session is known.
-  virtual std::optional<bool> SessionLocked() = 0;
+  // What went wrong since the last call that is worth a debug line ("" when nothing): the
+  // session cannot be followed, for one.
+  virtual std::string TakeProblem() { return {}; }
 };
 
 // logind on the system bus (DBUS_SYSTEM_BUS_ADDRESS when set), and the user's session on it.
-// Nothing, with `problem`, without a system bus or without logind on it
-// (containers, other init systems): the program then streams on as without one. A monitor
-// that cannot follow the session comes with `problem` set too.
+// Nothing, with `problem`, without libsystemd, a system bus or logind on it (containers,
+// other init systems): the program then streams on as without one.
 std::unique_ptr<LogindMonitor> MakeLogindMonitor(std::string& problem);
 
 }  // namespace quarnel

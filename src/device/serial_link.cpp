@@ -50,6 +50,7 @@ std::string DescribeScanResult(const PortScanResult& result) {
       return text;
     }
     case PortScanStatus::kBusy: return "busy";
+    case PortScanStatus::kNotReading: return "not reading";
     case PortScanStatus::kCannotOpen: return "cannot open: " + result.reason;
     case PortScanStatus::kNotProbed: return "not probed: " + result.reason;
   }
@@ -92,6 +93,19 @@ void CSerialLink::NoteBusy(const std::string& path, PortScanStatus status) {
   busy_.erase(known);
   // A port that vanished meanwhile is simply forgotten.
   if (status != PortScanStatus::kCannotOpen) options_.log("port " + path + " is no longer in use");
+}
+
+void CSerialLink::NoteNotReading(std::size_t slot, bool notReading) {
+  const std::string& path = entries_[slot].path;
+  const auto known = std::find(notReading_.begin(), notReading_.end(), path);
+  if (notReading == (known != notReading_.end())) return;
+  if (notReading) {
+    notReading_.push_back(path);
+    options_.log("serial port " + PortText(path, entries_[slot].usbDevpath) +
+                 " does not read: it takes no probe");
+  } else {
+    notReading_.erase(known);
+  }
 }
 
 void CSerialLink::CloseAll() {
@@ -187,7 +201,12 @@ std::size_t CSerialLink::ProbeExtraPorts() {
 }
 
 std::size_t CSerialLink::ProbeSlots(const std::vector<std::size_t>& slots) {
-  std::vector<std::size_t> probed;
+  // Every probe goes out within one wait: a port whose far side never reads takes no more
+  // than what is left of it, and holds back neither the others nor the cycle.
+  const auto probeStart = std::chrono::steady_clock::now();
+  const auto writeDeadline = probeStart + options_.probeWait;
+  auto lastProbe = probeStart;
+  std::vector<std::pair<std::size_t, std::unique_ptr<SerialPort>>> probed;
   for (const std::size_t slot : slots) {
     PortScanResult& result = lastScan_[slot];
     OpenedPort opened = options_.open(entries_[slot].path);
@@ -199,40 +218,50 @@ std::size_t CSerialLink::ProbeSlots(const std::vector<std::size_t>& slots) {
       continue;
     }
     NoteBusy(entries_[slot].path, PortScanStatus::kAnswered);
-    if (opened.port->Write(kProbeFrame) != WriteOutcome::kWritten) {
-      result.status = PortScanStatus::kCannotOpen;
+    const auto left = std::max(std::chrono::milliseconds(0),
+                               std::chrono::ceil<std::chrono::milliseconds>(
+                                   writeDeadline - std::chrono::steady_clock::now()));
+    const WriteOutcome written = opened.port->WriteWithin(kProbeFrame, left);
+    if (written != WriteOutcome::kWritten) {
+      result.status = written == WriteOutcome::kFailed ? PortScanStatus::kNotReading
+                                                       : PortScanStatus::kCannotOpen;
       result.reason = "the probe could not be written";
+      NoteNotReading(slot, written == WriteOutcome::kFailed);
       continue;
     }
-    ports_[slot] = std::move(opened.port);
-    probed.push_back(slot);
+    lastProbe = std::chrono::steady_clock::now();
+    probed.emplace_back(slot, std::move(opened.port));
   }
 
-  // Every probe is on its way: one wait serves all ports, and each port still gets at
-  // least the full wait after its own probe.
-  if (!probed.empty()) std::this_thread::sleep_for(options_.probeWait);
+  // Each port gets at least the full wait after its own probe.
+  if (!probed.empty()) std::this_thread::sleep_until(lastProbe + options_.probeWait);
 
   std::size_t answered = 0;
-  for (const std::size_t slot : probed) {
+  for (auto& [slot, port] : probed) {
     std::array<std::uint8_t, 9> answer{};
-    const ReadOutcome read = ports_[slot]->ReadAvailable(answer);
+    const ReadOutcome read = port->ReadAvailable(answer);
     PortScanResult& result = lastScan_[slot];
     if (read.count > 0 && answer[0] == kProbeAnswerLead) {
       result.status = PortScanStatus::kAnswered;
+      NoteNotReading(slot, false);
+      PortEntry& entry = entries_[slot];
+      // A display that answers now is a new start, whatever the slot's last one did.
+      entry.writeFailing = false;
+      entry.fresh = true;
+      ports_[slot] = std::make_unique<PortWriter>(std::move(port), [this] {
+        if (options_.onHangUp) options_.onHangUp();
+      });
       ++answered;
       continue;
     }
     result.status = read.count > 0 ? PortScanStatus::kWrongAnswer : PortScanStatus::kSilent;
     result.firstByte = answer[0];
-    ports_[slot].reset();
   }
   UpdateHeldCount();
   return answered;
 }
 
-bool CSerialLink::WriteSlot(std::size_t slot, const DisplayFrame& frame) {
-  if (slot >= kSlotCount || !ports_[slot]) return false;
-  const WriteOutcome outcome = ports_[slot]->Write(frame);
+void CSerialLink::Absorb(std::size_t slot, WriteOutcome outcome) {
   PortEntry& entry = entries_[slot];
   switch (outcome) {
     case WriteOutcome::kGone: ClosePort(slot, "gone (write failed)"); break;
@@ -252,21 +281,58 @@ bool CSerialLink::WriteSlot(std::size_t slot, const DisplayFrame& frame) {
       entry.writeFailing = false;
       break;
   }
-  return outcome == WriteOutcome::kWritten;
+}
+
+void CSerialLink::AbsorbFinished() {
+  const std::size_t end = std::min(entries_.size(), kSlotCount);
+  for (std::size_t slot = 0; slot < end; ++slot) {
+    if (!ports_[slot]) continue;
+    if (const auto outcome = ports_[slot]->TakeOutcome()) Absorb(slot, *outcome);
+    if (ports_[slot] && ports_[slot]->Gone()) ClosePort(slot, "gone (hung up)");
+  }
 }
 
 bool CSerialLink::WriteFrame(std::size_t slot, const DisplayFrame& frame) {
   std::lock_guard lock(mutex_);
-  return WriteSlot(slot, frame);
+  if (slot >= kSlotCount || !ports_[slot]) return false;
+  PortWriter& writer = *ports_[slot];
+  const std::uint64_t number = writer.Post(frame);
+  // Longer than any write's own bound: the outcome is always known here.
+  const auto outcome =
+      writer.WaitFor(number, std::chrono::steady_clock::now() + std::chrono::seconds(10));
+  const WriteOutcome result = outcome.value_or(WriteOutcome::kFailed);
+  Absorb(slot, result);
+  return result == WriteOutcome::kWritten;
 }
 
-BroadcastResult CSerialLink::Broadcast(const DisplayFrame& frame) {
-  std::lock_guard lock(mutex_);
+BroadcastResult CSerialLink::SendTo(const DisplayFrame& frame,
+                                    const std::function<bool(std::size_t)>& chosen) {
+  AbsorbFinished();
   BroadcastResult result;
   const std::size_t end = std::min(entries_.size(), kSlotCount);
+  std::vector<std::pair<std::size_t, std::uint64_t>> posted;
   for (std::size_t slot = 0; slot < end; ++slot) {
-    if (!ports_[slot]) continue;
-    if (WriteSlot(slot, frame)) {
+    if (!ports_[slot] || !chosen(slot)) continue;
+    entries_[slot].fresh = false;
+    // Still writing an earlier frame: this one waits on the port's own thread, and the
+    // broadcast does not wait for either.
+    const bool behind = ports_[slot]->Writing();
+    const std::uint64_t number = ports_[slot]->Post(frame);
+    if (behind) {
+      ++result.pending;
+    } else {
+      posted.emplace_back(slot, number);
+    }
+  }
+  const auto deadline = std::chrono::steady_clock::now() + options_.broadcastWait;
+  for (const auto& [slot, number] : posted) {
+    const auto outcome = ports_[slot]->WaitFor(number, deadline);
+    if (!outcome) {
+      ++result.pending;
+      continue;
+    }
+    Absorb(slot, *outcome);
+    if (*outcome == WriteOutcome::kWritten) {
       ++result.written;
     } else {
       ++result.failed;
@@ -274,6 +340,25 @@ BroadcastResult CSerialLink::Broadcast(const DisplayFrame& frame) {
   }
   result.held = held_.load();
   return result;
+}
+
+BroadcastResult CSerialLink::Broadcast(const DisplayFrame& frame) {
+  std::lock_guard lock(mutex_);
+  return SendTo(frame, [](std::size_t) { return true; });
+}
+
+std::size_t CSerialLink::NewPortCount() const {
+  std::lock_guard lock(mutex_);
+  std::size_t count = 0;
+  for (std::size_t slot = 0; slot < std::min(entries_.size(), kSlotCount); ++slot) {
+    if (ports_[slot] && entries_[slot].fresh) ++count;
+  }
+  return count;
+}
+
+BroadcastResult CSerialLink::SendToNewPorts(const DisplayFrame& frame) {
+  std::lock_guard lock(mutex_);
+  return SendTo(frame, [this](std::size_t slot) { return entries_[slot].fresh; });
 }
 
 std::size_t CSerialLink::ClosePortsOfDevice(std::string_view usbDevpath) {
@@ -289,10 +374,7 @@ std::size_t CSerialLink::ClosePortsOfDevice(std::string_view usbDevpath) {
 
 std::size_t CSerialLink::DropHungUpPorts() {
   std::lock_guard lock(mutex_);
-  const std::size_t end = std::min(entries_.size(), kSlotCount);
-  for (std::size_t slot = 0; slot < end; ++slot) {
-    if (ports_[slot] && ports_[slot]->HungUp()) ClosePort(slot, "gone (hung up)");
-  }
+  AbsorbFinished();
   return held_.load();
 }
 

@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -17,6 +18,7 @@
 
 #include "device/device_log.h"
 #include "device/display_frame.h"
+#include "device/port_writer.h"
 #include "device/serial_port.h"
 
 namespace quarnel {
@@ -32,7 +34,14 @@ struct SerialLinkOptions {
   SerialPortOpener open = OpenSerialPort;
   // How long a display has to answer the probe. Tests on a loaded machine may allow more.
   std::chrono::milliseconds probeWait{100};
+  // How long a broadcast waits for the ports' writes to end. A display that reads takes a
+  // frame at once; one that does not is left writing on its own thread, and its outcome is
+  // taken up by a later call.
+  std::chrono::milliseconds broadcastWait{50};
   DeviceLog log = LogToStandardError;
+  // Called on a port's own thread when a held port's line went down between frames; it
+  // must not call the link (DropHungUpPorts lets the port go).
+  std::function<void()> onHangUp;
 };
 
 enum class PortScanStatus {
@@ -40,6 +49,7 @@ enum class PortScanStatus {
   kSilent,       // nothing within the wait
   kWrongAnswer,  // an answer that does not begin with 0x5C
   kBusy,
+  kNotReading,  // the probe could not be written within the wait: nothing reads the port
   kCannotOpen,
   kNotProbed,  // not the display's port: never opened
 };
@@ -51,7 +61,7 @@ struct PortScanResult {
   std::uint8_t firstByte = 0;  // kWrongAnswer
 };
 
-// "answered", "silent", "silent (answered 0x41)", "busy", "cannot open: reason",
+// "answered", "silent", "silent (answered 0x41)", "busy", "not reading", "cannot open: reason",
 // "not probed: not the display: 0403:6001".
 std::string DescribeScanResult(const PortScanResult& result);
 
@@ -64,6 +74,7 @@ struct HeldPort {
 struct BroadcastResult {
   std::size_t written = 0;  // ports the frame reached
   std::size_t failed = 0;   // ports whose write failed (closed when their device has gone)
+  std::size_t pending = 0;  // ports still writing an earlier or this frame (not reading)
   std::size_t held = 0;     // ports still held afterwards
 };
 
@@ -90,9 +101,15 @@ class CSerialLink {
   // Other serial devices are never probed again this way.
   std::size_t ProbeExtraPorts();
 
-  // Writes the frame to every held port in slot order. A port whose device has gone is
-  // closed and forgotten; no held port left afterwards means the last display has gone.
+  // Hands the frame to every held port, in slot order, and waits at most broadcastWait for
+  // the writes. A port whose device has gone is closed and forgotten; no held port left
+  // afterwards means the last display has gone.
   BroadcastResult Broadcast(const DisplayFrame& frame);
+
+  // Ports that answered a probe and have had no frame since: a display just (re)connected.
+  std::size_t NewPortCount() const;
+  // The frame to the new ports only, as Broadcast does; afterwards none is new.
+  BroadcastResult SendToNewPorts(const DisplayFrame& frame);
 
   // Closes the held ports that belong to the USB device `usbDevpath` (udev's devpath,
   // /devices/...; a port of a device below it counts too) and returns how many ports are
@@ -101,7 +118,8 @@ class CSerialLink {
   std::size_t ClosePortsOfDevice(std::string_view usbDevpath);
 
   // Closes the held ports whose device has hung up (a named port's display that went away
-  // sends no udev notice) and returns how many ports are still held.
+  // sends no udev notice; onHangUp says when) and returns how many ports are still held.
+  // The outcome of a write that ended after its broadcast returned is told here too.
   std::size_t DropHungUpPorts();
 
   std::size_t HeldPortCount() const { return held_.load(); }
@@ -113,6 +131,8 @@ class CSerialLink {
   std::vector<PortScanResult> LastScanResults() const;
   // Takes effect at the next scan.
   void SetProbeAllPorts(bool probeAll);
+  // Replaces SerialLinkOptions::onHangUp; only before the first scan.
+  void SetOnHangUp(std::function<void()> onHangUp) { options_.onHangUp = std::move(onHangUp); }
 
  private:
   friend class SerialLinkTestAccess;
@@ -122,6 +142,8 @@ class CSerialLink {
     std::string usbDevpath;
     // A write failed without the device going away: told once, until a write works again.
     bool writeFailing = false;
+    // Answered a probe and has had no frame since.
+    bool fresh = false;
   };
 
   // What the readers see, copied whenever the port table or a probe changes it.
@@ -131,27 +153,36 @@ class CSerialLink {
     std::vector<PortScanResult> scan;
   };
 
-  // Writes one frame to the port in `slot`; false for an empty slot and any failed write.
+  // Writes one frame to the port in `slot` and waits for the outcome; false for an empty
+  // slot and any failed write.
   bool WriteFrame(std::size_t slot, const DisplayFrame& frame);
+  // The frame to every held port `chosen` picks, as Broadcast describes.
+  BroadcastResult SendTo(const DisplayFrame& frame, const std::function<bool(std::size_t)>& chosen);
+  // Acts on a write's outcome: a gone device's port closes, a failing one is told once.
+  void Absorb(std::size_t slot, WriteOutcome outcome);
+  // Takes up the outcomes of writes that ended since the last look; closes gone ports.
+  void AbsorbFinished();
   bool EnumeratePorts();
   // Opens, probes and reads the answers of the given slots' ports; keeps those that answer.
   std::size_t ProbeSlots(const std::vector<std::size_t>& slots);
   void CloseAll();
   void ClosePort(std::size_t slot, const char* why);
-  bool WriteSlot(std::size_t slot, const DisplayFrame& frame);
   // Keeps the count and the readers' copy in step with the port table; under mutex_.
   void UpdateHeldCount();
   // Tells once when a port of the display turns out held by another program, and once when
   // it is free again.
   void NoteBusy(const std::string& path, PortScanStatus status);
+  // Tells once when a port's far side stops taking the probe, until a display answers on it.
+  void NoteNotReading(std::size_t slot, bool notReading);
 
   mutable std::mutex mutex_;
   SerialLinkOptions options_;
   std::vector<PortEntry> entries_;  // slot i belongs to entries_[i]
-  std::array<std::unique_ptr<SerialPort>, kSlotCount> ports_;
+  std::array<std::unique_ptr<PortWriter>, kSlotCount> ports_;
   std::vector<PortScanResult> lastScan_;
   std::vector<PortScanResult> notProbed_;
   std::vector<std::string> busy_;
+  std::vector<std::string> notReading_;
   std::atomic<std::size_t> held_{0};
 
   mutable std::mutex publishedMutex_;

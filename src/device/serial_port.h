@@ -4,6 +4,7 @@
 // pseudo-terminals through it.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -30,11 +31,23 @@ class SerialPort {
   // full input queue must not stall the line); then writes every byte within 100 ms per
   // byte + 500 ms.
   virtual WriteOutcome Write(std::span<const std::uint8_t> bytes) = 0;
+  // As Write, but gives up (kFailed) once `bound` has passed: a probe must not wait on a
+  // port whose far side never reads.
+  virtual WriteOutcome WriteWithin(std::span<const std::uint8_t> bytes,
+                                   std::chrono::milliseconds bound) = 0;
   // Reads what has arrived so far without waiting.
   virtual ReadOutcome ReadAvailable(std::span<std::uint8_t> buffer) = 0;
   // Whether the device behind the port has gone (the line hung up), asked without waiting
   // and without writing: a display that went away is noticed before the next frame is due.
   virtual bool HungUp() { return false; }
+  // Waits until the line hangs up (true), Wake() is called or `timeout` has passed (false).
+  // A display that goes away between two frames is noticed at once, not at the next write.
+  virtual bool WaitForHangUp(std::chrono::milliseconds timeout) = 0;
+  // Ends the WaitForHangUp in progress, or the next one, at once. Any thread.
+  virtual void Wake() = 0;
+  // The port is about to close: the Write and WaitForHangUp in progress end at once, and
+  // every later one ends without waiting. Any thread.
+  virtual void Cancel() = 0;
 };
 
 enum class OpenFault {

@@ -1,17 +1,22 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/eventfd.h>
 #include <sys/file.h>
 #include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <cstdint>
 #include <cstring>
 #include <optional>
 
 #include "device/serial_port.h"
+#include "text/unique_fd.h"
 
 namespace quarnel {
 namespace {
@@ -25,6 +30,22 @@ constexpr auto kCloseDrain = std::chrono::milliseconds(250);
 
 bool MeansGone(int error) {
   return error == EIO || error == ENXIO || error == ENODEV || error == EPIPE;
+}
+
+constexpr short kLineDown = POLLHUP | POLLERR | POLLNVAL;
+
+void Signal(int eventFd) {
+  const std::uint64_t one = 1;
+  [[maybe_unused]] const ssize_t ignored = ::write(eventFd, &one, sizeof one);
+}
+
+void Drain(int eventFd) {
+  std::uint64_t count = 0;
+  [[maybe_unused]] const ssize_t ignored = ::read(eventFd, &count, sizeof count);
+}
+
+int PollTimeout(std::chrono::milliseconds timeout) {
+  return static_cast<int>(std::min<std::chrono::milliseconds::rep>(timeout.count(), INT32_MAX));
 }
 
 class LinuxSerialPort final : public SerialPort {
@@ -41,7 +62,9 @@ class LinuxSerialPort final : public SerialPort {
     // thrown away. Output is never flushed when none is queued, since on a pseudo-terminal
     // that discards what the far side has not read yet. Only on a port that is ours: the
     // queues of a tty someone else also holds are theirs too.
-    if (exclusive_) ::tcflush(fd_, WaitForOutput() ? TCIFLUSH : TCIOFLUSH);
+    // A port whose last write ran out of time does not read: waiting for it would only
+    // hold up whoever closes it (a scan on the owner's thread at start).
+    if (exclusive_) ::tcflush(fd_, !stalled_ && WaitForOutput() ? TCIFLUSH : TCIOFLUSH);
     if (saved_) ::tcsetattr(fd_, TCSANOW, &*saved_);
     // The exclusive flag outlives our descriptor while anyone else keeps the tty open.
     if (exclusive_) ::ioctl(fd_, TIOCNXCL);
@@ -60,9 +83,13 @@ class LinuxSerialPort final : public SerialPort {
   }
 
   WriteOutcome Write(std::span<const std::uint8_t> bytes) override {
+    return WriteWithin(bytes, kWritePerByte * static_cast<long>(bytes.size()) + kWriteConstant);
+  }
+
+  WriteOutcome WriteWithin(std::span<const std::uint8_t> bytes,
+                           std::chrono::milliseconds bound) override {
     if (exclusive_) ::tcflush(fd_, TCIFLUSH);
-    const auto deadline =
-        Clock::now() + kWritePerByte * static_cast<long>(bytes.size()) + kWriteConstant;
+    const auto deadline = Clock::now() + bound;
     std::size_t done = 0;
     while (done < bytes.size()) {
       const ssize_t written = ::write(fd_, bytes.data() + done, bytes.size() - done);
@@ -76,20 +103,45 @@ class LinuxSerialPort final : public SerialPort {
       }
       const auto left =
           std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now()).count();
-      if (left <= 0) return WriteOutcome::kFailed;
-      pollfd entry{fd_, POLLOUT, 0};
-      const int ready = ::poll(&entry, 1, static_cast<int>(left));
+      if (left <= 0 || cancelled_.load()) return Stalled();
+      pollfd entries[] = {{fd_, POLLOUT, 0}, {cancel_.get(), POLLIN, 0}};
+      const int ready = ::poll(entries, 2, static_cast<int>(left));
       if (ready < 0 && errno == EINTR) continue;
+      if (ready == 0 || entries[1].revents != 0) return Stalled();
       if (ready < 0) return WriteOutcome::kFailed;
-      if (ready == 0) return WriteOutcome::kFailed;
-      if ((entry.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0) return WriteOutcome::kGone;
+      if ((entries[0].revents & kLineDown) != 0) return WriteOutcome::kGone;
     }
+    stalled_ = false;
     return WriteOutcome::kWritten;
+  }
+
+  WriteOutcome Stalled() {
+    stalled_ = true;
+    return WriteOutcome::kFailed;
   }
 
   bool HungUp() override {
     pollfd entry{fd_, 0, 0};
-    return ::poll(&entry, 1, 0) == 1 && (entry.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0;
+    return ::poll(&entry, 1, 0) == 1 && (entry.revents & kLineDown) != 0;
+  }
+
+  bool WaitForHangUp(std::chrono::milliseconds timeout) override {
+    if (cancelled_.load()) return HungUp();
+    // No events asked for: a tty reports only its line going down, never data or room.
+    pollfd entries[] = {{fd_, 0, 0}, {wake_.get(), POLLIN, 0}, {cancel_.get(), POLLIN, 0}};
+    const int ready = ::poll(entries, 3, PollTimeout(timeout));
+    if (ready <= 0) return false;
+    if (entries[1].revents != 0) Drain(wake_.get());
+    return (entries[0].revents & kLineDown) != 0;
+  }
+
+  void Wake() override { Signal(wake_.get()); }
+
+  // The flag makes later calls return at once; the event ends the one in progress. The
+  // event is never drained, so every later poll sees it too.
+  void Cancel() override {
+    cancelled_.store(true);
+    Signal(cancel_.get());
   }
 
   ReadOutcome ReadAvailable(std::span<std::uint8_t> buffer) override {
@@ -106,6 +158,11 @@ class LinuxSerialPort final : public SerialPort {
   int fd_;
   bool exclusive_;
   std::optional<termios> saved_;
+  text::UniqueFd wake_{::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)};
+  text::UniqueFd cancel_{::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)};
+  std::atomic<bool> cancelled_{false};
+  // Only the thread that writes touches it (and the destructor, after that thread).
+  bool stalled_ = false;
 };
 
 OpenedPort Fault(OpenFault fault, int error) {

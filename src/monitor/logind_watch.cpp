@@ -14,8 +14,7 @@ LogindWatch::LogindWatch(std::unique_ptr<LogindMonitor> monitor, bool blankWhenL
 
 void LogindWatch::Start() {
   running_ = true;
-  TakeSleepLock();
-  locked_ = monitor_->SessionLocked().value_or(false);
+  AskSleepLock();
   if (Dark()) {
     actions_.darken();
     debugLog_("session locked: display dark");
@@ -37,27 +36,48 @@ void LogindWatch::Stop() {
 }
 
 void LogindWatch::Read() {
-  // Handling an event may call logind, and what arrives meanwhile is only handed out here.
+  // Handling an event may ask logind something, and what arrives meanwhile is only handed
+  // out here. Before Start only the session's state is kept: nothing is darkened yet.
   for (auto events = monitor_->ReadPending(); !events.empty(); events = monitor_->ReadPending()) {
-    for (const LogindEvent event : events) {
-      if (running_) Handle(event);
-    }
+    for (const LogindEvent event : events) Handle(event);
   }
+  if (const std::string problem = monitor_->TakeProblem(); !problem.empty()) debugLog_(problem);
 }
 
-void LogindWatch::TakeSleepLock() {
-  if (HoldsSleepLock()) return;
+void LogindWatch::AskSleepLock() {
+  if (HoldsSleepLock() || asked_) return;
+  asked_ = true;
+  monitor_->AskSleepDelay();
+}
+
+void LogindWatch::TakeAnsweredLock() {
+  asked_ = false;
   std::string problem;
-  sleepLock_ = monitor_->TakeSleepDelay(problem);
-  if (!HoldsSleepLock())
+  text::UniqueFd lock = monitor_->TakeSleepDelay(problem);
+  // An answer that comes after the sleep began, or after the end, is let go at once.
+  if (!running_ || asleep_) return;
+  sleepLock_ = std::move(lock);
+  if (!HoldsSleepLock()) {
     debugLog_("sleep: no delay lock; the display may stay lit (" + problem + ")");
+  }
 }
 
 void LogindWatch::Handle(LogindEvent event) {
   const bool wasDark = Dark();
   switch (event) {
+    case LogindEvent::kSleepDelayAnswered: TakeAnsweredLock(); return;
+    case LogindEvent::kLogindStarted:
+      // The old lock died with the old logind.
+      sleepLock_ = text::UniqueFd(-1);
+      asked_ = false;
+      if (running_ && !asleep_) {
+        AskSleepLock();
+        debugLog_("logind started again: sleep lock asked for again");
+      }
+      return;
     case LogindEvent::kGoingToSleep:
       asleep_ = true;
+      if (!running_) return;
       if (!wasDark) actions_.darken();
       // The display is dark: the machine may sleep now.
       sleepLock_ = text::UniqueFd(-1);
@@ -65,22 +85,23 @@ void LogindWatch::Handle(LogindEvent event) {
       return;
     case LogindEvent::kWoke:
       asleep_ = false;
-      TakeSleepLock();
+      if (!running_) return;
+      AskSleepLock();
       debugLog_("sleep: woken");
       break;
     case LogindEvent::kLocked:
       locked_ = true;
-      if (!wasDark && Dark()) {
+      if (running_ && !wasDark && Dark()) {
         actions_.darken();
         debugLog_("session locked: display dark");
       }
       return;
     case LogindEvent::kUnlocked:
       locked_ = false;
-      if (blankWhenLocked_) debugLog_("session unlocked");
+      if (running_ && blankWhenLocked_) debugLog_("session unlocked");
       break;
   }
-  if (wasDark && !Dark()) actions_.resume();
+  if (running_ && wasDark && !Dark()) actions_.resume();
 }
 
 }  // namespace quarnel

@@ -28,8 +28,9 @@ class LogindWatch {
 
   int Fd() const { return monitor_->Fd(); }
 
-  // Streaming began: the sleep lock is taken, and a session locked already (with blanking
-  // asked for) darkens the display at once.
+  // Streaming began: the sleep lock is asked for, and a session known to be locked already
+  // (with blanking asked for) darkens the display at once; one that turns out locked later
+  // darkens it then.
   void Start();
   // Acts on every event waiting.
   void Read();
@@ -43,13 +44,16 @@ class LogindWatch {
 
  private:
   void Handle(LogindEvent event);
-  void TakeSleepLock();
+  // Asks logind for the sleep lock unless it is held or asked for already.
+  void AskSleepLock();
+  void TakeAnsweredLock();
 
   std::unique_ptr<LogindMonitor> monitor_;
   bool blankWhenLocked_;
   Actions actions_;
   std::function<void(const std::string&)> debugLog_;
   text::UniqueFd sleepLock_{-1};
+  bool asked_ = false;
   bool running_ = false;
   bool asleep_ = false;
   bool locked_ = false;

@@ -37,11 +37,32 @@ SlotPresence PresentSlots(const FoundFields& found) {
   return present;
 }
 
+std::string DescribeSend(const DisplayFrame& frame, const BroadcastResult& result) {
+  std::string text = DescribeFrame(DecodeFrame(frame)) + ": ";
+  const std::size_t tried = result.written + result.failed;
+  if (result.failed == 0) {
+    text +=
+        "written to " + std::to_string(result.written) + (result.written == 1 ? " port" : " ports");
+  } else {
+    text += "write failed on " + std::to_string(result.failed) + " of " + std::to_string(tried) +
+            (tried == 1 ? " port" : " ports");
+  }
+  // A display that does not read is left writing on its own; the others went on.
+  if (result.pending > 0) {
+    text += ", still writing to " + std::to_string(result.pending) +
+            (result.pending == 1 ? " port" : " ports");
+  }
+  return text;
+}
+
 }  // namespace
 
 MonitorEngine::MonitorEngine(std::unique_ptr<CSerialLink> link, std::unique_ptr<HidSender> hid,
                              MonitorView& view, MonitorOptions options)
-    : link_(std::move(link)), hid_(std::move(hid)), view_(view), options_(options) {}
+    : link_(std::move(link)), hid_(std::move(hid)), view_(view), options_(options) {
+  hangUpTask_ = [this] { link_->DropHungUpPorts(); };
+  link_->SetOnHangUp([this] { NoticeHangUp(); });
+}
 
 MonitorEngine::~MonitorEngine() {
   Stop();
@@ -105,7 +126,7 @@ void MonitorEngine::RequestSensorRediscovery() { rediscover_.store(true); }
 void MonitorEngine::RunLinkTask(LinkTask task) {
   {
     std::lock_guard lock(runMutex_);
-    if (worker_.joinable()) {
+    if (worker_.joinable() || paused_) {
       tasks_.push_back(std::move(task));
       wake_.notify_all();
       return;
@@ -117,6 +138,19 @@ void MonitorEngine::RunLinkTask(LinkTask task) {
 void MonitorEngine::QueueLinkTask(LinkTask task) {
   std::lock_guard lock(runMutex_);
   tasks_.push_back(std::move(task));
+  wake_.notify_all();
+}
+
+void MonitorEngine::SetHangUpTask(LinkTask task) {
+  std::lock_guard lock(runMutex_);
+  hangUpTask_ = std::move(task);
+}
+
+void MonitorEngine::NoticeHangUp() {
+  {
+    std::lock_guard lock(runMutex_);
+    hangUp_ = true;
+  }
   wake_.notify_all();
 }
 
@@ -132,6 +166,7 @@ void MonitorEngine::RunQueuedTasks() {
 void MonitorEngine::Start() {
   std::lock_guard lock(runMutex_);
   if (worker_.joinable() || !run_) return;
+  paused_ = false;
   worker_ = std::thread([this] { MonitorWorker(); });
 }
 
@@ -139,6 +174,7 @@ void MonitorEngine::Stop() {
   {
     std::lock_guard lock(runMutex_);
     run_ = false;
+    paused_ = false;
   }
   wake_.notify_all();
   if (worker_.joinable()) worker_.join();
@@ -147,7 +183,14 @@ void MonitorEngine::Stop() {
 }
 
 void MonitorEngine::Pause() {
-  Stop();
+  {
+    std::lock_guard lock(runMutex_);
+    if (!worker_.joinable()) return;
+    run_ = false;
+    paused_ = true;
+  }
+  wake_.notify_all();
+  worker_.join();
   std::lock_guard lock(runMutex_);
   run_ = true;
 }
@@ -165,22 +208,31 @@ bool MonitorEngine::Running() const {
 void MonitorEngine::MonitorWorker() {
   std::unique_lock lock(runMutex_);
   auto nextCycle = std::chrono::steady_clock::now();
+  bool cycled = false;
   while (run_ && sensors_.load() != nullptr) {
-    if (!tasks_.empty()) {
+    if (!tasks_.empty() || hangUp_) {
       // Between cycles, so the pace of the rotation stays the interval's.
+      const bool hangUp = std::exchange(hangUp_, false);
+      const LinkTask hangUpTask = hangUpTask_;
       lock.unlock();
+      if (hangUp) hangUpTask();
       RunQueuedTasks();
+      // A display found just now shows a value now, not up to an interval later; the cycle
+      // comes early once, and the pace goes on from it.
+      const bool found = cycled && link_->NewPortCount() > 0;
       lock.lock();
+      if (found) nextCycle = std::chrono::steady_clock::now();
       continue;
     }
     if (std::chrono::steady_clock::now() >= nextCycle) {
       lock.unlock();
       RunCycle();
       lock.lock();
+      cycled = true;
       nextCycle = std::chrono::steady_clock::now() + options_.interval;
       continue;
     }
-    wake_.wait_until(lock, nextCycle, [this] { return !run_ || !tasks_.empty(); });
+    wake_.wait_until(lock, nextCycle, [this] { return !run_ || !tasks_.empty() || hangUp_; });
   }
 }
 
@@ -269,41 +321,61 @@ std::string MonitorEngine::SendHidReport(const HidReportValues& values) {
 std::string MonitorEngine::BroadcastFrame(const DisplayFrame& frame) {
   // A port whose device vanished (EIO, POLLHUP) is closed by the link; when it was the last
   // one the flag drops with it, and the HID path takes over from the next cycle.
-  const BroadcastResult result = link_->Broadcast(frame);
-  std::string text = DescribeFrame(DecodeFrame(frame)) + ": ";
-  const std::size_t tried = result.written + result.failed;
-  if (result.failed == 0) {
-    text +=
-        "written to " + std::to_string(result.written) + (result.written == 1 ? " port" : " ports");
-  } else {
-    text += "write failed on " + std::to_string(result.failed) + " of " + std::to_string(tried) +
-            (tried == 1 ? " port" : " ports");
+  return DescribeSend(frame, link_->Broadcast(frame));
+}
+
+std::optional<DisplayFrame> MonitorEngine::CatchUpFrame(const SlotValues& values,
+                                                        const DisplayState& state,
+                                                        const SlotFlags& flags) const {
+  if (AllSlotsOff(flags)) return kAllOffFrame;
+  int slot = lastSent_ >= 0 ? lastSent_ : rotation_.nextSlot;
+  for (int step = 0; step < kRotationSlotCount; ++step, slot = (slot + 1) % kRotationSlotCount) {
+    if (flags[static_cast<std::size_t>(slot)] == 1) {
+      return BuildSlotFrame(slot, values, Turn{state.config.turn}, state.unit);
+    }
   }
-  return text;
+  return std::nullopt;
 }
 
 std::string MonitorEngine::SendNextSlot(const SlotValues& values, const DisplayState& state,
                                         const SlotPresence& present) {
   // A display that went away without a notice (a named port, a simulator) is let go before
   // the frame, so the retry can find it again at once.
-  const bool linked = link_->DropHungUpPorts() > 0;
-  const bool fresh = linked && !hadLink_;
-  hadLink_ = linked;
-  if (!linked) return {};
-  // A display that has just (re)connected shows a value now, not a rotation period later.
-  if (fresh) rotation_.tick = INT32_MAX - 1;
+  const std::size_t held = link_->DropHungUpPorts();
+  if (held == 0) return {};
+  const std::size_t fresh = link_->NewPortCount();
   const SlotFlags flags = PresentSlotFlags(state.flags, present);
-  const RotationStep step =
-      NextRotationStep(rotation_, state.config.speed, AllSlotsOff(flags), flags);
+  const bool allOff = AllSlotsOff(flags);
+  // No display shows the rotation yet: it steps now, so the first frame is a value rather
+  // than a blank display for a rotation period. A step that only ends a round (the search
+  // ran past the last slot) is followed by the next round's first.
+  const bool restart = fresh == held;
+  if (restart) rotation_.tick = INT32_MAX - 1;
+  RotationStep step = NextRotationStep(rotation_, state.config.speed, allOff, flags);
+  if (restart && step.kind == RotationStep::Kind::kSilent) {
+    rotation_.tick = INT32_MAX - 1;
+    step = NextRotationStep(rotation_, state.config.speed, allOff, flags);
+  }
+  std::optional<DisplayFrame> frame;
   switch (step.kind) {
-    case RotationStep::Kind::kAllOff: return BroadcastFrame(kAllOffFrame);
+    case RotationStep::Kind::kAllOff:
+      frame = kAllOffFrame;
+      lastSent_ = kAllOffSent;
+      break;
     case RotationStep::Kind::kSlot:
-      if (auto frame = BuildSlotFrame(step.slot, values, Turn{state.config.turn}, state.unit)) {
-        return BroadcastFrame(*frame);
-      }
-      return {};
+      frame = BuildSlotFrame(step.slot, values, Turn{state.config.turn}, state.unit);
+      if (frame) lastSent_ = step.slot;
+      break;
     case RotationStep::Kind::kNotDue:
-    case RotationStep::Kind::kSilent: return {};
+    case RotationStep::Kind::kSilent: break;
+  }
+  // The broadcast reaches the new displays too.
+  if (frame) return BroadcastFrame(*frame);
+  if (fresh == 0) return {};
+  // A display that (re)connects beside others gets what they show now; the rotation keeps
+  // its pace for all of them.
+  if (const auto catchUp = CatchUpFrame(values, state, flags)) {
+    return DescribeSend(*catchUp, link_->SendToNewPorts(*catchUp));
   }
   return {};
 }

@@ -11,6 +11,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -77,6 +78,9 @@ class MonitorEngine {
   void RunLinkTask(LinkTask task);
   // As RunLinkTask, but always left for the worker: the first thing a Start does.
   void QueueLinkTask(LinkTask task);
+  // What the worker does when a held port's line went down between frames (at once, not at
+  // the next cycle): by default the link lets the port go. Set before Start.
+  void SetHangUpTask(LinkTask task);
 
   // Has the sensor source look for the machine's sensors again before the next cycle's
   // readings (a sensor chip or GPU came or went). Any thread; requests made before that
@@ -89,7 +93,8 @@ class MonitorEngine {
   // write bound. Safe to call more than once.
   void Stop();
   // Ends the worker as Stop does, but a later Start runs it again (the machine asleep, the
-  // session locked).
+  // session locked). Link tasks asked for meanwhile wait for that Start, so the owner's
+  // thread never opens, probes or closes a port.
   void Pause();
   // The all-off frame to every held serial port, so the display goes dark; "" when none is
   // held (the HID report has no such frame). Called on the owner's thread with the worker
@@ -123,6 +128,12 @@ class MonitorEngine {
   std::string BroadcastFrame(const DisplayFrame& frame);
   void MonitorWorker();
   void RunQueuedTasks();
+  // A held port's line went down; any thread.
+  void NoticeHangUp();
+  // The frame a display that has just (re)connected gets while the others keep their
+  // rotation: the slot they show now (or, when it is off now, the next one on).
+  std::optional<DisplayFrame> CatchUpFrame(const SlotValues& values, const DisplayState& state,
+                                           const SlotFlags& flags) const;
 
   std::unique_ptr<CSerialLink> link_;
   std::unique_ptr<HidSender> hid_;
@@ -136,12 +147,17 @@ class MonitorEngine {
 
   // Worker-only after Start (and caller-only before it).
   RotationState rotation_;
-  // Whether the last cycle had a serial display: one that (re)connects gets a value at once.
-  bool hadLink_ = false;
+  // What the rotation sent last: a slot, kAllOffSent, or kNothingSent.
+  static constexpr int kNothingSent = -1;
+  static constexpr int kAllOffSent = -2;
+  int lastSent_ = kNothingSent;
 
   mutable std::mutex runMutex_;
   std::condition_variable wake_;
   bool run_ = true;
+  bool paused_ = false;
+  bool hangUp_ = false;
+  LinkTask hangUpTask_;
   std::vector<LinkTask> tasks_;
   std::thread worker_;
 };

@@ -40,6 +40,8 @@ StreamingSession::StreamingSession(StreamingSessionOptions options, MonitorView&
   engine_ = std::make_unique<MonitorEngine>(std::make_unique<CSerialLink>(linkOptions),
                                             std::make_unique<HidSender>(std::move(hid), deviceLog),
                                             view, MonitorOptions{options_.interval});
+  engine_->SetHangUpTask(
+      LinkChange("line hung up", false, [this] { engine_->link().DropHungUpPorts(); }));
   if (options_.watchLogind) WatchLogind();
 }
 
@@ -193,9 +195,15 @@ bool StreamingSession::ReloadSettings(bool force) {
   std::string problem;
   const std::optional<AppSettings> fresh = ReadSettingsFile(ini_, &problem);
   if (!fresh) {
-    if (!problem.empty()) options_.log(LogCategory::kSettings, problem + "; keeping the settings");
+    // An edit storm or a full disk may offer many such moments: told once, until a whole
+    // file comes again.
+    if (!problem.empty() && !settingsRefused_) {
+      options_.log(LogCategory::kSettings, problem + "; keeping the settings");
+      settingsRefused_ = true;
+    }
     return false;
   }
+  settingsRefused_ = false;
   if (*fresh == settings_) return false;
   if (fresh->tftConfig != settings_.tftConfig) engine_->ApplyDisplaySettings(fresh->tftConfig);
   if (fresh->temperatureUnit != settings_.temperatureUnit) engine_->SetUnit(fresh->temperatureUnit);

@@ -80,8 +80,8 @@ struct StreamingSessionOptions {
   std::function<void(LogCategory, const std::string&)> log = LogLine;
   // Told after a rescan (always) and after a notice, a retry or a resume that took the last
   // serial display away or brought one, with what caused it ("rescan", "device change",
-  // "port came back", "resume") and whether a serial display is held now. Called on the
-  // worker's thread while it runs, else on the owner's.
+  // "port came back", "line hung up", "resume") and whether a serial display is held now. Called on
+  // the worker's thread while it runs, else on the owner's.
   std::function<void(const std::string& why, bool serialDisplay)> onLinkChange;
 };
 
@@ -207,6 +207,8 @@ class StreamingSession {
   std::unique_ptr<UsbNoticeMonitor> notices_;
   std::unique_ptr<SensorDeviceMonitor> sensorDevices_;
   std::unique_ptr<SettingsWatch> settingsWatch_;
+  // The last read of Setting.ini was refused and told.
+  bool settingsRefused_ = false;
   // The named-port retry's pace: when the display was last lost (or the session made), and
   // when the last probe ran.
   bool hadLink_ = false;

@@ -63,9 +63,17 @@ bool IniFile::WriteValues(std::string_view section, std::span<const IniEntry> en
   if (!file.ok() && file.failure != text::ReadFailure::kMissing) {
     return fail(Describe(path_, file) + "; it is left as it is");
   }
-  const bool missing = !file.ok();
   IniText edited = DecodeIniBytes(std::move(file.text));
-  if (missing && !ifMissing.empty()) edited.text = SetIniValues(edited.text, section, ifMissing);
+  if (!ifMissing.empty()) {
+    std::vector<std::string_view> keys;
+    for (const IniEntry& entry : ifMissing) keys.push_back(entry.key);
+    const auto present = FindIniValues(edited.text, section, keys);
+    std::vector<IniEntry> lacking;
+    for (std::size_t i = 0; i < keys.size(); ++i) {
+      if (!present[i] || present[i]->empty()) lacking.push_back(ifMissing[i]);
+    }
+    if (!lacking.empty()) edited.text = SetIniValues(edited.text, section, lacking);
+  }
   edited.text = SetIniValues(edited.text, section, entries);
   const ReplaceResult replaced = ReplaceFileAtomically(path_, EncodeIniText(edited));
   return replaced.written || fail(replaced.problem);

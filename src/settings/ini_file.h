@@ -48,8 +48,10 @@ class IniFile {
 
   // Several keys in one atomic replacement: a reader sees all of them or none.
   //
-  // When the file is missing (deleted while a program ran), `ifMissing` goes in first and
-  // `entries` over it, so the new file is whole rather than holding only the changed keys.
+  // Each key of `ifMissing` that the file lacks or holds empty goes in first and `entries`
+  // over it: a file that is missing (deleted while a program ran), empty, without its
+  // section or cut short (a full disk, an editor's half-written moment) becomes whole again
+  // rather than holding only the changed keys.
   // The read-modify-write runs under the file's WriteLock, so two writers never undo each
   // other's change; readers take no lock (each replacement is atomic).
   bool WriteValues(std::string_view section, std::span<const IniEntry> entries,

@@ -140,6 +140,15 @@ std::optional<AppSettings> ReadSettingsFile(const IniFile& ini, std::string* pro
   const IniValues read = ini.ReadValues(kSettingsSection, RecordKeys());
   if (!read.problem.empty() && problem != nullptr) *problem = read.problem;
   if (read.fileMissing || !read.problem.empty()) return std::nullopt;
+  for (const auto& value : read.values) {
+    if (!value || value->empty()) {
+      if (problem != nullptr) {
+        *problem = ini.Path().string() + " is not a whole settings file (empty, without [" +
+                   std::string(kSettingsSection) + "] or cut short)";
+      }
+      return std::nullopt;
+    }
+  }
   return RecordFrom(ini, read);
 }
 

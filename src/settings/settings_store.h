@@ -19,8 +19,9 @@ namespace quarnel {
 std::uint8_t ParseSettingByte(std::string_view text);
 
 // A change by the user: the byte as "%d" under `key`. `current` is the whole record as the
-// program now holds it (this change included): when the file has gone since the start, it is
-// written whole from it, so the next start does not read every missing key as 0.
+// program now holds it (this change included): when the file has gone since the start, or
+// lacks keys of the record (empty, no section, cut short), those are written from it, so
+// the next start does not read every missing key as 0.
 // False when the file could not be written, with the reason, naming the file, in `problem`
 // (when given) for the caller to tell; the caller goes on with the value in memory.
 bool WriteSettingByte(const IniFile& ini, std::string_view key, std::uint8_t value,
@@ -46,8 +47,11 @@ LoadResult LoadSettings(IniFile& ini, const std::filesystem::path& path,
                         const std::function<void(std::uint8_t)>& registerAutoStart = {});
 
 // The record as the file holds it now, for following changes made while a program runs:
-// nothing (and no file written) when the file is missing or cannot be used, with the reason
-// in `problem` for the latter.
+// nothing (and no file written) when the file is missing or cannot be used, or when it is not
+// a whole settings file: a key of the record missing or empty, as in an empty file, one
+// without its section, or one cut short (a writer's half-done moment, a full disk). Unlike
+// the start, which reads a missing key as 0, a live change must not apply such a moment.
+// The reason is in `problem` for all but the missing file.
 std::optional<AppSettings> ReadSettingsFile(const IniFile& ini, std::string* problem = nullptr);
 
 }  // namespace quarnel

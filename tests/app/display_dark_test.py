@@ -182,7 +182,16 @@ class Logind(dbusmock.DBusTestCase):
     def prepare_for_sleep(self, start):
         self.manager.EmitSignal(MANAGER, "PrepareForSleep", "b", [start], dbus_interface=MOCK)
 
+    def restart(self):
+        """logind ends and a new one takes the name, with no inhibitors."""
+        self.server.terminate()
+        self.server.wait()
+        self.server, self.manager = self.spawn_server_template(
+            "logind", {}, stdout=subprocess.DEVNULL)
+
     def stop(self):
+        if self.server.poll() is None:
+            os.kill(self.server.pid, signal.SIGCONT)
         self.server.terminate()
         self.server.wait()
         self.tearDownClass()
@@ -266,6 +275,89 @@ def locked_session(kind, paths, folder, blank):
         logind.stop()
 
 
+def silent_logind(kind, paths, folder):
+    """A logind that holds its name but never answers (stopped) costs nothing: the program
+    streams at once and ends at once. Each call to it used to wait out D-Bus's 25 s."""
+    write_settings(folder)
+    logind = Logind()
+    logind.session()
+    os.kill(logind.server.pid, signal.SIGSTOP)
+    display = Display(paths["sim"], folder)
+    program = start_program(kind, paths, folder, display, base_env(folder))
+    try:
+        # Generous beside a busy machine's start, below the two unanswered calls a start
+        # used to make.
+        wait_for("value frames with logind silent", lambda: display.value_frames_after(0),
+                 timeout=20.0)
+        start = time.monotonic()
+        status = program.end()
+        took = time.monotonic() - start
+        if status != 0:
+            raise Failure(f"ended with {status}: {program.errors()}")
+        if took > 10.0:
+            raise Failure(f"the end took {took:.1f} s with logind silent")
+        last_is_dark(display, "the end with logind silent")
+    finally:
+        program.kill()
+        display.stop()
+        logind.stop()
+
+
+def logind_restart(kind, paths, folder):
+    """logind restarts (an upgrade, a crash): its inhibitors are gone, and the program takes
+    its sleep lock again without waiting for a sleep and a wake."""
+    write_settings(folder)
+    logind = Logind()
+    display = Display(paths["sim"], folder)
+    program = start_program(kind, paths, folder, display, base_env(folder))
+    try:
+        display.wait_for_value_frames(0)
+        wait_for("the delay lock", lambda: logind.inhibitors() == [("sleep", "delay")])
+        logind.restart()
+        try:
+            wait_for("the delay lock from the new logind",
+                     lambda: logind.inhibitors() == [("sleep", "delay")])
+        except Failure:
+            raise Failure("no delay lock from the new logind: " + repr(logind.inhibitors()) +
+                          "\n" + program.errors()[-3000:])
+        # It still follows the new logind's sleep.
+        start = display.count()
+        logind.prepare_for_sleep(True)
+        wait_for("the all-off frame before sleep", lambda: ALL_OFF in display.frames()[start:])
+        status = program.end()
+        if status != 0:
+            raise Failure(f"ended with {status}: {program.errors()}")
+    finally:
+        program.kill()
+        display.stop()
+        logind.stop()
+
+
+def reloads(kind, paths, folder):
+    """SIGHUP (a reload sent to the user's programs) reads the settings and rescans in both
+    programs: neither ends, the display streams on, and the end still leaves it dark."""
+    write_settings(folder)
+    display = Display(paths["sim"], folder)
+    env = base_env(folder)
+    env["DBUS_SYSTEM_BUS_ADDRESS"] = "unix:path=" + os.path.join(folder, "no-bus")
+    program = start_program(kind, paths, folder, display, env)
+    try:
+        display.wait_for_value_frames(0)
+        for _ in range(3):
+            program.process.send_signal(signal.SIGHUP)
+            time.sleep(0.3)
+        if program.process.poll() is not None:
+            raise Failure(f"{kind} ended on SIGHUP with {program.process.returncode}")
+        display.wait_for_value_frames(display.count())
+        status = program.end()
+        if status != 0:
+            raise Failure(f"ended with {status}: {program.errors()}")
+        last_is_dark(display, "the end after reloads")
+    finally:
+        program.kill()
+        display.stop()
+
+
 def main():
     quarneld, quarnel, simulator, scenario = sys.argv[1:5]
     if shutil.which("dbus-daemon") is None:
@@ -285,6 +377,12 @@ def main():
                 locked_session(kind, paths, folder, blank=True)
             elif what == "locked_option_off":
                 locked_session(kind, paths, folder, blank=False)
+            elif what == "sighup":
+                reloads(kind, paths, folder)
+            elif what == "silent_logind":
+                silent_logind(kind, paths, folder)
+            elif what == "logind_restart":
+                logind_restart(kind, paths, folder)
             else:
                 raise Failure("unknown scenario " + scenario)
         except Failure as failure:

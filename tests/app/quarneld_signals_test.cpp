@@ -7,6 +7,8 @@
 #include <signal.h>
 #include <stdlib.h>
 #include <sys/resource.h>
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -39,7 +41,9 @@ class Daemon {
  public:
   // `port`, when given, is probed on every rescan (a silent one makes each rescan wait for
   // the probe's answer, as a real display's port does).
-  explicit Daemon(const fs::path& configDir, rlim_t maxFiles = 0, const std::string& port = {}) {
+  // `notifySocket`, when given, is the service manager's socket the program tells it is ready.
+  explicit Daemon(const fs::path& configDir, rlim_t maxFiles = 0, const std::string& port = {},
+                  const std::string& notifySocket = {}) {
     int pipeFds[2];
     if (::pipe2(pipeFds, O_CLOEXEC) != 0) return;
     pid_ = ::fork();
@@ -55,6 +59,7 @@ class Daemon {
         ::setrlimit(RLIMIT_NOFILE, &limit);
       }
       ::setenv("QUARNEL_SENSOR_ROOT", kMachine.c_str(), 1);
+      if (!notifySocket.empty()) ::setenv("NOTIFY_SOCKET", notifySocket.c_str(), 1);
       const std::string program = std::string(QUARNEL_BIN_DIR) + "/quarneld";
       if (port.empty()) {
         ::execl(program.c_str(), program.c_str(), "--config-dir", configDir.c_str(),
@@ -164,6 +169,37 @@ TEST(QuarneldSignals, HangUpsFromTheFirstMomentAreReloadsNotDeath) {
   EXPECT_FALSE(daemon.WaitForExit(100ms));
   ::kill(daemon.pid(), SIGTERM);
   EXPECT_EQ(daemon.WaitForExit(5s), 0) << daemon.errors();
+}
+
+// As a service manager runs a Type=notify service: the program says READY=1 on the socket,
+// and reloads sent from that moment on (systemctl reload waits for it) are handled, over and
+// over, until the end request ends it cleanly.
+TEST(QuarneldSignals, ReadyIsToldAndReloadsAfterItAreHandled) {
+  TempFolder folder;
+  const fs::path socketPath = folder.path() / "notify";
+  const int manager = ::socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+  ASSERT_GE(manager, 0);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  std::strncpy(address.sun_path, socketPath.c_str(), sizeof address.sun_path - 1);
+  ASSERT_EQ(::bind(manager, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+
+  Daemon daemon(folder.path(), 0, {}, socketPath.string());
+  ASSERT_GT(daemon.pid(), 0);
+  pollfd ready{manager, POLLIN, 0};
+  ASSERT_EQ(::poll(&ready, 1, 10000), 1) << daemon.errors();
+  char message[64] = {};
+  ASSERT_GT(::recv(manager, message, sizeof message - 1, 0), 0);
+  EXPECT_STREQ(message, "READY=1");
+  for (int i = 0; i < 10; ++i) {
+    ::kill(daemon.pid(), SIGHUP);
+    std::this_thread::sleep_for(20ms);
+  }
+  EXPECT_TRUE(daemon.WaitForError("rescan:", 5s)) << daemon.errors();
+  EXPECT_FALSE(daemon.WaitForExit(100ms));
+  ::kill(daemon.pid(), SIGTERM);
+  EXPECT_EQ(daemon.WaitForExit(5s), 0) << daemon.errors();
+  ::close(manager);
 }
 
 // Each reload rescans the ports, waiting about 100 ms for a silent port to answer; a stream of

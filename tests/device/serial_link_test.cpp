@@ -10,9 +10,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
+#include <condition_variable>
 #include <cstring>
+#include <functional>
 #include <memory>
+#include <mutex>
 #include <thread>
 
 #include "pty_display.h"
@@ -62,8 +66,10 @@ struct RawPty {
 // never touches the machine's own serial ports.
 class SerialLinkTest : public testing::Test {
  protected:
-  std::unique_ptr<CSerialLink> MakeLink(std::vector<std::string> ports) {
+  std::unique_ptr<CSerialLink> MakeLink(std::vector<std::string> ports,
+                                        std::function<void()> onHangUp = {}) {
     SerialLinkOptions options;
+    options.onHangUp = std::move(onHangUp);
     options.sysfsRoot = sysfs_.root();
     options.extraPorts = std::move(ports);
     // The stand-in displays answer from a thread; give a busy CI machine time to run it.
@@ -235,20 +241,140 @@ TEST_F(SerialLinkTest, TheSamePortUnderTwoNamesIsProbedOnce) {
 TEST_F(SerialLinkTest, AVanishedDisplayIsForgotten) {
   PtyDisplay first;
   PtyDisplay second;
-  auto link = MakeLink({first.path(), second.path()});
+  std::mutex mutex;
+  std::condition_variable changed;
+  int hangUps = 0;
+  auto link = MakeLink({first.path(), second.path()}, [&] {
+    std::lock_guard lock(mutex);
+    ++hangUps;
+    changed.notify_all();
+  });
   ASSERT_EQ(link->Scan(), 1);
+  // Gone between frames: told at once, before any frame is due, one port after the other.
+  const auto waitForHangUps = [&](int count) {
+    std::unique_lock lock(mutex);
+    return changed.wait_for(lock, std::chrono::seconds(20), [&] { return hangUps == count; });
+  };
   first.Vanish();
-  EXPECT_FALSE(WriteFrame(link, 0, kAllOffFrame));
-  EXPECT_EQ(link->HeldPortCount(), 1u);
+  ASSERT_TRUE(waitForHangUps(1));
+  EXPECT_EQ(link->DropHungUpPorts(), 1u);
   second.Vanish();
+  ASSERT_TRUE(waitForHangUps(2));
   const BroadcastResult result = link->Broadcast(kAllOffFrame);
-  EXPECT_EQ(result.failed, 1u);
+  EXPECT_EQ(result.written + result.failed + result.pending, 0u);
   EXPECT_EQ(result.held, 0u);
   EXPECT_TRUE(link->HeldPorts().empty());
   EXPECT_EQ(link->HeldPortCount(), 0u);
   EXPECT_EQ(log_, (std::vector<std::string>{
-                      "serial display gone (write failed): " + first.path() + "; port closed",
-                      "serial display gone (write failed): " + second.path() + "; port closed"}));
+                      "serial display gone (hung up): " + first.path() + "; port closed",
+                      "serial display gone (hung up): " + second.path() + "; port closed"}));
+}
+
+// A display that stops reading makes every write to it wait out its bound: the other
+// display still gets every frame as it is sent, and the stuck one is told once.
+TEST_F(SerialLinkTest, ADisplayThatStopsReadingHoldsBackNoOther) {
+  PtyDisplay stuck;
+  PtyDisplay working;
+  auto link = MakeLink({stuck.path(), working.path()});
+  ASSERT_EQ(link->Scan(), 1);
+  stuck.StopReading();
+  const auto start = std::chrono::steady_clock::now();
+  constexpr std::size_t kFrames = 20;
+  for (std::size_t i = 0; i < kFrames; ++i) {
+    const BroadcastResult result = link->Broadcast(kAnimationFrame);
+    EXPECT_EQ(result.written, 1u);
+    EXPECT_EQ(result.held, 2u);
+  }
+  // Twenty frames in less than the one write bound the stuck port waits out (2.3 s): the
+  // broadcasts did not wait for it.
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(2300));
+  ASSERT_TRUE(working.WaitForFrames(1 + kFrames));
+  // Its write fails once its bound has passed; a later look tells it, once.
+  std::this_thread::sleep_for(std::chrono::milliseconds(2500));
+  link->Broadcast(kAnimationFrame);
+  std::this_thread::sleep_for(std::chrono::milliseconds(2500));
+  link->DropHungUpPorts();
+  EXPECT_EQ(log_, (std::vector<std::string>{
+                      "writing to the serial display failed: " + stuck.path() + "; trying on"}));
+  EXPECT_EQ(link->HeldPortCount(), 2u);
+}
+
+// A port whose far side never reads cannot take the probe: it is given up on within the
+// probe's wait, told once, and the display beside it is found all the same.
+TEST_F(SerialLinkTest, AProbeNobodyReadsEndsWithinTheWait) {
+  PtyDisplay stuck;
+  PtyDisplay working;
+  stuck.StopReading();
+  auto link = MakeLink({stuck.path(), working.path()});
+  EXPECT_EQ(link->Scan(), 1);
+  EXPECT_EQ(Statuses(*link),
+            (std::vector<PortScanStatus>{PortScanStatus::kNotReading, PortScanStatus::kAnswered}));
+  EXPECT_EQ(DescribeScanResult(link->LastScanResults()[0]), "not reading");
+  // Closing it throws away what it did not take, so a later probe may go out, unanswered.
+  for (int scan = 0; scan < 3; ++scan) {
+    EXPECT_EQ(link->Scan(), 1);
+    const PortScanStatus status = Statuses(*link)[0];
+    EXPECT_TRUE(status == PortScanStatus::kNotReading || status == PortScanStatus::kSilent);
+  }
+  EXPECT_EQ(log_, (std::vector<std::string>{"serial port " + stuck.path() +
+                                            " does not read: it takes no probe"}));
+}
+
+// A display that answers a probe is new until it has had a frame: the worker gives it one
+// of its own while the others keep their rotation.
+TEST_F(SerialLinkTest, ANewDisplayIsKnownUntilItHasAFrame) {
+  PtyDisplay first;
+  PtyDisplay second(test::kNoAnswer);
+  auto link = MakeLink({first.path(), second.path()});
+  ASSERT_EQ(link->Scan(), 1);
+  EXPECT_EQ(link->NewPortCount(), 1u);
+  EXPECT_EQ(link->Broadcast(kAnimationFrame).written, 1u);
+  EXPECT_EQ(link->NewPortCount(), 0u);
+
+  second.SetAnswer(test::kDisplayAnswer);
+  EXPECT_EQ(link->ProbeExtraPorts(), 1u);
+  EXPECT_EQ(link->NewPortCount(), 1u);
+  EXPECT_EQ(link->SendToNewPorts(kAllOffFrame).written, 1u);
+  EXPECT_EQ(link->NewPortCount(), 0u);
+  ASSERT_TRUE(second.WaitForFrames(3));
+  EXPECT_EQ(second.Frames(), (std::vector<DisplayFrame>{kProbeFrame, kProbeFrame, kAllOffFrame}));
+  ASSERT_TRUE(first.WaitForFrames(2));
+  EXPECT_EQ(first.Frames(), (std::vector<DisplayFrame>{kProbeFrame, kAnimationFrame}));
+}
+
+// A display that stopped reading is told once; one that takes its name and slot afterwards is
+// a new display, not the old one working again.
+TEST_F(SerialLinkTest, ANewDisplayInAFailedOnesSlotIsNotToldAsWorkingAgain) {
+  const auto named =
+      std::filesystem::temp_directory_path() / ("quarnel-port-again-" + std::to_string(::getpid()));
+  auto stuck = std::make_unique<PtyDisplay>();
+  std::filesystem::remove(named);
+  std::filesystem::create_symlink(stuck->path(), named);
+  auto link = MakeLink({named.string()});
+  ASSERT_EQ(link->Scan(), 1);
+  stuck->StopReading();
+  const std::string failed =
+      "writing to the serial display failed: " + named.string() + "; trying on";
+  for (int i = 0; i < 100 && std::find(log_.begin(), log_.end(), failed) == log_.end(); ++i) {
+    link->Broadcast(kAnimationFrame);
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  ASSERT_NE(std::find(log_.begin(), log_.end(), failed), log_.end());
+  stuck->Vanish();
+  for (int i = 0; i < 200 && link->DropHungUpPorts() > 0; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  ASSERT_EQ(link->HeldPortCount(), 0u);
+
+  PtyDisplay fresh;
+  std::filesystem::remove(named);
+  std::filesystem::create_symlink(fresh.path(), named);
+  ASSERT_EQ(link->ProbeExtraPorts(), 1u);
+  EXPECT_EQ(link->Broadcast(kAnimationFrame).written, 1u);
+  for (const std::string& line : log_) {
+    EXPECT_EQ(line.find("works again"), std::string::npos) << line;
+  }
+  std::filesystem::remove(named);
 }
 
 TEST(SerialPort, WritesToAVanishedDeviceReportItGone) {

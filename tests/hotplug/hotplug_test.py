@@ -12,6 +12,7 @@ Exits 77 (skipped) only when umockdev cannot run here at all.
 """
 
 import os
+import random
 import re
 import select
 import shutil
@@ -241,9 +242,9 @@ class Machine:
 
     # --- the program -------------------------------------------------------------------
 
-    def start(self, *args):
+    def start(self, *args, interval_ms=INTERVAL_MS):
         self.process = subprocess.Popen(
-            [self.quarneld, "--config-dir", self.config, "--interval-ms", str(INTERVAL_MS),
+            [self.quarneld, "--config-dir", self.config, "--interval-ms", str(interval_ms),
              "--verbose", *args],
             stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True,
             env=program_environment(self.root))
@@ -506,12 +507,53 @@ def sensor_chip_comes_back(machine):
              lambda: any(t > reloaded and cpu_celsius(f) == 60 for t, f in display.value_frames()))
 
 
+def replug_first_value(machine):
+    """At the default speed and pace a value is due only every fifth second, and the rotation
+    keeps its phase while the display is away: a display that comes back must show a value
+    within a cycle and a half all the same, wherever the rotation stood, whether it went with
+    its remove events or only hung up (the events lost)."""
+    with open(os.path.join(machine.config, "Setting.ini"), "w") as f:
+        f.write(SETTINGS.replace("TFT_SPEED=2", "TFT_SPEED=0"))
+    interval = 1.0
+    machine.start(interval_ms=int(interval * 1000))
+    machine.wait_log(r"start: no serial display")
+    tty_path = "1-1:1.0/tty/ttyACM0"
+    display = Port()
+    usb = machine.plug_serial("1-1", "2e3c", "5740", "ttyACM0", display, serial="A1B2")
+    streams(display, 1)
+    rng = random.Random(31)
+    worst = 0.0
+    for round_ in range(10):
+        # Anywhere in the rotation's five cycles.
+        time.sleep(rng.uniform(0.0, 5.0))
+        announce = round_ % 2 == 0
+        # Without events only the hang-up tells; sysfs is emptied quietly afterwards.
+        display.close()
+        if not announce:
+            machine.wait_log(r"line hung up: no serial display", machine.log_size() - 5)
+        machine.unplug([f"{usb}/{tty_path}", f"{usb}/1-1:1.0", usb], "ttyACM0",
+                       announce=announce)
+        time.sleep(rng.uniform(0.2, 1.0))
+        display = Port()
+        plugged = time.monotonic()
+        machine.plug_serial("1-1", "2e3c", "5740", "ttyACM0", display, serial="A1B2")
+        streams(display, 1)
+        took = display.value_frames()[0][0] - plugged
+        worst = max(worst, took)
+        how = "unplug" if announce else "hang-up only"
+        print(f"FIGURE re-plug {round_ + 1} ({how}) to first value frame: {took * 1000:.0f} ms",
+              flush=True)
+        assert took <= 1.5 * interval, f"re-plug {round_ + 1}: first value after {took:.2f} s"
+    print(f"FIGURE worst re-plug to first value frame: {worst * 1000:.0f} ms", flush=True)
+
+
 # A reading that fails is kept this many cycles (CSystemInfo::kFailedReadsKept).
 CPU_READS_KEPT = 2
 
 SCENARIOS = {f.__name__: f for f in (plug_unplug_replug, hid_removal_lost,
                                       foreign_ports_untouched, two_displays,
-                                      plugged_during_startup, sensor_chip_comes_back)}
+                                      plugged_during_startup, sensor_chip_comes_back,
+                                      replug_first_value)}
 
 
 def main():

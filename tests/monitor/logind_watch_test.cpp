@@ -31,6 +31,8 @@ struct Case {
 const Case kCases[] = {
     {"sleep and wake", false, false, {E::kGoingToSleep, E::kWoke}, 1, 1, false, 2, 1},
     {"asleep", false, false, {E::kGoingToSleep}, 1, 0, true, 1, 0},
+    // The second wake comes before logind answered the first one's question: one answer
+    // serves both.
     {"two sleeps",
      false,
      false,
@@ -38,7 +40,7 @@ const Case kCases[] = {
      2,
      2,
      false,
-     3,
+     2,
      1},
     {"locked without the option", false, false, {E::kLocked, E::kUnlocked}, 0, 0, false, 1, 1},
     {"locked with the option", true, false, {E::kLocked}, 1, 0, true, 1, 1},
@@ -82,6 +84,17 @@ const Case kCases[] = {
     {"locked at start", true, true, {}, 1, 0, true, 1, 1},
     {"locked at start, unlocked", true, true, {E::kUnlocked}, 1, 1, false, 1, 1},
     {"locked at start without the option", false, true, {}, 0, 0, false, 1, 1},
+    // The old lock died with the old logind: a new one is asked for, unless asleep.
+    {"logind restarted", false, false, {E::kLogindStarted}, 0, 0, false, 2, 1},
+    {"logind restarted while asleep",
+     false,
+     false,
+     {E::kGoingToSleep, E::kLogindStarted, E::kWoke},
+     1,
+     1,
+     false,
+     2,
+     1},
 };
 
 TEST(LogindWatch, EachSequenceDarkensAndResumesAsOftenAsItShould) {
@@ -158,6 +171,35 @@ TEST(LogindWatch, ARefusedSleepLockIsToldAndAskedForAgainOnWake) {
   logind.Push(E::kWoke);
   watch.Read();
   EXPECT_EQ(darkened, 1);
+  EXPECT_TRUE(watch.HoldsSleepLock());
+  EXPECT_EQ(logind.LocksHeld(), 1u);
+}
+
+// A logind that never answers costs nothing: streaming starts, the events it does send are
+// followed, the lock is simply not held, and a wake asks no second question over the first.
+TEST(LogindWatch, ALogindThatNeverAnswersHoldsNothingBack) {
+  auto made = std::make_unique<test::ScriptedLogind>();
+  test::ScriptedLogind& logind = *made;
+  logind.silent = true;
+  logind.locked.reset();
+  int darkened = 0;
+  int resumed = 0;
+  LogindWatch watch(std::move(made), true, {[&] { ++darkened; }, [&] { ++resumed; }},
+                    [](const std::string&) {});
+  watch.Start();
+  EXPECT_FALSE(watch.HoldsSleepLock());
+  EXPECT_FALSE(watch.Dark());
+  EXPECT_EQ(darkened, 0);
+  logind.Push(E::kGoingToSleep);
+  logind.Push(E::kWoke);
+  watch.Read();
+  EXPECT_EQ(darkened, 1);
+  EXPECT_EQ(resumed, 1);
+  EXPECT_EQ(logind.Asked(), 1u) << "the unanswered question is not asked again and again";
+  // logind comes back and answers.
+  logind.silent = false;
+  logind.Push(E::kLogindStarted);
+  watch.Read();
   EXPECT_TRUE(watch.HoldsSleepLock());
   EXPECT_EQ(logind.LocksHeld(), 1u);
 }

@@ -293,6 +293,75 @@ TEST(MonitorEngineTest, UnpluggedDisplayHandsOverToHidAndReplugResumes) {
   EXPECT_EQ(again.Frames()[1][0], kFrameLead);
 }
 
+// A display that comes back shows a value on the next cycle, wherever the rotation stands
+// (at the default speed a value is due only every fifth cycle), and even when it went and
+// came between two cycles, so that no cycle saw it missing. Rows: cycles run after the
+// first value before the display goes; the record's slots end before slot 9, so some due
+// steps only close the round and send nothing.
+TEST(MonitorEngineTest, ADisplayThatComesBackShowsAValueOnTheNextCycle) {
+  testing::TempFolder folder;
+  const std::filesystem::path named = folder.path() / "display";
+  for (const int cyclesBefore : {0, 1, 2, 3, 4, 5, 6, 9}) {
+    SCOPED_TRACE(cyclesBefore);
+    auto display = std::make_unique<test::PtyDisplay>();
+    std::filesystem::remove(named);
+    std::filesystem::create_symlink(display->path(), named);
+    Rig rig({named.string()});
+    rig.engine->InitMonitor(&rig.sensors);
+    rig.engine->ApplyDisplaySettings(Config(0, 0));
+    rig.engine->SetUnit(kCelsius);
+    rig.engine->RunCycle();
+    ASSERT_TRUE(display->WaitForFrames(2)) << "the first plug shows a value at once";
+    for (int i = 0; i < cyclesBefore; ++i) rig.engine->RunCycle();
+
+    display = std::make_unique<test::PtyDisplay>();
+    std::filesystem::remove(named);
+    std::filesystem::create_symlink(display->path(), named);
+    ASSERT_EQ(rig.engine->Rescan(), 1);
+    rig.engine->RunCycle();
+    ASSERT_TRUE(display->WaitForFrames(2));
+    const DisplayFrame first = display->Frames()[1];
+    EXPECT_TRUE(first == BuildValueFrame(Turn{0}, MetricCode::kCpuCelsius, 45) ||
+                first == BuildValueFrame(Turn{0}, MetricCode::kCpuClock, 3591) ||
+                first == BuildValueFrame(Turn{0}, MetricCode::kGpuPower, 250))
+        << "a value frame, not the all-off frame or nothing";
+    // Then the rotation's pace: the next value four cycles later at the earliest.
+    for (int i = 0; i < 4; ++i) rig.engine->RunCycle();
+    EXPECT_EQ(display->Frames().size(), 2u);
+  }
+}
+
+// A display found beside one that streams gets the value the other shows now, and then
+// both follow the one rotation at its pace.
+TEST(MonitorEngineTest, ADisplayFoundBesideAnotherCatchesUpWithItsSlot) {
+  test::PtyDisplay streaming;
+  test::PtyDisplay late(test::kNoAnswer);
+  Rig rig({streaming.path(), late.path()});
+  rig.engine->InitMonitor(&rig.sensors);
+  rig.engine->ApplyDisplaySettings(Config(0, 0));
+  rig.engine->SetUnit(kCelsius);
+  rig.engine->RunCycle();                              // slot 0 at once
+  for (int i = 0; i < 5; ++i) rig.engine->RunCycle();  // slot 1 on the fifth
+  for (int i = 0; i < 2; ++i) rig.engine->RunCycle();
+  ASSERT_TRUE(streaming.WaitForFrames(3));
+
+  late.SetAnswer(test::kDisplayAnswer);
+  ASSERT_EQ(rig.engine->ProbeNamedPorts(), 1u);
+  rig.engine->RunCycle();
+  const DisplayFrame clock = BuildValueFrame(Turn{0}, MetricCode::kCpuClock, 3591);
+  ASSERT_TRUE(late.WaitForFrames(3));
+  EXPECT_EQ(late.Frames().back(), clock);
+  EXPECT_EQ(streaming.Frames().size(), 3u) << "the other display's rotation is left alone";
+  // The due step two cycles later reaches both with the next slot.
+  rig.engine->RunCycle();
+  rig.engine->RunCycle();
+  const DisplayFrame power = BuildValueFrame(Turn{0}, MetricCode::kGpuPower, 250);
+  ASSERT_TRUE(streaming.WaitForFrames(4));
+  ASSERT_TRUE(late.WaitForFrames(4));
+  EXPECT_EQ(streaming.Frames().back(), power);
+  EXPECT_EQ(late.Frames().back(), power);
+}
+
 // A machine without a CPU fan: the rotation passes over the fan's slot as if it were
 // switched off, takes it up again when a fan reading comes, and sends the all-off frame
 // when no switched-on value is left.
@@ -392,7 +461,7 @@ TEST(MonitorEngineTest, StopEndsTheWaitAndJoins) {
 }
 
 // A display that answers the probe and then never reads again: its input fills up and every
-// later write waits for its deadline. Stop must still end the worker, within that bound.
+// later write waits for its deadline. The cycles go on meanwhile, and Stop ends the worker.
 TEST(MonitorEngineTest, StopWhileAWriteIsBlocked) {
   const int master = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
   ASSERT_GE(master, 0);
@@ -425,22 +494,26 @@ TEST(MonitorEngineTest, StopWhileAWriteIsBlocked) {
   rig.engine->ApplyDisplaySettings(Config(2, 0));
 
   // The worker's own frames fill the display's input within a few thousand cycles; then a
-  // cycle sits in its write. Wait (bounded) until cycles stop coming.
+  // write sits waiting out its bound on the port's own thread.
   rig.engine->Start();
-  std::size_t last = 0;
-  int quietChecks = 0;
-  for (int i = 0; i < 600 && quietChecks < 3; ++i) {
+  const auto sentCount = [&] {
+    std::lock_guard lock(rig.view.mutex_);
+    return rig.view.sent.size();
+  };
+  const auto stuck = [&] {
+    std::lock_guard lock(rig.view.mutex_);
+    return !rig.view.sent.empty() &&
+           rig.view.sent.back().find("still writing") != std::string::npos;
+  };
+  for (int i = 0; i < 600 && !stuck(); ++i) {
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    std::size_t now;
-    {
-      std::lock_guard lock(rig.view.mutex_);
-      now = rig.view.sent.size();
-    }
-    quietChecks = now == last ? quietChecks + 1 : 0;
-    last = now;
   }
-  ASSERT_EQ(quietChecks, 3) << "the display's input never filled up";
-  rig.engine->Stop();  // returns once the blocked write reaches its deadline
+  ASSERT_TRUE(stuck()) << "the display's input never filled up";
+  // The cycles do not wait for it.
+  const std::size_t before = sentCount();
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  EXPECT_GT(sentCount(), before);
+  rig.engine->Stop();
   EXPECT_FALSE(rig.engine->Running());
   EXPECT_TRUE(rig.engine->LinkPresent()) << "a slow display is not a vanished one";
   close(master);

@@ -29,9 +29,17 @@ class ScriptedLogind : public LogindMonitor {
   std::vector<LogindEvent> ReadPending() override {
     std::uint64_t count = 0;
     (void)!read(fd_, &count, sizeof count);
+    // The session's state comes with the first read, as logind's answer would.
+    if (!stateTold_ && locked)
+      queue_.push_front(*locked ? LogindEvent::kLocked : LogindEvent::kUnlocked);
+    stateTold_ = true;
     std::vector<LogindEvent> pending(queue_.begin(), queue_.end());
     queue_.clear();
     return pending;
+  }
+  void AskSleepDelay() override {
+    ++asked_;
+    if (!silent) Push(LogindEvent::kSleepDelayAnswered);
   }
   text::UniqueFd TakeSleepDelay(std::string& problem) override {
     if (refuseLock) {
@@ -43,7 +51,6 @@ class ScriptedLogind : public LogindMonitor {
     lockEnds_.push_back(ends[0]);
     return text::UniqueFd(ends[1]);
   }
-  std::optional<bool> SessionLocked() override { return locked; }
 
   void Push(LogindEvent event) {
     queue_.push_back(event);
@@ -63,11 +70,16 @@ class ScriptedLogind : public LogindMonitor {
 
   std::optional<bool> locked = false;
   bool refuseLock = false;
+  // A logind that never answers: the questions go out, no answer comes back.
+  bool silent = false;
+  std::size_t Asked() const { return asked_; }
 
  private:
   int fd_;
   std::deque<LogindEvent> queue_;
   std::vector<int> lockEnds_;
+  bool stateTold_ = false;
+  std::size_t asked_ = 0;
 };
 
 }  // namespace quarnel::test

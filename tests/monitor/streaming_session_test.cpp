@@ -20,6 +20,7 @@
 #include <atomic>
 #include <deque>
 #include <mutex>
+#include <thread>
 
 #include "hid_recording_device.h"
 #include "pty_display.h"
@@ -433,9 +434,17 @@ TEST(StreamingSession, AStuckDisplaysFailedWritesAreToldOnce) {
   display.StopReading();
   const std::string failed =
       "device: writing to the serial display failed: " + display.path() + "; trying on";
-  // Two cycles, each waiting out its write.
-  session.engine().RunCycle();
-  session.engine().RunCycle();
+  // The write waits out its bound on the port's own thread; the cycles after it tell the
+  // failure, and the writes failing after it are not told again.
+  for (int i = 0; i < 400 && rig.LogCount(failed) == 0; ++i) {
+    session.engine().RunCycle();
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  EXPECT_EQ(rig.LogCount(failed), 1u);
+  for (int i = 0; i < 60; ++i) {
+    session.engine().RunCycle();
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
   EXPECT_EQ(rig.LogCount(failed), 1u);
   EXPECT_TRUE(session.LinkPresent()) << "a stuck display is not a gone one";
 }
@@ -538,6 +547,61 @@ TEST(StreamingSession, AHandEditOfTheSettingsReachesTheDisplay) {
   std::filesystem::remove(settingsPath);
   EXPECT_FALSE(session.ReloadSettings(true));
   EXPECT_EQ(session.settings().tftConfig, (TftConfig{.speed = 2}));
+}
+
+// A writer that rewrites Setting.ini in place (an editor, a script, a full disk) shows the
+// file half-written for a moment. Followed live, no such moment is applied: the settings
+// stay, it is told once, and the next whole file is applied. A change the user makes after
+// one writes the whole record back, not a file of one key.
+TEST(StreamingSession, AHalfWrittenSettingsFileIsNeverApplied) {
+  testing::TempFolder home;
+  const auto settingsPath = home.path() / "Setting.ini";
+  Rig rig(settingsPath, {});
+  StreamingSession& session = *rig.session;
+  session.Open();
+  const std::string whole =
+      "[QUARNEL SETTINGS]\nTEMPERATURE=0\nATUO START=1\nTFT_CTEMP=1\n"
+      "TFT_CFREQ=0\nTFT_CTRPM=0\nTFT_CPOWER=0\nTFT_GTEMP=0\nTFT_GFREQ=0\n"
+      "TFT_GTRPM=0\nTFT_GPOWER=0\nTFT_OPEN=0\nTFT_SPEED=1\nTFT_ANIMATION=0\n"
+      "TFT_TURN=2\n";
+  testing::WriteFile(settingsPath, whole);
+  ASSERT_TRUE(session.ReloadSettings(true));
+  const AppSettings good = session.settings();
+  ASSERT_EQ(good.tftConfig.turn, 2);
+
+  const struct {
+    const char* name;
+    std::string text;
+  } moments[] = {
+      {"empty", ""},
+      {"no section", "TEMPERATURE=1\nTFT_SPEED=2\n"},
+      {"cut short", whole.substr(0, whole.size() / 2)},
+      {"cut within the last value", whole.substr(0, whole.size() - 2)},
+      {"a section of blanks", "[QUARNEL SETTINGS]\n\n"},
+  };
+  for (const auto& moment : moments) {
+    SCOPED_TRACE(moment.name);
+    testing::WriteFile(settingsPath, moment.text);
+    EXPECT_FALSE(session.ReloadSettings(true));
+    EXPECT_EQ(session.settings(), good);
+    EXPECT_EQ(session.engine().DisplaySettings(), good.tftConfig);
+  }
+  EXPECT_EQ(rig.LogCount("settings: " + settingsPath.string() +
+                         " is not a whole settings file (empty, without [QUARNEL SETTINGS] or "
+                         "cut short); keeping the settings"),
+            1u);
+
+  // The user's change after such a moment: the file is whole again, with that change.
+  testing::WriteFile(settingsPath, "");
+  EXPECT_FALSE(session.ReloadSettings(true));
+  AppSettings changed = good;
+  changed.tftConfig.speed = 2;
+  ASSERT_TRUE(session.StoreSetting(kKeyTftSpeed, 2, changed));
+  IniFile reread;
+  reread.SetPath(settingsPath);
+  EXPECT_EQ(ReadSettingsFile(reread), changed);
+  EXPECT_TRUE(session.ReloadSettings(true));
+  EXPECT_EQ(session.settings(), changed);
 }
 
 }  // namespace

@@ -245,11 +245,18 @@ TEST_F(LoadSettingsTest, WindowsUnicodeFileReadsAndStaysUtf16) {
   EXPECT_EQ(result.problem, "");
   EXPECT_EQ(result.settings, (AppSettings{TemperatureUnit{0}, AutoStart{0}, TftConfig{.turn = 2}}));
 
-  ASSERT_TRUE(WriteSettingByte(ini_, kKeyTftTurn, 3, kDefaultSettings));
-  ASSERT_TRUE(WriteSettingByte(ini_, kKeyTftOpen, 1, kDefaultSettings));
+  // The first change also writes the keys the file lacked, as the record holds them.
+  AppSettings current = result.settings;
+  current.tftConfig.turn = 3;
+  ASSERT_TRUE(WriteSettingByte(ini_, kKeyTftTurn, 3, current));
+  current.tftConfig.open = 1;
+  ASSERT_TRUE(WriteSettingByte(ini_, kKeyTftOpen, 1, current));
   EXPECT_EQ(ReadFile(path_),
             utf16(u"; Gr\u00fc\u00dfe \U0001F600\r\n[QUARNEL SETTINGS]\r\nTEMPERATURE=0\r\n"
-                  u"TFT_TURN=3\r\nTFT_OPEN=1\r\n"));
+                  u"TFT_TURN=3\r\nATUO START=0\r\nTFT_CTEMP=0\r\nTFT_CFREQ=0\r\n"
+                  u"TFT_CTRPM=0\r\nTFT_CPOWER=0\r\nTFT_GTEMP=0\r\nTFT_GFREQ=0\r\n"
+                  u"TFT_GTRPM=0\r\nTFT_GPOWER=0\r\nTFT_OPEN=1\r\nTFT_SPEED=0\r\n"
+                  u"TFT_ANIMATION=0\r\n"));
 }
 
 // A writer killed between creating its temporary file and renaming it leaves the file behind;

@@ -90,12 +90,6 @@ int main(int argc, char** argv) {
     std::fputs("quarnel: the English translation is missing; the interface stays Chinese\n",
                stderr);
   }
-  QSocketNotifier endNotifier(signalFd, QSocketNotifier::Read);
-  endNotifier.setEnabled(signalFd >= 0);
-  QObject::connect(&endNotifier, &QSocketNotifier::activated, &app, [signalFd] {
-    DrainSignals(signalFd);
-    QApplication::quit();
-  });
   QApplication::setApplicationName(QStringLiteral("quarnel"));
   QApplication::setDesktopFileName(QStringLiteral("quarnel"));
   QApplication::setWindowIcon(QIcon(ProgramIconPath(false)));
@@ -111,6 +105,18 @@ int main(int argc, char** argv) {
   // start in the meantime waits for the lock instead of activating a window that is going.
   QObject::connect(&app, &QCoreApplication::aboutToQuit, [&instance] { instance.StopListening(); });
   CCQuarnelDlg window(options);
+  // Signals that came meanwhile are pending on the descriptor and handled now. SIGHUP reloads
+  // as it does quarneld (a reload sent to every program of the user must not end this one).
+  QSocketNotifier signalNotifier(signalFd, QSocketNotifier::Read);
+  signalNotifier.setEnabled(signalFd >= 0);
+  QObject::connect(&signalNotifier, &QSocketNotifier::activated, &app, [signalFd, &window] {
+    const PendingSignals pending = DrainSignals(signalFd);
+    if (pending.end) {
+      QApplication::quit();
+    } else if (pending.hangUp) {
+      window.Reload();
+    }
+  });
   instance.Listen([&window](const ActivationRequest& request) {
     PrepareActivation(window.frame(), request);
     window.Activate();

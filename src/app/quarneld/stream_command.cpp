@@ -25,6 +25,7 @@
 #include "monitor/streaming_session.h"
 #include "program_signals.h"
 #include "quarneld/commands.h"
+#include "quarneld/service_ready.h"
 #include "settings/config_location.h"
 #include "text/log.h"
 
@@ -161,6 +162,11 @@ int Stream(const Args& args) {
     std::fprintf(stderr, "quarneld: cannot receive signals: signalfd: %s\n", std::strerror(errno));
     return 1;
   }
+  // From here a SIGHUP is a reload: the service manager may send one (it holds them back
+  // until it is told, since the loader's time before the signals are blocked is not ours).
+  if (std::string problem; !NotifyServiceReady(problem)) {
+    std::fprintf(stderr, "quarneld: %s\n", problem.c_str());
+  }
   const int outputFailedFd = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
   if (outputFailedFd < 0) {
     std::fprintf(stderr, "quarneld: eventfd: %s\n", std::strerror(errno));
@@ -208,8 +214,9 @@ int Stream(const Args& args) {
         session.RediscoverSensors();
       }
     }
+    // An edit storm changes the file thousands of times: a debug line each, not a log line.
     if ((fds[3].revents & POLLIN) && session.ReloadSettings()) {
-      LogLine(LogCategory::kSettings, "settings changed in " + session.settingsPath().string());
+      DebugLine(LogCategory::kSettings, "settings changed in " + session.settingsPath().string());
     }
     if (fds[4].revents & POLLIN) session.ReadSensorDeviceEvents();
     if (fds[1].revents & POLLIN) {

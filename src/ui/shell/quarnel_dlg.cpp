@@ -363,7 +363,13 @@ void CCQuarnelDlg::RegisterAutoStart(AutoStart value) {
 
 void CCQuarnelDlg::Reconnect() {
   session_->Rescan();
+  session_->RediscoverSensors();
   monitorPage_->RefreshConnection();
+}
+
+void CCQuarnelDlg::Reload() {
+  FollowSettingsFile(true);
+  Reconnect();
 }
 
 void CCQuarnelDlg::ProbeNamedPorts() {
@@ -376,8 +382,8 @@ void CCQuarnelDlg::ReadDeviceNotices() {
   monitorPage_->RefreshConnection();
 }
 
-void CCQuarnelDlg::FollowSettingsFile() {
-  if (!session_->ReloadSettings()) return;
+void CCQuarnelDlg::FollowSettingsFile(bool force) {
+  if (!session_->ReloadSettings(force)) return;
   // The session has handed the changes to the worker; the pages show them. The autostart
   // entry is left as it is: it is the user's file, changed by the popup only.
   settings_ = session_->settings();

@@ -107,8 +107,11 @@ class CCQuarnelDlg : public SkinnedPage<> {
   void ChangeUnit(TemperatureUnit unit);
   void ChangeAutoStart(AutoStart autoStart);
 
-  // The reconnect button: the serial ports are scanned again.
+  // The reconnect button: the serial ports are scanned again, and the sensors looked for
+  // again (a chip re-created where no udev tells of it, as in a container).
   void Reconnect();
+  // SIGHUP, as quarneld answers it: the settings read again, then Reconnect.
+  void Reload();
 
   // Tray and activation.
   void HideToTray();
@@ -176,7 +179,8 @@ class CCQuarnelDlg : public SkinnedPage<> {
   // Writes one changed key of `settings_` and, when that fails, says so in the window.
   void SaveSetting(std::string_view key, std::uint8_t value);
   // Setting.ini changed outside the window (quarneld, an editor): the pages follow it.
-  void FollowSettingsFile();
+  // `force`: read the file even when its watch saw no change.
+  void FollowSettingsFile(bool force = false);
   void ShowSaveProblem(const std::string& problem);
   // Once, on the first start, when the window went to the tray without being seen.
   void AnnounceTray();
