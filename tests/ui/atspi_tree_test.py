@@ -126,7 +126,7 @@ def main():
             return None
 
         application = wait_for("quarnel on the accessibility bus", find_app)
-        window = wait_for("the main window", lambda: window_named(application, "TORVEN KAI"))
+        window = wait_for("the main window", lambda: window_named(application, "Quarnel"))
 
         controls = {}
         nodes = []
@@ -147,7 +147,7 @@ def main():
             controls.clear()
             walk(window, visit)
             for node in nodes:
-                if node.getRole() == pyatspi.ROLE_PROGRESS_BAR and \
+                if node.getRole() == pyatspi.ROLE_LABEL and \
                         node.name.startswith("CPU temperature: "):
                     cpu = node
                     return True
@@ -160,7 +160,10 @@ def main():
         assert count == 23, "controls found: %d" % count
         print("read:", cpu.name)
         value = cpu.name[len("CPU temperature: "):]
-        assert value == "--" or value.rstrip("℃℉").lstrip("-").isdigit(), value
+        assert value == "no reading" or value.endswith(" °C") and value[:-3].lstrip("-").isdigit(), \
+            value
+        bars = [n.name for n in nodes if n.getRole() == pyatspi.ROLE_PROGRESS_BAR]
+        assert not bars, "values read as progress bars: %s" % bars
 
         for name in ("Show CPU temperature", "Show GPU power", "All values on or off"):
             switch = controls[name][0]

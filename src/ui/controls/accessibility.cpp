@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/controls/accessibility.h"
 
-#include <QAccessibleValueInterface>
 #include <QAccessibleWidget>
 #include <QButtonGroup>
 #include <QCoreApplication>
@@ -11,6 +10,8 @@
 
 namespace quarnel {
 namespace {
+
+constexpr char kShownOnlyToSight[] = "quarnelShownOnlyToSight";
 
 class ButtonAccessible : public QAccessibleWidget {
  public:
@@ -31,6 +32,8 @@ class ButtonAccessible : public QAccessibleWidget {
     QAccessible::State state = QAccessibleWidget::state();
     const CButtonEx* b = button();
     state.pressed = b->isDown();
+    // A choice the Tab key passes over is still reached with the arrow keys.
+    state.focusable = b->isEnabled();
     if (b->isCheckable()) {
       state.checkable = true;
       state.checked = b->isChecked();
@@ -71,12 +74,17 @@ class ButtonAccessible : public QAccessibleWidget {
   }
 
   QStringList keyBindingsForAction(const QString& name) const override {
-    if (name == pressAction() || name == toggleAction()) return {QStringLiteral("Space")};
+    if (name == pressAction() || name == toggleAction()) {
+      // Read out with the rest of the button, so in the interface's language.
+      return {QCoreApplication::translate("Accessibility", "空格键")};
+    }
     return QAccessibleWidget::keyBindingsForAction(name);
   }
 };
 
-class ReadoutAccessible : public QAccessibleWidget, public QAccessibleValueInterface {
+// A display-only control: its name with the value in words, and nothing a reader would
+// turn into a percentage (no value range).
+class ReadoutAccessible : public QAccessibleWidget {
  public:
   ReadoutAccessible(QWidget* widget, const Readout& readout)
       : QAccessibleWidget(widget, readout.ReadoutRole()), readout_(readout) {}
@@ -84,8 +92,8 @@ class ReadoutAccessible : public QAccessibleWidget, public QAccessibleValueInter
   QString text(QAccessible::Text t) const override {
     switch (t) {
       case QAccessible::Name:
-        return ReadoutName(widget()->accessibleName(), readout_.ReadoutNow().text);
-      case QAccessible::Value: return readout_.ReadoutNow().text;
+        return ReadoutName(widget()->accessibleName(), readout_.ReadoutText());
+      case QAccessible::Value: return readout_.ReadoutText();
       case QAccessible::Description: return widget()->accessibleDescription();
       default: return QAccessibleWidget::text(t);
     }
@@ -97,24 +105,40 @@ class ReadoutAccessible : public QAccessibleWidget, public QAccessibleValueInter
     return state;
   }
 
-  void* interface_cast(QAccessible::InterfaceType type) override {
-    if (type == QAccessible::ValueInterface && readout_.ReadoutNow().value.has_value()) {
-      return static_cast<QAccessibleValueInterface*>(this);
-    }
-    return QAccessibleWidget::interface_cast(type);
-  }
-
-  QVariant currentValue() const override {
-    const ReadoutValue now = readout_.ReadoutNow();
-    return now.value ? QVariant(*now.value) : QVariant();
-  }
-  void setCurrentValue(const QVariant&) override {}
-  QVariant maximumValue() const override { return readout_.ReadoutNow().maximum; }
-  QVariant minimumValue() const override { return readout_.ReadoutNow().minimum; }
-  QVariant minimumStepSize() const override { return 0.0; }
-
  private:
   const Readout& readout_;
+};
+
+// The child widgets a container shows assistive technology, in their order.
+QList<QWidget*> ReadableChildren(const QWidget& container) {
+  QList<QWidget*> children;
+  for (QObject* object : container.children()) {
+    auto* child = qobject_cast<QWidget*>(object);
+    if (child != nullptr && !child->isWindow() && !ShownOnlyToSight(*child)) children << child;
+  }
+  return children;
+}
+
+// A skinned window, page or popup: its role, and its children less those that only draw.
+class ContainerAccessible : public QAccessibleWidget {
+ public:
+  ContainerAccessible(QWidget* widget, const ControlContainer& container)
+      : QAccessibleWidget(widget, container.ContainerRole()) {}
+
+  int childCount() const override { return static_cast<int>(ReadableChildren(*widget()).size()); }
+
+  QAccessibleInterface* child(int index) const override {
+    const QList<QWidget*> children = ReadableChildren(*widget());
+    if (index < 0 || index >= children.size()) return nullptr;
+    return QAccessible::queryAccessibleInterface(children.at(index));
+  }
+
+  int indexOfChild(const QAccessibleInterface* child) const override {
+    if (child == nullptr) return -1;
+    auto* widget = qobject_cast<QWidget*>(child->object());
+    return widget == nullptr ? -1
+                             : static_cast<int>(ReadableChildren(*this->widget()).indexOf(widget));
+  }
 };
 
 QAccessibleInterface* ControlAccessibleFactory(const QString&, QObject* object) {
@@ -123,6 +147,9 @@ QAccessibleInterface* ControlAccessibleFactory(const QString&, QObject* object) 
   if (widget == nullptr) return nullptr;
   if (auto* readout = dynamic_cast<Readout*>(object)) {
     return new ReadoutAccessible(widget, *readout);
+  }
+  if (auto* container = dynamic_cast<ControlContainer*>(object)) {
+    return new ContainerAccessible(widget, *container);
   }
   return nullptr;
 }
@@ -145,22 +172,33 @@ QString ReadoutName(const QString& caption, const QString& valueText) {
   return QCoreApplication::translate("Accessibility", "%1：%2").arg(caption, valueText);
 }
 
+QString NoReadingText() { return QCoreApplication::translate("Accessibility", "无读数"); }
+
 void NameControl(QWidget& control, const QString& name, const QString& description) {
   control.setAccessibleName(name);
   control.setToolTip(name);
   control.setAccessibleDescription(description);
 }
 
+void ShowOnlyToSight(QWidget& control) { control.setProperty(kShownOnlyToSight, true); }
+
+bool ShownOnlyToSight(const QWidget& control) {
+  return control.property(kShownOnlyToSight).toBool();
+}
+
 void NotifyReadoutChanged(QWidget* control) {
-  if (control == nullptr || !QAccessible::isActive()) return;
+  if (control == nullptr || !QAccessible::isActive() || ShownOnlyToSight(*control)) return;
+  // A reader drops the name it keeps and asks again when it next reads the control; it
+  // speaks a name change only for the control it is on, so values changing elsewhere stay
+  // silent.
   QAccessibleEvent nameChanged(control, QAccessible::NameChanged);
   QAccessible::updateAccessibility(&nameChanged);
-  const auto* readout = dynamic_cast<const Readout*>(control);
-  if (readout == nullptr) return;
-  if (const std::optional<double> value = readout->ReadoutNow().value) {
-    QAccessibleValueChangeEvent valueChanged(control, *value);
-    QAccessible::updateAccessibility(&valueChanged);
-  }
+}
+
+void NotifyResultOnControl(QWidget& control) {
+  if (!QAccessible::isActive()) return;
+  QAccessibleEvent nameChanged(&control, QAccessible::NameChanged);
+  QAccessible::updateAccessibility(&nameChanged);
 }
 
 }  // namespace quarnel
