@@ -4,9 +4,11 @@
 #include <QAccessibleWidget>
 #include <QButtonGroup>
 #include <QCoreApplication>
+#include <QEvent>
 #include <QWidget>
 
 #include "ui/controls/button_ex.h"
+#include "ui/controls/visibility_notice.h"
 
 namespace quarnel {
 namespace {
@@ -154,6 +156,23 @@ QAccessibleInterface* ControlAccessibleFactory(const QString&, QObject* object) 
   return nullptr;
 }
 
+// Sees every widget shown or hidden by the program (not by its window's coming and going),
+// after the change.
+class VisibilityWatch : public QObject {
+ public:
+  using QObject::QObject;
+
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    const QEvent::Type type = event->type();
+    if ((type == QEvent::ShowToParent || type == QEvent::HideToParent) && watched->isWidgetType() &&
+        QAccessible::isActive()) {
+      auto* widget = static_cast<QWidget*>(watched);
+      if (!ShownOnlyToSight(*widget)) NoticeVisibility(*widget, type == QEvent::ShowToParent);
+    }
+    return false;
+  }
+};
+
 }  // namespace
 
 void InstallControlAccessibility() {
@@ -161,6 +180,8 @@ void InstallControlAccessibility() {
   // QApplication installs for Qt's own widgets.
   static const bool installed = [] {
     QAccessible::installFactory(&ControlAccessibleFactory);
+    QCoreApplication::instance()->installEventFilter(
+        new VisibilityWatch(QCoreApplication::instance()));
     return true;
   }();
   (void)installed;
@@ -193,6 +214,15 @@ void NotifyReadoutChanged(QWidget* control) {
   // silent.
   QAccessibleEvent nameChanged(control, QAccessible::NameChanged);
   QAccessible::updateAccessibility(&nameChanged);
+}
+
+void NotifyCheckedChanged(QWidget& button) {
+  if (!QAccessible::isActive()) return;
+  QAccessibleInterface* face = QAccessible::queryAccessibleInterface(&button);
+  if (face == nullptr || face->role() != QAccessible::PageTab) return;
+  // Said as "selected" (on and off) from the tab's state now.
+  QAccessibleEvent selection(&button, QAccessible::Selection);
+  QAccessible::updateAccessibility(&selection);
 }
 
 void NotifyResultOnControl(QWidget& control) {

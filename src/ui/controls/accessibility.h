@@ -33,7 +33,8 @@ class ControlContainer {
 };
 
 // Once per process, after the application object exists (the controls' constructors call
-// it): the skinned controls' interfaces come before Qt's own.
+// it): the skinned controls' interfaces come before Qt's own, and a widget shown or hidden
+// is told to assistive technology whole (see the visibility notice).
 void InstallControlAccessibility();
 
 // The name a readout reports: "<accessible name>: <value text>", either part alone when the
@@ -56,6 +57,10 @@ bool ShownOnlyToSight(const QWidget& control);
 // A readout's value changed: listeners (a screen reader) are told, when there are any. A
 // reader refreshes what it keeps of the name and speaks only for the control it is on.
 void NotifyReadoutChanged(QWidget* control);
+
+// A checkable button's state changed: a page tab also tells that it is (or is no longer) the
+// selected one, which is what a reader says of tabs.
+void NotifyCheckedChanged(QWidget& button);
 
 // A button's accessible name or description now says the result of what the user just did
 // with it (the new turn, the display found); a reader on the button reads it out.
