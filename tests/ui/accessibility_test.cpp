@@ -4,7 +4,6 @@
 // values read as text, and an accessibility press acts like a keyboard press.
 #include <QAccessible>
 #include <QAccessibleActionInterface>
-#include <QAccessibleValueInterface>
 #include <QCursor>
 #include <QTest>
 #include <QTimer>
@@ -15,6 +14,7 @@
 
 #include "settings/ini_file.h"
 #include "tray_test_support.h"
+#include "ui/controls/accessibility.h"
 #include "ui/controls/button_ex.h"
 #include "ui/controls/slider_ex.h"
 #include "ui/controls/static_ex.h"
@@ -49,10 +49,10 @@ QAccessibleInterface* Of(QObject* object) { return QAccessible::queryAccessibleI
 TEST_F(TrayWindowTest, EveryControlIsNamedAndEveryValueReadsAsText) {
   SensorSnapshot values;
   values.cpuTemperature = 45.7f;
-  values.gpuTemperature = 61.2f;
   values.cpuLoad = 37.6f;
   values.gpuFan = 1450.0f;
-  sensors_ = ScriptedSensors(values);
+  // A machine whose graphics card has no temperature sensor and no power reading.
+  sensors_ = ScriptedSensors(values, {&SensorSnapshot::gpuTemperature, &SensorSnapshot::gpuPower});
   auto window = MakeWindow();
   std::thread worker([&window] { window->monitorPage()->engine().RunCycle(); });
   worker.join();
@@ -61,7 +61,9 @@ TEST_F(TrayWindowTest, EveryControlIsNamedAndEveryValueReadsAsText) {
 
   QAccessibleInterface* root = Of(window.get());
   ASSERT_NE(root, nullptr);
-  EXPECT_EQ(root->text(QAccessible::Name), QStringLiteral("TORVEN KAI"));
+  // A frame with the program's name, as every program's main window.
+  EXPECT_EQ(root->role(), QAccessible::Window);
+  EXPECT_EQ(root->text(QAccessible::Name), QStringLiteral("Quarnel"));
   int controls = 0;
   int readouts = 0;
   Walk(root, [&](QAccessibleInterface* node) {
@@ -83,30 +85,49 @@ TEST_F(TrayWindowTest, EveryControlIsNamedAndEveryValueReadsAsText) {
     if (IsReadout(role)) {
       ++readouts;
       EXPECT_FALSE(node->text(QAccessible::Name).isEmpty()) << "a value without a name";
+      // A measurement is words with a unit: nothing a reader turns into a percentage.
+      EXPECT_NE(role, QAccessible::ProgressBar) << node->text(QAccessible::Name).toStdString();
+      EXPECT_EQ(node->valueInterface(), nullptr) << node->text(QAccessible::Name).toStdString();
+    }
+    // Nothing that only draws what a neighbour says in words is met twice.
+    const auto* widget = qobject_cast<QWidget*>(node->object());
+    if (widget != nullptr && node != root) {
+      EXPECT_FALSE(ShownOnlyToSight(*widget));
     }
   });
   // Seven in the window, sixteen on the display page.
   EXPECT_EQ(controls, 23);
-  // Eight value texts, eight bars, two gauges, the connection, sixteen hardware rows.
-  EXPECT_EQ(readouts, 35);
+  // Eight value texts (each row once: the bar beside it only draws it), two gauges, the
+  // connection, eight hardware rows (each with its caption in its name).
+  EXPECT_EQ(readouts, 19);
 
-  // The CPU temperature, as a screen reader says it and as a number.
+  // The CPU temperature, as a screen reader says it.
   QAccessibleInterface* cpu = Of(window->monitorPage()->gauge(Gauge::kCpu));
-  EXPECT_EQ(cpu->role(), QAccessible::ProgressBar);
-  EXPECT_EQ(cpu->text(QAccessible::Name), QStringLiteral("CPU 温度：45℃"));
-  EXPECT_EQ(cpu->text(QAccessible::Value), QStringLiteral("45℃"));
-  ASSERT_NE(cpu->valueInterface(), nullptr);
-  EXPECT_EQ(cpu->valueInterface()->currentValue().toDouble(), 45.0);
-  EXPECT_EQ(cpu->valueInterface()->maximumValue().toDouble(), 100.0);
+  EXPECT_EQ(cpu->role(), QAccessible::StaticText);
+  EXPECT_EQ(cpu->text(QAccessible::Name), QStringLiteral("CPU 温度：45 °C"));
+  EXPECT_EQ(cpu->text(QAccessible::Value), QStringLiteral("45 °C"));
   // A value label carries its caption, which is only in the picture.
   const auto load = static_cast<int>(MonitorRow::kCpuLoad);
   EXPECT_EQ(Of(window->monitorPage()->label(load))->text(QAccessible::Name),
             QStringLiteral("CPU 占用率：37 %"));
-  QAccessibleInterface* bar = Of(window->monitorPage()->bar(load));
-  ASSERT_NE(bar->valueInterface(), nullptr);
-  EXPECT_EQ(bar->valueInterface()->currentValue().toInt(), 37);
   EXPECT_EQ(Of(window->connectionMark())->text(QAccessible::Name),
             QStringLiteral("屏幕连接：未连接屏幕"));
+
+  // No sensor: "no reading" in words, in the value and the name alike, never a 0.
+  const auto power = static_cast<int>(MonitorRow::kGpuPower);
+  for (QWidget* absent : {static_cast<QWidget*>(window->monitorPage()->gauge(Gauge::kGpu)),
+                          static_cast<QWidget*>(window->monitorPage()->label(power)),
+                          static_cast<QWidget*>(window->monitorPage()->bar(power))}) {
+    QAccessibleInterface* face = Of(absent);
+    EXPECT_EQ(face->text(QAccessible::Value), QStringLiteral("无读数"));
+    EXPECT_TRUE(face->text(QAccessible::Name).endsWith(QStringLiteral("：无读数")))
+        << face->text(QAccessible::Name).toStdString();
+    EXPECT_FALSE(face->text(QAccessible::Name).contains(QLatin1Char('0')));
+  }
+  // What the window draws stays as it was: "--" and an empty bar.
+  EXPECT_EQ(window->monitorPage()->label(power)->Text(), QStringLiteral("--"));
+  EXPECT_EQ(window->monitorPage()->bar(power)->FillWidth(), 0);
+  EXPECT_EQ(window->monitorPage()->gauge(Gauge::kGpu)->ValueText(), QStringLiteral("--"));
 }
 
 TEST_F(TrayWindowTest, SwitchesSayTheirStateAndTogglingThemStoresIt) {

@@ -1,16 +1,19 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/controls/accessibility.h"
 
-#include <QAccessibleValueInterface>
 #include <QAccessibleWidget>
 #include <QButtonGroup>
 #include <QCoreApplication>
+#include <QEvent>
 #include <QWidget>
 
 #include "ui/controls/button_ex.h"
+#include "ui/controls/visibility_notice.h"
 
 namespace quarnel {
 namespace {
+
+constexpr char kShownOnlyToSight[] = "quarnelShownOnlyToSight";
 
 class ButtonAccessible : public QAccessibleWidget {
  public:
@@ -31,6 +34,8 @@ class ButtonAccessible : public QAccessibleWidget {
     QAccessible::State state = QAccessibleWidget::state();
     const CButtonEx* b = button();
     state.pressed = b->isDown();
+    // A choice the Tab key passes over is still reached with the arrow keys.
+    state.focusable = b->isEnabled();
     if (b->isCheckable()) {
       state.checkable = true;
       state.checked = b->isChecked();
@@ -71,12 +76,17 @@ class ButtonAccessible : public QAccessibleWidget {
   }
 
   QStringList keyBindingsForAction(const QString& name) const override {
-    if (name == pressAction() || name == toggleAction()) return {QStringLiteral("Space")};
+    if (name == pressAction() || name == toggleAction()) {
+      // Read out with the rest of the button, so in the interface's language.
+      return {QCoreApplication::translate("Accessibility", "空格键")};
+    }
     return QAccessibleWidget::keyBindingsForAction(name);
   }
 };
 
-class ReadoutAccessible : public QAccessibleWidget, public QAccessibleValueInterface {
+// A display-only control: its name with the value in words, and nothing a reader would
+// turn into a percentage (no value range).
+class ReadoutAccessible : public QAccessibleWidget {
  public:
   ReadoutAccessible(QWidget* widget, const Readout& readout)
       : QAccessibleWidget(widget, readout.ReadoutRole()), readout_(readout) {}
@@ -84,8 +94,8 @@ class ReadoutAccessible : public QAccessibleWidget, public QAccessibleValueInter
   QString text(QAccessible::Text t) const override {
     switch (t) {
       case QAccessible::Name:
-        return ReadoutName(widget()->accessibleName(), readout_.ReadoutNow().text);
-      case QAccessible::Value: return readout_.ReadoutNow().text;
+        return ReadoutName(widget()->accessibleName(), readout_.ReadoutText());
+      case QAccessible::Value: return readout_.ReadoutText();
       case QAccessible::Description: return widget()->accessibleDescription();
       default: return QAccessibleWidget::text(t);
     }
@@ -97,24 +107,40 @@ class ReadoutAccessible : public QAccessibleWidget, public QAccessibleValueInter
     return state;
   }
 
-  void* interface_cast(QAccessible::InterfaceType type) override {
-    if (type == QAccessible::ValueInterface && readout_.ReadoutNow().value.has_value()) {
-      return static_cast<QAccessibleValueInterface*>(this);
-    }
-    return QAccessibleWidget::interface_cast(type);
-  }
-
-  QVariant currentValue() const override {
-    const ReadoutValue now = readout_.ReadoutNow();
-    return now.value ? QVariant(*now.value) : QVariant();
-  }
-  void setCurrentValue(const QVariant&) override {}
-  QVariant maximumValue() const override { return readout_.ReadoutNow().maximum; }
-  QVariant minimumValue() const override { return readout_.ReadoutNow().minimum; }
-  QVariant minimumStepSize() const override { return 0.0; }
-
  private:
   const Readout& readout_;
+};
+
+// The child widgets a container shows assistive technology, in their order.
+QList<QWidget*> ReadableChildren(const QWidget& container) {
+  QList<QWidget*> children;
+  for (QObject* object : container.children()) {
+    auto* child = qobject_cast<QWidget*>(object);
+    if (child != nullptr && !child->isWindow() && !ShownOnlyToSight(*child)) children << child;
+  }
+  return children;
+}
+
+// A skinned window, page or popup: its role, and its children less those that only draw.
+class ContainerAccessible : public QAccessibleWidget {
+ public:
+  ContainerAccessible(QWidget* widget, const ControlContainer& container)
+      : QAccessibleWidget(widget, container.ContainerRole()) {}
+
+  int childCount() const override { return static_cast<int>(ReadableChildren(*widget()).size()); }
+
+  QAccessibleInterface* child(int index) const override {
+    const QList<QWidget*> children = ReadableChildren(*widget());
+    if (index < 0 || index >= children.size()) return nullptr;
+    return QAccessible::queryAccessibleInterface(children.at(index));
+  }
+
+  int indexOfChild(const QAccessibleInterface* child) const override {
+    if (child == nullptr) return -1;
+    auto* widget = qobject_cast<QWidget*>(child->object());
+    return widget == nullptr ? -1
+                             : static_cast<int>(ReadableChildren(*this->widget()).indexOf(widget));
+  }
 };
 
 QAccessibleInterface* ControlAccessibleFactory(const QString&, QObject* object) {
@@ -124,8 +150,28 @@ QAccessibleInterface* ControlAccessibleFactory(const QString&, QObject* object) 
   if (auto* readout = dynamic_cast<Readout*>(object)) {
     return new ReadoutAccessible(widget, *readout);
   }
+  if (auto* container = dynamic_cast<ControlContainer*>(object)) {
+    return new ContainerAccessible(widget, *container);
+  }
   return nullptr;
 }
+
+// Sees every widget shown or hidden by the program (not by its window's coming and going),
+// after the change.
+class VisibilityWatch : public QObject {
+ public:
+  using QObject::QObject;
+
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    const QEvent::Type type = event->type();
+    if ((type == QEvent::ShowToParent || type == QEvent::HideToParent) && watched->isWidgetType() &&
+        QAccessible::isActive()) {
+      auto* widget = static_cast<QWidget*>(watched);
+      if (!ShownOnlyToSight(*widget)) NoticeVisibility(*widget, type == QEvent::ShowToParent);
+    }
+    return false;
+  }
+};
 
 }  // namespace
 
@@ -134,6 +180,8 @@ void InstallControlAccessibility() {
   // QApplication installs for Qt's own widgets.
   static const bool installed = [] {
     QAccessible::installFactory(&ControlAccessibleFactory);
+    QCoreApplication::instance()->installEventFilter(
+        new VisibilityWatch(QCoreApplication::instance()));
     return true;
   }();
   (void)installed;
@@ -145,22 +193,42 @@ QString ReadoutName(const QString& caption, const QString& valueText) {
   return QCoreApplication::translate("Accessibility", "%1：%2").arg(caption, valueText);
 }
 
+QString NoReadingText() { return QCoreApplication::translate("Accessibility", "无读数"); }
+
 void NameControl(QWidget& control, const QString& name, const QString& description) {
   control.setAccessibleName(name);
   control.setToolTip(name);
   control.setAccessibleDescription(description);
 }
 
+void ShowOnlyToSight(QWidget& control) { control.setProperty(kShownOnlyToSight, true); }
+
+bool ShownOnlyToSight(const QWidget& control) {
+  return control.property(kShownOnlyToSight).toBool();
+}
+
 void NotifyReadoutChanged(QWidget* control) {
-  if (control == nullptr || !QAccessible::isActive()) return;
+  if (control == nullptr || !QAccessible::isActive() || ShownOnlyToSight(*control)) return;
+  // A reader drops the name it keeps and asks again when it next reads the control; it
+  // speaks a name change only for the control it is on, so values changing elsewhere stay
+  // silent.
   QAccessibleEvent nameChanged(control, QAccessible::NameChanged);
   QAccessible::updateAccessibility(&nameChanged);
-  const auto* readout = dynamic_cast<const Readout*>(control);
-  if (readout == nullptr) return;
-  if (const std::optional<double> value = readout->ReadoutNow().value) {
-    QAccessibleValueChangeEvent valueChanged(control, *value);
-    QAccessible::updateAccessibility(&valueChanged);
-  }
+}
+
+void NotifyCheckedChanged(QWidget& button) {
+  if (!QAccessible::isActive()) return;
+  QAccessibleInterface* face = QAccessible::queryAccessibleInterface(&button);
+  if (face == nullptr || face->role() != QAccessible::PageTab) return;
+  // Said as "selected" (on and off) from the tab's state now.
+  QAccessibleEvent selection(&button, QAccessible::Selection);
+  QAccessible::updateAccessibility(&selection);
+}
+
+void NotifyResultOnControl(QWidget& control) {
+  if (!QAccessible::isActive()) return;
+  QAccessibleEvent nameChanged(&control, QAccessible::NameChanged);
+  QAccessible::updateAccessibility(&nameChanged);
 }
 
 }  // namespace quarnel

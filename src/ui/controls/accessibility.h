@@ -1,48 +1,69 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // What the skinned controls tell assistive technology. They paint themselves, so a screen
 // reader sees only what these interfaces say: a button's name, role, checked state and
-// press action; a display-only control's name with the value it shows, and the value itself.
+// press action; a display-only control's name with the value it shows, in words.
 #pragma once
 
 #include <QAccessible>
 #include <QString>
-#include <optional>
 
 class QWidget;
 
 namespace quarnel {
 
-// What a display-only control (a value text, a bar, a gauge, a picture) shows right now.
-struct ReadoutValue {
-  QString text;                 // as shown, with its unit; empty while nothing is shown
-  std::optional<double> value;  // the number behind it, when there is one
-  double minimum = 0.0;
-  double maximum = 0.0;
-};
-
-// Implemented by the display-only controls. The control's accessible name says what the
-// value is ("CPU load"); assistive technology reads that name followed by ReadoutNow's
-// text, and the number through the value interface.
+// Implemented by the display-only controls (a value text, a bar, a gauge, a picture). The
+// control's accessible name says what the value is ("CPU load"); assistive technology reads
+// that name followed by ReadoutText. A measurement is text with its unit, never a range a
+// reader would turn into a percentage.
 class Readout {
  public:
   virtual ~Readout() = default;
-  virtual ReadoutValue ReadoutNow() const = 0;
+  // What the control shows, as words: with its unit ("45 °C"), NoReadingText() for a value
+  // no sensor gives, empty while nothing is shown.
+  virtual QString ReadoutText() const = 0;
   virtual QAccessible::Role ReadoutRole() const = 0;
 };
 
+// Implemented by the skinned windows, pages and popups that hold controls.
+class ControlContainer {
+ public:
+  virtual ~ControlContainer() = default;
+  // What assistive technology is told the container is: a frame, a dialog, a panel.
+  virtual QAccessible::Role ContainerRole() const = 0;
+};
+
 // Once per process, after the application object exists (the controls' constructors call
-// it): the skinned controls' interfaces come before Qt's own.
+// it): the skinned controls' interfaces come before Qt's own, and a widget shown or hidden
+// is told to assistive technology whole (see the visibility notice).
 void InstallControlAccessibility();
 
 // The name a readout reports: "<accessible name>: <value text>", either part alone when the
 // other is empty.
 QString ReadoutName(const QString& caption, const QString& valueText);
 
+// "no reading": the value of a measurement no sensor gives, in the interface's language.
+QString NoReadingText();
+
 // The name assistive technology reads and the pointer's tooltip, one text for both; the
 // description says what the name leaves out.
 void NameControl(QWidget& control, const QString& name, const QString& description = {});
 
-// A readout's value changed: listeners (a screen reader) are told, when there are any.
+// The control only draws what a neighbour already says in words (a bar beside its value
+// text): its container leaves it out of what assistive technology walks, and it sends no
+// notices.
+void ShowOnlyToSight(QWidget& control);
+bool ShownOnlyToSight(const QWidget& control);
+
+// A readout's value changed: listeners (a screen reader) are told, when there are any. A
+// reader refreshes what it keeps of the name and speaks only for the control it is on.
 void NotifyReadoutChanged(QWidget* control);
+
+// A checkable button's state changed: a page tab also tells that it is (or is no longer) the
+// selected one, which is what a reader says of tabs.
+void NotifyCheckedChanged(QWidget& button);
+
+// A button's accessible name or description now says the result of what the user just did
+// with it (the new turn, the display found); a reader on the button reads it out.
+void NotifyResultOnControl(QWidget& control);
 
 }  // namespace quarnel

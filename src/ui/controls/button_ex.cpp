@@ -19,6 +19,7 @@ CButtonEx::CButtonEx(QWidget* parent) : QAbstractButton(parent) {
   // Tab reaches every button, Space and Enter press it; a click leaves the focus where it is.
   setFocusPolicy(Qt::TabFocus);
   InstallControlAccessibility();
+  connect(this, &QAbstractButton::toggled, this, [this] { NotifyCheckedChanged(*this); });
 }
 
 void CButtonEx::SetImages(const QString& normalPath, const QString& pressedPath,

@@ -15,7 +15,7 @@ class CImageEx : public QWidget, public Readout {
   explicit CImageEx(QWidget* parent = nullptr);
 
   // A picture has no value; its accessible name says what it shows.
-  ReadoutValue ReadoutNow() const override { return {}; }
+  QString ReadoutText() const override { return {}; }
   QAccessible::Role ReadoutRole() const override { return QAccessible::Graphic; }
 
   // Drawn turned by half a turn (a preview of a display mounted the other way up).

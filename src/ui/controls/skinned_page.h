@@ -9,7 +9,9 @@
 #include <QKeyEvent>
 #include <QPainter>
 #include <QWidget>
+#include <type_traits>
 
+#include "ui/controls/accessibility.h"
 #include "ui/controls/dialog_keys.h"
 #include "ui/controls/region.h"
 #include "ui/controls/skin.h"
@@ -17,18 +19,25 @@
 namespace quarnel {
 
 template <class Base = QWidget>
-class SkinnedPage : public Base {
+class SkinnedPage : public Base, public ControlContainer {
  public:
   // Loads the background `backgroundId`; without it the window paints nothing and keeps its
   // full rectangle.
   SkinnedPage(QWidget* parent, int backgroundId, Qt::WindowFlags flags = {})
       : Base(parent, flags), background_(SkinImage::Background(backgroundId)) {
+    InstallControlAccessibility();
     // Everything is painted from the picture; nothing underneath needs erasing first.
     this->setAutoFillBackground(false);
     if (!background_.isNull()) this->setMask(BuildRegionFromAlpha(background_.plain()));
   }
 
   const QImage& background() const { return background_.plain(); }
+
+  // A popup or window of its own is a dialog, a part of a window a panel.
+  QAccessible::Role ContainerRole() const override {
+    if constexpr (std::is_base_of_v<QDialog, Base>) return QAccessible::Dialog;
+    return QAccessible::Pane;
+  }
 
  protected:
   // A dialog-ending key reached the window; it has already been taken from the event.

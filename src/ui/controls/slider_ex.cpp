@@ -14,10 +14,9 @@ CSliderEx::CSliderEx(QWidget* parent) : QWidget(parent) {
   InstallControlAccessibility();
 }
 
-ReadoutValue CSliderEx::ReadoutNow() const {
-  if (!hasValue_) return {};
-  return {QString::number(lastValue_), lastValue_, static_cast<double>(minimum_),
-          static_cast<double>(maximum_)};
+QString CSliderEx::ReadoutText() const {
+  if (absent_) return NoReadingText();
+  return hasValue_ ? QString::number(lastValue_) : QString();
 }
 
 void CSliderEx::SetRange(int minimum, int maximum) {
@@ -43,7 +42,7 @@ void CSliderEx::SetValue(int value) {
   if (maximum_ <= minimum_ || value < minimum_ || value > maximum_) {
     return;
   }
-  if (value == lastValue_) {
+  if (value == lastValue_ && !absent_) {
     // The fill is already right; a first value of 0 is still a value to read out.
     if (!hasValue_) {
       hasValue_ = true;
@@ -57,6 +56,16 @@ void CSliderEx::SetValue(int value) {
   fillWidth_ = static_cast<int>(product / span);
   lastValue_ = value;
   hasValue_ = true;
+  absent_ = false;
+  update();
+  NotifyReadoutChanged(this);
+}
+
+void CSliderEx::SetAbsent() {
+  if (absent_) return;
+  absent_ = true;
+  hasValue_ = false;
+  fillWidth_ = 0;
   update();
   NotifyReadoutChanged(this);
 }

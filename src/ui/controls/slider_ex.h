@@ -15,9 +15,10 @@ class CSliderEx : public QWidget, public Readout {
  public:
   explicit CSliderEx(QWidget* parent = nullptr);
 
-  // Nothing until a first value is accepted.
-  ReadoutValue ReadoutNow() const override;
-  QAccessible::Role ReadoutRole() const override { return QAccessible::ProgressBar; }
+  // The value as a number, "no reading" while absent; nothing until a first value is
+  // accepted. A level, not a progress: never read as a percentage.
+  QString ReadoutText() const override;
+  QAccessible::Role ReadoutRole() const override { return QAccessible::StaticText; }
 
   // Both ends included. Set before the first SetValue.
   void SetRange(int minimum, int maximum);
@@ -28,6 +29,10 @@ class CSliderEx : public QWidget, public Readout {
 
   // Values outside the range, and the value already shown, leave the bar as it was.
   void SetValue(int value);
+  // No sensor gives the value: an empty bar that reads "no reading", never a 0 that looks
+  // measured. The next value in range is shown whatever it is.
+  void SetAbsent();
+  bool Absent() const { return absent_; }
 
   int FillWidth() const { return fillWidth_; }
   int LastValue() const { return lastValue_; }
@@ -47,6 +52,7 @@ class CSliderEx : public QWidget, public Readout {
   int fillWidth_ = 0;
   int lastValue_ = 0;
   bool hasValue_ = false;
+  bool absent_ = false;
 };
 
 }  // namespace quarnel

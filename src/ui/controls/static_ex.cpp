@@ -48,9 +48,10 @@ void CStaticEx::UpdateToolTip() {
   setToolTip(shortened ? text_ : QString());
 }
 
-void CStaticEx::SetText(const QString& text) {
-  const bool changed = text != text_;
+void CStaticEx::SetText(const QString& text, const QString& spoken) {
+  const bool changed = text != text_ || spoken != spoken_;
   text_ = text;
+  spoken_ = spoken;
   UpdateToolTip();
   if (changed) NotifyReadoutChanged(this);
   if (text_ == shownText_ || !isVisible()) {

@@ -17,8 +17,8 @@ class CStaticEx : public QWidget, public Readout {
  public:
   explicit CStaticEx(QWidget* parent = nullptr);
 
-  // The whole text, never shortened.
-  ReadoutValue ReadoutNow() const override { return {text_, std::nullopt, 0.0, 0.0}; }
+  // The whole text, never shortened, or what stands for it in words.
+  QString ReadoutText() const override { return spoken_.isEmpty() ? text_ : spoken_; }
   QAccessible::Role ReadoutRole() const override { return QAccessible::StaticText; }
 
   // Regular style, size in points. A family that is not installed (or a size that is not
@@ -26,8 +26,10 @@ class CStaticEx : public QWidget, public Readout {
   void SetFont(const QString& family, double points);
   void SetBrush(const QBrush& brush) { brush_ = brush; }
 
-  // Stores the text; repaints at once when it differs from the text last shown.
-  void SetText(const QString& text);
+  // Stores the text; repaints at once when it differs from the text last shown. `spoken`,
+  // when given, is what assistive technology reads in its place (the words for a sign such
+  // as "--").
+  void SetText(const QString& text, const QString& spoken = {});
   QString Text() const { return text_; }
 
   bool HasFont() const { return font_.has_value(); }
@@ -58,6 +60,7 @@ class CStaticEx : public QWidget, public Readout {
   double points_ = 0.0;
   std::optional<QBrush> brush_;
   QString text_;
+  QString spoken_;
   QString shownText_;
 };
 

@@ -58,16 +58,12 @@ CStaticProgress::CStaticProgress(QWidget* parent) : QWidget(parent) {
   InstallControlAccessibility();
 }
 
-ReadoutValue CStaticProgress::ReadoutNow() const {
-  ReadoutValue now{valueText_ + unitSymbol_, std::nullopt, 0.0, 100.0};
-  bool number = false;
-  const double value = valueText_.toDouble(&number);
-  if (number) now.value = value;
-  if (lastUnit_ && ShowsFahrenheit(*lastUnit_)) {
-    now.minimum = 32.0;
-    now.maximum = 212.0;
-  }
-  return now;
+QString CStaticProgress::ReadoutText() const {
+  if (valueText_.isEmpty()) return {};
+  if (!lastUnit_) return NoReadingText();
+  // Spoken as degrees: the one-character unit signs the gauge draws are read letter by
+  // letter, or not at all, by some speech engines.
+  return valueText_ + (ShowsFahrenheit(*lastUnit_) ? QStringLiteral(" °F") : QStringLiteral(" °C"));
 }
 
 void CStaticProgress::SetFonts(const QString& family) { family_ = ResolveFontFamily(family); }

@@ -20,10 +20,9 @@ class CStaticProgress : public QWidget, public Readout {
  public:
   explicit CStaticProgress(QWidget* parent = nullptr);
 
-  // The temperature as shown, with its unit; the ring's range in that unit (0-100 degrees
-  // Celsius).
-  ReadoutValue ReadoutNow() const override;
-  QAccessible::Role ReadoutRole() const override { return QAccessible::ProgressBar; }
+  // The temperature with its unit ("45 °C"), or "no reading" for an absent one.
+  QString ReadoutText() const override;
+  QAccessible::Role ReadoutRole() const override { return QAccessible::StaticText; }
 
   // Value 33 pt bold, caption 14 pt, unit 12 pt bold. A family that is not installed
   // leaves the gauge without text.

@@ -7,6 +7,7 @@
 #include <QString>
 
 #include "hardware/system_info.h"
+#include "ui/controls/accessibility.h"
 #include "ui/controls/skin_font.h"
 #include "ui/controls/static_ex.h"
 
@@ -42,10 +43,14 @@ void SetUpLabel(CStaticEx& label, int x, int y, int width) {
 CHDInfoDlg::CHDInfoDlg(QWidget* parent) : SkinnedPage(parent, kBackgroundId) {
   resize(places::kPage.size());
   setAccessibleName(QCoreApplication::translate("CHDInfoDlg", "硬件信息"));
-  for (std::size_t r = 0; r < captions_.size(); ++r) captions_[r] = new CStaticEx(this);
+  for (std::size_t r = 0; r < captions_.size(); ++r) {
+    captions_[r] = new CStaticEx(this);
+    // The row's value says its caption: a reader hears each row once.
+    ShowOnlyToSight(*captions_[r]);
+  }
   for (std::size_t r = 0; r < values_.size(); ++r) {
     values_[r] = new CStaticEx(this);
-    // Read as "<caption>: <value>"; the caption beside it reads itself.
+    // Read as "<caption>: <value>".
     values_[r]->setAccessibleName(QCoreApplication::translate("CHDInfoDlg", kCaptions[r]));
   }
 }
@@ -78,6 +83,13 @@ void CHDInfoDlg::SetInventory(const HardwareInventory& inventory) {
   }
   values_[6]->SetText(text(inventory.networkAdapterName));
   values_[7]->SetText(text(inventory.osVersionText));
+  // A row the machine does not tell shows nothing; a reader says so in words rather than
+  // reading the caption alone.
+  for (CStaticEx* value : values_) {
+    if (value->Text().isEmpty()) {
+      value->SetText(QString(), QCoreApplication::translate("CHDInfoDlg", "未知"));
+    }
+  }
 }
 
 }  // namespace quarnel

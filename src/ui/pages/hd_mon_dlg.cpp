@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "device/display_metrics.h"
+#include "ui/controls/accessibility.h"
 #include "ui/controls/skin_font.h"
 #include "ui/controls/slider_ex.h"
 #include "ui/controls/static_ex.h"
@@ -46,6 +47,15 @@ static_assert(std::ranges::none_of(kRowNames, [](const char* name) { return name
 void QueuedMonitorView::SetBar(MonitorRow row, std::int32_t value) {
   std::lock_guard lock(mutex_);
   latest_.bars.at(static_cast<std::size_t>(row)) = value;
+  latest_.absent.at(static_cast<std::size_t>(row)) = false;
+}
+
+void QueuedMonitorView::SetAbsent(MonitorRow row) {
+  std::lock_guard lock(mutex_);
+  const auto i = static_cast<std::size_t>(row);
+  latest_.bars.at(i).reset();
+  latest_.labels.at(i).reset();
+  latest_.absent.at(i) = true;
 }
 
 void QueuedMonitorView::SetLabel(MonitorRow row, const std::string& text) {
@@ -109,6 +119,9 @@ CHDMonDlg::CHDMonDlg(QWidget* parent, MonitorPageOptions options)
     const QString name = QCoreApplication::translate("CHDMonDlg", kRowNames[i]);
     labels_[i]->setAccessibleName(name);
     bars_[i]->setAccessibleName(name);
+    // The value text beside the bar says the same in words, with its unit: one reading
+    // per row.
+    ShowOnlyToSight(*bars_[i]);
   }
   cpuGauge_->setAccessibleName(QCoreApplication::translate("CHDMonDlg", "CPU 温度"));
   gpuGauge_->setAccessibleName(QCoreApplication::translate("CHDMonDlg", "GPU 温度"));
@@ -203,6 +216,11 @@ void CHDMonDlg::ApplyPendingValues() {
   const MonitorValues values = view_.Take();
   for (int row = 0; row < kRowCount; ++row) {
     const auto i = static_cast<std::size_t>(row);
+    if (values.absent[i]) {
+      bar(row)->SetAbsent();
+      label(row)->SetText(QStringLiteral("--"), NoReadingText());
+      continue;
+    }
     if (values.bars[i]) bar(row)->SetValue(*values.bars[i]);
     if (values.labels[i]) label(row)->SetText(QString::fromStdString(*values.labels[i]));
   }

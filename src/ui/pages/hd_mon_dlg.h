@@ -54,6 +54,8 @@ struct GaugeValue {
 struct MonitorValues {
   std::array<std::optional<std::int32_t>, kMonitorRowCount> bars{};
   std::array<std::optional<std::string>, kMonitorRowCount> labels{};
+  // The row's value is no reading (its bar and label then have nothing).
+  std::array<bool, kMonitorRowCount> absent{};
   std::array<std::optional<GaugeValue>, std::size(kGauges)> gauges{};
 };
 
@@ -67,6 +69,7 @@ class QueuedMonitorView : public MonitorView {
   explicit QueuedMonitorView(CHDMonDlg& page) : page_(page) {}
   void SetBar(MonitorRow row, std::int32_t value) override;
   void SetLabel(MonitorRow row, const std::string& text) override;
+  void SetAbsent(MonitorRow row) override;
   void SetGauge(Gauge gauge, std::int32_t celsius, TemperatureUnit unit) override;
   void SetGaugeAbsent(Gauge gauge) override;
   void CycleDone(const CycleReport& report) override;

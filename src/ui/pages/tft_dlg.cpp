@@ -129,6 +129,9 @@ void CTftDlg::NameControls() {
   NameControl(*button(kTurn), QCoreApplication::translate("CTftDlg", "旋转屏幕 90°"));
   cpuLabel_->setAccessibleName(QCoreApplication::translate("CTftDlg", "CPU 数值"));
   gpuLabel_->setAccessibleName(QCoreApplication::translate("CTftDlg", "GPU 数值"));
+  // The group's caption picture says what its selected tab already says.
+  ShowOnlyToSight(*cpuLabel_);
+  ShowOnlyToSight(*gpuLabel_);
 }
 
 void CTftDlg::DescribePreview() {

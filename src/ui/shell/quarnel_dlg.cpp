@@ -69,7 +69,9 @@ QPoint ButtonPlace(std::size_t index) {
 CCQuarnelDlg::CCQuarnelDlg(MainWindowOptions options)
     : SkinnedPage(nullptr, kBackgroundId, Qt::Window | Qt::FramelessWindowHint),
       options_(std::move(options)) {
-  setWindowTitle(QStringLiteral("TORVEN KAI"));
+  // The program's name as its logo shows it: what a screen reader says of the window and
+  // what the desktop lists it by.
+  setWindowTitle(QCoreApplication::translate("CCQuarnelDlg", "Quarnel"));
   // The focus rests on the window itself until the user moves it: Enter and Space then
   // press nothing, and Tab goes to the first button.
   setFocusPolicy(Qt::ClickFocus);

@@ -155,6 +155,9 @@ class CCQuarnelDlg : public SkinnedPage<> {
   void Refit();
   double scale() const { return scale_; }
 
+  // A frame, as every program's main window is to assistive technology.
+  QAccessible::Role ContainerRole() const override { return QAccessible::Window; }
+
   // The top-level window the desktop sees: the scaled host when the window is shown shrunk,
   // otherwise the window itself. Showing, hiding, moving and activating go through it.
   QWidget& frame();

@@ -7,6 +7,14 @@
         <source>%1：%2</source>
         <translation>%1: %2</translation>
     </message>
+    <message>
+        <source>空格键</source>
+        <translation>Space</translation>
+    </message>
+    <message>
+        <source>无读数</source>
+        <translation>no reading</translation>
+    </message>
 </context>
 <context>
     <name>Artwork</name>
@@ -210,6 +218,10 @@
         <source>登录时会自动启动；可在窗口的设置（齿轮按钮）中关闭“开机自启”。</source>
         <translation>It starts when you log in; switch “Start at login” off under Settings (the gear button) in the window.</translation>
     </message>
+    <message>
+        <source>Quarnel</source>
+        <translation>Quarnel</translation>
+    </message>
 </context>
 <context>
     <name>CHDInfoDlg</name>
@@ -248,6 +260,10 @@
     <message>
         <source>硬件信息</source>
         <translation>Hardware information</translation>
+    </message>
+    <message>
+        <source>未知</source>
+        <translation>unknown</translation>
     </message>
 </context>
 <context>
