@@ -223,7 +223,7 @@ int main(int argc, char** argv) {
   // Lines must reach a pipe as they happen: tests and users read them live.
   std::setvbuf(stdout, nullptr, _IOLBF, 0);
   gNullFd = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
-  struct sigaction action {};
+  struct sigaction action = {};
   action.sa_handler = OnStopSignal;
   sigemptyset(&action.sa_mask);
   ::sigaction(SIGINT, &action, nullptr);
