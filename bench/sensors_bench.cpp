@@ -23,7 +23,10 @@ void BM_WorkerCycle(benchmark::State& state) {
     info.ReadSensors(quarnel::SensorClass::Fan);
     info.ReadSensors(quarnel::SensorClass::Power);
     info.ReadSensors(quarnel::SensorClass::Temperature);
-    benchmark::DoNotOptimize(info.snapshot());
+    // The values read are kept as if used; the snapshot is reached through a pointer, since
+    // Google Benchmark deprecates keeping a const reference.
+    const quarnel::SensorSnapshot* snapshot = &info.snapshot();
+    benchmark::DoNotOptimize(snapshot);
   }
   state.counters["devices"] = info.deviceCount();
 }

@@ -4,6 +4,9 @@
 # Sourced by scripts/run and scripts/test; safe to run again.
 set -euo pipefail
 
+QUARNEL_SUDO=()
+[ "$(id -u)" -ne 0 ] && QUARNEL_SUDO=(sudo)
+
 # What building and running need.
 QUARNEL_PACKAGES=(
   build-essential cmake ninja-build pkg-config git python3
@@ -12,26 +15,40 @@ QUARNEL_PACKAGES=(
   qt6-l10n-tools qt6-tools-dev libxcb1-dev qt6-wayland libwayland-dev
   libhidapi-dev libudev-dev libsystemd-dev
   fonts-noto-cjk fontconfig
-  dpkg-dev
+  dpkg-dev help2man
 )
 # What only the tests need: sanitizer and fuzzing runtimes, the format check, mock system
 # services, emulated USB, X and Wayland servers (sway, mutter) with a tray, the screen
 # reader's bus, the packaging checks. Running the program never installs these.
 QUARNEL_TEST_PACKAGES=(
-  clang clang-format libclang-rt-14-dev
+  clang clang-format
   python3-dbusmock
   umockdev gir1.2-umockdev-1.0 python3-gi
   xvfb xauth x11-utils imagemagick trayer dbus-daemon dbus-bin at-spi2-core python3-pyatspi
   sway waybar wayvnc grim mutter
   desktop-file-utils udev systemd
-  debootstrap
+  debootstrap lintian appstream
 )
+
+# The sanitizer and fuzzing runtime is versioned like the release's clang (14 on Debian 12,
+# 19 on Debian 13): the version the release's `clang` package depends on.
+quarnel_clang_runtime() {
+  local version
+  version=$(apt-cache depends clang 2>/dev/null | sed -n 's/^ *Depends: clang-\([0-9][0-9]*\)$/\1/p' | head -n 1)
+  [ -n "$version" ] || { echo "no clang in this release's package lists" >&2; return 1; }
+  echo "libclang-rt-$version-dev"
+}
 
 # quarnel_install_deps [test]: what building and running need, and with `test` what the
 # tests need as well.
 quarnel_install_deps() {
   local wanted=("${QUARNEL_PACKAGES[@]}")
-  [ "${1:-}" = test ] && wanted+=("${QUARNEL_TEST_PACKAGES[@]}")
+  if [ "${1:-}" = test ]; then
+    # A fresh root may have no package lists yet to look the runtime up in.
+    [ -n "$(ls /var/lib/apt/lists/ 2>/dev/null | grep -v -e lock -e partial -e auxfiles)" ] ||
+      "${QUARNEL_SUDO[@]}" apt-get update -qq
+    wanted+=("${QUARNEL_TEST_PACKAGES[@]}" "$(quarnel_clang_runtime)")
+  fi
   local missing=()
   for pkg in "${wanted[@]}"; do
     if ! dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q 'install ok installed'; then
@@ -40,10 +57,8 @@ quarnel_install_deps() {
   done
   [ ${#missing[@]} -eq 0 ] && return 0
   echo "Installing: ${missing[*]}"
-  local sudo=()
-  [ "$(id -u)" -ne 0 ] && sudo=(sudo)
-  "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get update -qq
-  "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+  "${QUARNEL_SUDO[@]}" env DEBIAN_FRONTEND=noninteractive apt-get update -qq
+  "${QUARNEL_SUDO[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
 }
 
 # configure DIR [cmake args...]: configures a Ninja build tree once, reconfigures when asked.

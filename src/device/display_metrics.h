@@ -51,6 +51,12 @@ struct SlotValues {
   std::int32_t gpuPower = 0;
 };
 
+// The members a metric is sent from and switched by. (Named, so that every clang-format
+// version lays out the member pointers alike.)
+using HidReportField = std::int32_t HidReportValues::*;
+using SlotValueField = std::int32_t SlotValues::*;
+using TftFlagField = std::uint8_t TftConfig::*;
+
 struct DisplayMetric {
   // The snapshot field that feeds it, with its device and sensor class.
   const SensorField* sensor;
@@ -59,14 +65,14 @@ struct DisplayMetric {
   // HID report: byte offset, and 1 (the low byte) or 2 (the low 16 bits, high byte first).
   std::size_t hidOffset;
   int hidWidth;
-  std::int32_t HidReportValues::*hidValue;
+  HidReportField hidValue;
   // Serial rotation: the slot (-1: never sent there), the frame's metric code (a
   // temperature's Celsius code; its Fahrenheit code follows from it), the value handed over.
   int slot;
   std::optional<MetricCode> code;
-  std::int32_t SlotValues::*slotValue;
+  SlotValueField slotValue;
   // The record byte that switches its slot, and the key that stores it.
-  std::uint8_t TftConfig::*flag;
+  TftFlagField flag;
   std::string_view settingsKey;
   // Monitor page: bar and label row (-1: the gauge) and the bar's largest value.
   int monitorRow;
@@ -78,7 +84,7 @@ struct DisplayMetric {
 };
 
 namespace metric_detail {
-constexpr const SensorField* Field(float SensorSnapshot::*value) {
+constexpr const SensorField* Field(SnapshotValue value) {
   for (const SensorField& field : kSensorFields) {
     if (field.value == value) return &field;
   }

@@ -22,7 +22,7 @@ namespace {
 // be probed once: the second open would only find it locked by ourselves. The node itself
 // tells (stat follows every link), without resolving any path.
 std::string IdentityOf(const std::string& path) {
-  struct stat node {};
+  struct stat node = {};
   if (::stat(path.c_str(), &node) != 0) return path;
   return std::to_string(node.st_dev) + ":" + std::to_string(node.st_ino);
 }

@@ -16,6 +16,10 @@ inline constexpr SensorClass kSensorCycle[] = {SensorClass::Utilisation, SensorC
                                                SensorClass::Fan, SensorClass::Power,
                                                SensorClass::Temperature};
 
+// The snapshot member a field reads. (Named, so that every clang-format version lays out the
+// member pointer alike.)
+using SnapshotValue = float SensorSnapshot::*;
+
 struct SensorField {
   const char* key;    // the field's name, also its key in `quarneld --sensors --json`
   const char* label;  // as `quarneld --sensors` prints it
@@ -24,7 +28,7 @@ struct SensorField {
   bool signedValue;  // temperatures print with a sign, as `sensors` prints them
   DeviceClass deviceClass;
   SensorClass sensorClass;
-  float SensorSnapshot::*value;
+  SnapshotValue value;
   const char* sourceKey;  // in Setting.ini's [QUARNEL LINUX]: "chip/label" or "chip/file"
 };
 

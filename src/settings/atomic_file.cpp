@@ -87,7 +87,7 @@ ReplaceResult ReplaceFileAtomically(const fs::path& path, std::string_view conte
     if (ec) return Refused(SystemError(folder, ec.value()));
   }
 
-  struct stat existing {};
+  struct stat existing = {};
   const bool exists = ::lstat(target.c_str(), &existing) == 0;
   if (!exists && errno != ENOENT) return Refused(SystemError(target, errno));
   if (exists && !S_ISREG(existing.st_mode)) {
@@ -116,7 +116,7 @@ ReplaceResult ReplaceFileAtomically(const fs::path& path, std::string_view conte
   if (exists) {
     // The new file must be the old one's in every way a reader can tell: a group-readable
     // file of another group or another user's file is never turned into one of ours.
-    struct stat fresh {};
+    struct stat fresh = {};
     if (::fstat(fd.get(), &fresh) != 0) return discard(SystemError(temp, errno));
     if ((fresh.st_uid != existing.st_uid || fresh.st_gid != existing.st_gid) &&
         ::fchown(fd.get(), existing.st_uid, existing.st_gid) != 0) {
@@ -167,7 +167,7 @@ void RemoveStaleTemporaryFiles(const fs::path& path) {
         std::from_chars(rest.data() + dot + 1, rest.data() + rest.size(), counter);
     if (counterError != std::errc() || counterEnd != rest.data() + rest.size()) continue;
     if (pid == ::getpid() || ::kill(pid, 0) == 0 || errno != ESRCH) continue;
-    struct stat info {};
+    struct stat info = {};
     if (::lstat(it->path().c_str(), &info) != 0 || !S_ISREG(info.st_mode) ||
         info.st_uid != ::geteuid()) {
       continue;

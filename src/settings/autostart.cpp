@@ -21,6 +21,27 @@ std::filesystem::path TrayExecutableBeside(const std::filesystem::path& runningE
   return runningExecutable.parent_path() / "quarnel";
 }
 
+namespace {
+
+// The desktop-file string type: backslash, newline and tab escaped; other control bytes
+// cannot be written at all.
+std::optional<std::string> EscapeDesktopString(std::string_view text) {
+  std::string escaped;
+  for (const char c : text) {
+    switch (c) {
+      case '\\': escaped += "\\\\"; break;
+      case '\n': escaped += "\\n"; break;
+      case '\t': escaped += "\\t"; break;
+      default:
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) return std::nullopt;
+        escaped += c;
+    }
+  }
+  return escaped;
+}
+
+}  // namespace
+
 std::optional<std::string> QuoteDesktopExec(std::string_view path) {
   if (path.empty() || path.front() != '/' || !text::IsValidUtf8(path)) return std::nullopt;
   // First the Exec quoting (the whole argument in double quotes, with ", `, $ and \ escaped,
@@ -33,18 +54,7 @@ std::optional<std::string> QuoteDesktopExec(std::string_view path) {
     quoted += c;
   }
   quoted += '"';
-  std::string escaped;
-  for (const char c : quoted) {
-    switch (c) {
-      case '\\': escaped += "\\\\"; break;
-      case '\n': escaped += "\\n"; break;
-      case '\t': escaped += "\\t"; break;
-      default:
-        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) return std::nullopt;
-        escaped += c;
-    }
-  }
-  return escaped;
+  return EscapeDesktopString(quoted);
 }
 
 std::optional<std::string> AutostartEntryText(const std::filesystem::path& trayExecutable,
@@ -58,10 +68,17 @@ std::optional<std::string> AutostartEntryText(const std::filesystem::path& trayE
     if (!folder) return std::nullopt;
     *exec += " --config-dir " + *folder;
   }
+  // TryExec is a plain string, not a command line: the path with the string escapes only.
+  // Once the program is uninstalled, the session skips the entry the user's settings left.
+  const auto tryExec = EscapeDesktopString(trayExecutable.native());
+  if (!tryExec) return std::nullopt;
   return "[Desktop Entry]\n"
          "Type=Application\n"
          "Name=Quarnel\n"
          "Comment=Sensor values on the USB display\n"
+         "TryExec=" +
+         *tryExec +
+         "\n"
          "Exec=" +
          *exec +
          "\n"

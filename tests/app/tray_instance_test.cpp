@@ -345,6 +345,25 @@ TEST(TrayCommandLine, ReadsPortsConfigAndRender) {
   }
 }
 
+TEST(TrayCommandLine, VersionIsAskedWhereverItStandsButNotPastAnError) {
+  const struct {
+    std::vector<std::string> args;
+    bool version;
+    bool error;
+  } cases[] = {
+      {{"--version"}, true, false},
+      {{"--port", "/dev/pts/7", "--version"}, true, false},
+      {{"--version", "--render", "/tmp/shots"}, true, false},
+      {{"--port", "/dev/pts/7"}, false, false},
+      {{"--bogus", "--version"}, false, true},
+  };
+  for (const auto& c : cases) {
+    const TrayCommandLine line = ParseTrayCommandLine(c.args);
+    EXPECT_EQ(line.version, c.version) << c.args.size();
+    EXPECT_EQ(!line.error.empty(), c.error) << c.args.size();
+  }
+}
+
 TEST_F(TrayInstanceTest, RenderWritesItsPicturesWithoutTheInstanceLock) {
   // A running instance is neither asked nor disturbed.
   SingleInstance running(RuntimeFolder());

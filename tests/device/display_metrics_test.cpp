@@ -13,8 +13,12 @@ namespace quarnel {
 namespace {
 
 // Member pointers have no order; their fields' places in a record do.
+// (An alias, so that every clang-format version lays out the member pointer alike.)
 template <class Record, class Field>
-std::ptrdiff_t PlaceOf(Field Record::*field) {
+using MemberOf = Field Record::*;
+
+template <class Record, class Field>
+std::ptrdiff_t PlaceOf(MemberOf<Record, Field> field) {
   static const Record record{};
   return reinterpret_cast<const char*>(&(record.*field)) - reinterpret_cast<const char*>(&record);
 }

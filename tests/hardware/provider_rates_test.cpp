@@ -187,8 +187,9 @@ TEST(ProviderRatesTest, RatesStartAfreshAfterASleep) {
   FixtureCopy copy("intel-laptop");
   std::chrono::nanoseconds now = 0ns;
   std::chrono::nanoseconds asleep = 7s;
-  provider::Machine machine(
-      copy.Root(), [&now] { return now; }, {}, [&asleep] { return asleep; });
+  const auto clock = [&now] { return now; };
+  const auto sleepClock = [&asleep] { return asleep; };
+  provider::Machine machine(copy.Root(), clock, {}, sleepClock);
   const auto load = [&] {
     return PrimaryReading(machine, sdk::kClassProcessor, sdk::kSensorUtilisation);
   };

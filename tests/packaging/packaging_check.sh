@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: GPL-3.0-or-later
 # Checks of the installed layout, run by ctest from the build folder:
-#   packaging_check.sh stage|layout|desktop_entry|systemd_unit|udev_rules|font_alias
+#   packaging_check.sh stage|layout|versions|manual_pages|appstream|desktop_entry|
+#                      systemd_unit|udev_rules|font_alias
 # The folders come from the environment ctest sets (QUARNEL_STAGE, QUARNEL_BINDIR, ...).
 # Exit status 77 means the check cannot run here (tool or privilege missing).
 set -euo pipefail
@@ -24,6 +25,12 @@ check_stage() {
     { cat "$scratch/install.log"; fail "cmake --install failed"; }
 }
 
+programs() {
+  echo quarneld quarnel-display-sim
+  [ "$QUARNEL_WITH_UI" = 1 ] && echo quarnel
+  return 0
+}
+
 # Every file the install must lay out, as absolute installed paths.
 expected_files() {
   echo "$bindir/quarneld"
@@ -31,11 +38,18 @@ expected_files() {
   echo "$QUARNEL_PROVIDER_DIR/libquarnelsensors.so"
   echo "$prefix/lib/udev/rules.d/70-quarnel.rules"
   echo "$prefix/lib/systemd/user/quarneld.service"
-  echo "$datadir/fontconfig/conf.avail/$font_conf"
-  echo "$sysconfdir/fonts/conf.d/$font_conf"
-  echo "$datadir/doc/quarnel/README.md"
+  echo "$datadir/metainfo/$QUARNEL_APPSTREAM_ID.quarneld.metainfo.xml"
+  for program in $(programs); do echo "$QUARNEL_MANDIR/man1/$program.1.gz"; done
+  for file in copyright changelog.Debian.gz NEWS.md.gz README.md.gz; do
+    echo "$datadir/doc/quarneld/$file"
+  done
   if [ "$QUARNEL_WITH_UI" = 1 ]; then
     echo "$bindir/quarnel"
+    echo "$datadir/metainfo/$QUARNEL_APPSTREAM_ID.metainfo.xml"
+    echo "$datadir/doc/quarnel/copyright"
+    echo "$datadir/doc/quarnel/changelog.Debian.gz"
+    echo "$datadir/fontconfig/conf.avail/$font_conf"
+    echo "$sysconfdir/fonts/conf.d/$font_conf"
     echo "$datadir/applications/quarnel.desktop"
     echo "$datadir/icons/hicolor/256x256/apps/quarnel.png"
     echo "$datadir/icons/hicolor/scalable/apps/quarnel.svg"
@@ -56,7 +70,7 @@ check_layout() {
     fail "the build tree has no skin pictures to compare with"
   fi
 
-  for program in quarneld quarnel-display-sim $([ "$QUARNEL_WITH_UI" = 1 ] && echo quarnel); do
+  for program in $(programs); do
     [ -x "$stage$bindir/$program" ] || fail "$program is not executable"
   done
   # Installed binaries must not look into the build tree for libraries.
@@ -68,14 +82,94 @@ check_layout() {
   # The provider exports its one entry point.
   nm -D --defined-only "$stage$QUARNEL_PROVIDER_DIR/libquarnelsensors.so" | grep -qw QueryInterface ||
     fail "the installed provider does not export QueryInterface"
-  local link
-  link=$(readlink "$stage$sysconfdir/fonts/conf.d/$font_conf")
-  [ "$link" = "$datadir/fontconfig/conf.avail/$font_conf" ] ||
-    fail "the fontconfig link points to '$link'"
+  if [ "$QUARNEL_WITH_UI" = 1 ]; then
+    local link
+    link=$(readlink "$stage$sysconfdir/fonts/conf.d/$font_conf")
+    [ "$link" = "$datadir/fontconfig/conf.avail/$font_conf" ] ||
+      fail "the fontconfig link points to '$link'"
+  fi
   # The staged engine runs; the provider it loads is the installed one, which a staging
   # folder cannot provide (the Debian package test in deb-in-chroot.sh covers that).
   "$stage$bindir/quarneld" --help | grep -q -- '--sensors' || fail "the staged quarneld does not run"
   echo "layout: $(wc -l <"$scratch/expected") files"
+}
+
+# Every program names itself and this release, and ends well, whatever else it is given.
+check_versions() {
+  local program first
+  for program in $(programs); do
+    "$stage$bindir/$program" --version >"$scratch/version" 2>"$scratch/version.err" ||
+      fail "$program --version ended with status $?"
+    first=$(head -n 1 "$scratch/version")
+    [ "$first" = "$program $QUARNEL_VERSION" ] ||
+      fail "$program --version says '$first', not '$program $QUARNEL_VERSION'"
+    grep -q 'GPL-3.0-or-later' "$scratch/version" || fail "$program --version names no licence"
+    [ ! -s "$scratch/version.err" ] || fail "$program --version wrote to standard error"
+    "$stage$bindir/$program" --port /dev/null --version >/dev/null ||
+      fail "$program --version after another option failed"
+  done
+}
+
+# The manual pages are the programs' own --help: every option the program lists is in its
+# page, the page names the program and this release, and man renders it without a warning.
+check_manual_pages() {
+  command -v man >/dev/null || skip "man is not installed"
+  local program page option header name_line
+  for program in $(programs); do
+    page="$stage$QUARNEL_MANDIR/man1/$program.1.gz"
+    gzip -t "$page" || fail "$page is not gzip"
+    # No file name (flag 8) and no time in the header, which would make two builds differ.
+    read -r -a header < <(od -An -tu1 -N8 "$page")
+    [ $((header[3] & 8)) -eq 0 ] && [ "${header[*]:4}" = "0 0 0 0" ] ||
+      fail "$program.1.gz keeps a name or a time: ${header[*]}"
+    zcat "$page" >"$scratch/page"
+    name_line=$(sed -n '/^\.SH NAME$/{n;p;q}' "$scratch/page")
+    [[ "$name_line" == "$program \\- "?* ]] || fail "$program.1 names '$name_line'"
+    grep -qF "$QUARNEL_VERSION" "$scratch/page" || fail "$program.1 does not name $QUARNEL_VERSION"
+    "$stage$bindir/$program" --help | grep -oE -- '--[a-z][a-z-]+' | sort -u >"$scratch/options"
+    [ -s "$scratch/options" ] || fail "$program --help lists no option"
+    # groff writes a minus as \-.
+    sed 's/\\-/-/g' "$scratch/page" >"$scratch/page.text"
+    while read -r option; do
+      grep -qF -- "$option" "$scratch/page.text" || fail "$program.1 lacks $option"
+    done <"$scratch/options"
+    LC_ALL=C.UTF-8 MANROFFSEQ='' MANWIDTH=80 man --warnings -E UTF-8 -l "$page" \
+      >/dev/null 2>"$scratch/man.err" || fail "man cannot render $program.1"
+    if [ -s "$scratch/man.err" ]; then cat "$scratch/man.err"; fail "man warned on $program.1"; fi
+  done
+}
+
+# AppStream: valid as the validator sees it, the displays' USB ids the udev rules grant
+# access to are offered as modaliases, and every screenshot is a picture in docs/.
+check_appstream() {
+  command -v appstreamcli >/dev/null || skip "appstreamcli is not installed"
+  local files=("$stage$datadir/metainfo/$QUARNEL_APPSTREAM_ID.quarneld.metainfo.xml")
+  [ "$QUARNEL_WITH_UI" = 1 ] && files+=("$stage$datadir/metainfo/$QUARNEL_APPSTREAM_ID.metainfo.xml")
+  appstreamcli validate --no-net --explain "${files[@]}" >"$scratch/validate.log" 2>&1 ||
+    { cat "$scratch/validate.log"; fail "appstreamcli validate failed"; }
+  local rules="$stage$prefix/lib/udev/rules.d/70-quarnel.rules"
+  local vendor product
+  grep -v '^#' "$rules" | grep 'SUBSYSTEM=="usb"' |
+    sed -n 's/.*ATTR{idVendor}=="\([0-9a-f]*\)", ATTR{idProduct}=="\([0-9a-f]*\)".*/\1 \2/p' |
+    while read -r vendor product; do echo "usb:v${vendor^^}p${product^^}d*"; done |
+    sort -u >"$scratch/rule-ids"
+  [ "$(wc -l <"$scratch/rule-ids")" -ge 2 ] || fail "found no USB ids in the udev rules"
+  local file
+  for file in "${files[@]}"; do
+    sed -n 's|.*<modalias>\(.*\)</modalias>.*|\1|p' "$file" | sort -u >"$scratch/aliases"
+    diff -u "$scratch/rule-ids" "$scratch/aliases" || fail "$(basename "$file"): modaliases differ from the udev rules"
+    grep -q '<content_rating type="oars-1.1"' "$file" || fail "$(basename "$file") has no content rating"
+    grep -q "<release version=\"$QUARNEL_VERSION\"" "$file" || fail "$(basename "$file") lacks this release"
+  done
+  if [ "$QUARNEL_WITH_UI" = 1 ]; then
+    local image count=0
+    while read -r image; do
+      [ -f "$QUARNEL_SOURCE_DIR/docs/${image#"$QUARNEL_HOMEPAGE"}" ] ||
+        fail "the screenshot $image is not in docs/"
+      count=$((count + 1))
+    done < <(sed -n 's|.*<image>\(.*\)</image>.*|\1|p' "${files[1]}")
+    [ "$count" -ge 1 ] || fail "the window's metadata shows no screenshot"
+  fi
 }
 
 check_desktop_entry() {
@@ -105,9 +199,13 @@ check_systemd_unit() {
   local unit="$stage$prefix/lib/systemd/user/quarneld.service"
   grep -qx "ExecStart=$bindir/quarneld" "$unit" || fail "ExecStart does not name $bindir/quarneld"
   grep -qx "Restart=on-failure" "$unit" || fail "the unit does not restart on failure"
+  # Its documentation is the installed manual page; verify would look for it on this
+  # machine instead of in the stage.
+  grep -qx "Documentation=man:quarneld(1)" "$unit" || fail "the unit names no manual page"
+  [ -f "$stage$QUARNEL_MANDIR/man1/quarneld.1.gz" ] || fail "the unit's manual page is not installed"
   # Verified as installed: the command it starts is the staged one.
   sed "s|^ExecStart=|ExecStart=$stage|" "$unit" >"$scratch/quarneld.service"
-  XDG_RUNTIME_DIR=$runtime systemd-analyze verify --user "$scratch/quarneld.service" \
+  XDG_RUNTIME_DIR=$runtime systemd-analyze verify --man=no --user "$scratch/quarneld.service" \
     >"$scratch/verify.log" 2>&1 || { cat "$scratch/verify.log"; fail "systemd-analyze verify failed"; }
   if grep quarneld "$scratch/verify.log"; then fail "systemd-analyze verify warned"; fi
 }
@@ -146,6 +244,7 @@ check_udev_rules() {
 }
 
 check_font_alias() {
+  [ "$QUARNEL_WITH_UI" = 1 ] || skip "built without the window, whose font this is"
   command -v fc-match >/dev/null || skip "fontconfig is not installed"
   [ -f /etc/fonts/fonts.conf ] || skip "no system fontconfig configuration"
   [ -n "$(fc-list 'Noto Sans CJK SC' family)" ] || skip "Noto Sans CJK SC is not installed"
@@ -173,6 +272,9 @@ EOF
 case "${1:-}" in
   stage) check_stage ;;
   layout) check_layout ;;
+  versions) check_versions ;;
+  manual_pages) check_manual_pages ;;
+  appstream) check_appstream ;;
   desktop_entry) check_desktop_entry ;;
   systemd_unit) check_systemd_unit ;;
   udev_rules) check_udev_rules ;;

@@ -42,9 +42,8 @@ TEST(QuoteDesktopExec, QuotesByTheDesktopEntryRules) {
   for (const auto& [path, exec] : cases) EXPECT_EQ(QuoteDesktopExec(path), exec) << path;
 }
 
-// Reads an Exec value back the way launchers do: string escapes first, then field codes
-// (%% only), then the one quoted argument.
-std::optional<std::string> ReadExecBack(const std::string& value) {
+// A string value as readers take it: \n, \t, \s and \\ undone.
+std::string UnescapeDesktopString(const std::string& value) {
   std::string unescaped;
   for (std::size_t i = 0; i < value.size(); ++i) {
     if (value[i] == '\\' && i + 1 < value.size()) {
@@ -54,6 +53,13 @@ std::optional<std::string> ReadExecBack(const std::string& value) {
       unescaped += value[i];
     }
   }
+  return unescaped;
+}
+
+// Reads an Exec value back the way launchers do: string escapes first, then field codes
+// (%% only), then the one quoted argument.
+std::optional<std::string> ReadExecBack(const std::string& value) {
+  const std::string unescaped = UnescapeDesktopString(value);
   std::string expanded;
   for (std::size_t i = 0; i < unescaped.size(); ++i) {
     if (unescaped[i] == '%') {
@@ -126,6 +132,23 @@ TEST_F(SetAutoStartTest, AGivenSettingsFolderIsCarriedAsAnAbsoluteArgument) {
   ASSERT_TRUE(SetAutoStart(AutoStart::kOn, "/usr/bin/quarnel", autostart, "rel/../cfg"));
   const std::string absolute = (std::filesystem::current_path() / "cfg").string();
   EXPECT_NE(Entry().find("--config-dir \"" + absolute + "\"\n"), std::string::npos) << Entry();
+}
+
+// The session checks TryExec before it starts the entry: once the program is uninstalled, the
+// entry the user's settings left behind starts nothing. Its value is the bare path.
+TEST_F(SetAutoStartTest, TryExecNamesTheProgramTheEntryStarts) {
+  for (const std::string exe : {"/usr/bin/quarnel", "/opt/my apps/quarnel",
+                                "/home/it's \"$HOME\" `x` 100%/back\\slash/tab\there/quarnel"}) {
+    ASSERT_TRUE(Set(1, exe)) << exe;
+    const std::string entry = Entry();
+    const std::size_t start = entry.find("\nTryExec=");
+    ASSERT_NE(start, std::string::npos) << entry;
+    const std::size_t value = start + std::string("\nTryExec=").size();
+    const std::string tryExec = entry.substr(value, entry.find('\n', value) - value);
+    EXPECT_EQ(UnescapeDesktopString(tryExec), exe) << entry;
+    const std::size_t exec = entry.find("\nExec=") + std::string("\nExec=").size();
+    EXPECT_EQ(ReadExecBack(entry.substr(exec, entry.find('\n', exec) - exec)), exe) << entry;
+  }
 }
 
 TEST_F(SetAutoStartTest, UnrepresentablePathWritesNothing) {

@@ -102,10 +102,11 @@ TEST_F(TftPage, StartsWithTheCpuGroupAndItsTemperatureTileWithoutWritingOrPushin
 }
 
 TEST_F(TftPage, SwitchingAMetricOffWritesZeroAndShowsItsTile) {
+  using Flag = std::uint8_t TftConfig::*;  // named: clang-format versions agree on it
   struct Row {
     int id;
     const char* key;
-    std::uint8_t TftConfig::*field;
+    Flag field;
     int metric;
     const char* tile;
   };

@@ -18,6 +18,7 @@
 
 #include "device/display_frame.h"
 #include "device/display_frame_reader.h"
+#include "program_version.h"
 #include "pseudo_terminal.h"
 
 namespace {
@@ -55,10 +56,14 @@ void PrintUsage(std::FILE* to) {
       "Usage: quarnel-display-sim [--link PATH] [--log FILE] [--silent | --reply HEX]\n"
       "A simulated serial display on a pseudo-terminal. Prints the terminal's path, then\n"
       "one line for every frame received.\n"
+      "\n"
+      "Options:\n"
       "  --link PATH   also make PATH a symbolic link to the terminal\n"
       "  --log FILE    append every received frame to FILE as hex\n"
       "  --silent      never answer the probe\n"
-      "  --reply HEX   answer the probe with these bytes (e.g. 5C0102)\n",
+      "  --reply HEX   answer the probe with these bytes (e.g. 5C0102)\n"
+      "  --help        show this text\n"
+      "  --version     show the release\n",
       to);
 }
 
@@ -214,6 +219,7 @@ int main(int argc, char** argv) {
       PrintUsage(stdout);
       return 0;
     }
+    if (arg == "--version") return quarnel::PrintProgramVersion("quarnel-display-sim");
   }
   const auto options = ParseOptions(argc, argv);
   if (!options) {
@@ -223,7 +229,7 @@ int main(int argc, char** argv) {
   // Lines must reach a pipe as they happen: tests and users read them live.
   std::setvbuf(stdout, nullptr, _IOLBF, 0);
   gNullFd = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
-  struct sigaction action {};
+  struct sigaction action = {};
   action.sa_handler = OnStopSignal;
   sigemptyset(&action.sa_mask);
   ::sigaction(SIGINT, &action, nullptr);

@@ -4,14 +4,19 @@
 namespace quarnel {
 
 const char kTrayUsage[] =
-    "usage: quarnel [--port PATH]... [--config-dir DIR]\n"
-    "       quarnel --render DIR [--config-dir DIR]\n"
+    "Usage: quarnel [--port PATH]... [--config-dir DIR]\n"
+    "  or:  quarnel --render DIR [--config-dir DIR]\n"
+    "The tray application: shows the sensor values and streams them to the display.\n"
+    "\n"
+    "Options:\n"
     "  --port PATH       also probe this serial port (repeatable; retried every second\n"
     "                    for a minute after it went, then every 5 s)\n"
     "  --config-dir DIR  keep Setting.ini in DIR instead of $XDG_CONFIG_HOME/quarnel\n"
     "  --render DIR      write main-monitor.png, main-info.png, main-display.png,\n"
     "                    settings-popup.png and version.png into DIR without\n"
-    "                    showing anything, then exit\n";
+    "                    showing anything, then exit\n"
+    "  --help            show this text\n"
+    "  --version         show the release\n";
 
 std::string UnappliedOptionsNotice(const TrayCommandLine& line) {
   std::string options;
@@ -32,6 +37,10 @@ TrayCommandLine ParseTrayCommandLine(const std::vector<std::string>& args) {
     const std::string& arg = args[i];
     if (arg == "--help" || arg == "-h") {
       line.help = true;
+      continue;
+    }
+    if (arg == "--version") {
+      line.version = true;
       continue;
     }
     if (arg != "--port" && arg != "--config-dir" && arg != "--render") {

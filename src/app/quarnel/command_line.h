@@ -14,6 +14,7 @@ struct TrayCommandLine {
   std::filesystem::path configDir;                    // --config-dir DIR
   std::optional<std::filesystem::path> renderFolder;  // --render DIR
   bool help = false;
+  bool version = false;
   std::string error;  // not empty when the line cannot be used
 };
 

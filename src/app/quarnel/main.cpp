@@ -16,6 +16,7 @@
 #include "backgrounds.h"
 #include "command_line.h"
 #include "program_signals.h"
+#include "program_version.h"
 #include "single_instance.h"
 #include "ui/shell/quarnel_dlg.h"
 #include "ui/shell/window_render.h"
@@ -34,6 +35,7 @@ int main(int argc, char** argv) {
     std::fputs(kTrayUsage, stdout);
     return 0;
   }
+  if (line.version) return PrintProgramVersion("quarnel");
 
   if (line.renderFolder) {
     // Pictures need no display server, and must not depend on the one that happens to run.

@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "program_signals.h"
+#include "program_version.h"
 #include "quarneld/commands.h"
 
 namespace {
@@ -24,8 +25,10 @@ namespace quarnel::daemon {
 int PrintUsage(const Args& /*args*/) {
   std::puts(
       "Usage: quarneld [--config-dir DIR] [--port PATH]... [--interval-ms N] [--verbose]\n"
-      "  streams the sensor values to the display until interrupted (SIGHUP reads the\n"
-      "  settings and looks for the display and the sensors again)\n"
+      "Streams the sensor values to the display until interrupted (SIGHUP reads the\n"
+      "settings and looks for the display and the sensors again).\n"
+      "\n"
+      "Options:\n"
       "  --config-dir DIR                the folder of Setting.ini\n"
       "                                  (default $XDG_CONFIG_HOME/quarnel)\n"
       "  --port PATH                     also probe this serial port (retried every second\n"
@@ -41,7 +44,8 @@ int PrintUsage(const Args& /*args*/) {
       "                                  --probe-all-ports too)\n"
       "  --sensors [--json] [--verbose]  print the sensor values, where each comes from, and the\n"
       "                                  hardware inventory (--config-dir DIR: its Setting.ini)\n"
-      "  --help                          show this text");
+      "  --help                          show this text\n"
+      "  --version                       show the release");
   return 0;
 }
 
@@ -52,6 +56,7 @@ int main(int argc, char** argv) {
   Args args(argv + 1, argv + argc);
   for (std::string_view arg : args) {
     if (arg == "--help" || arg == "-h") return PrintUsage(args);
+    if (arg == "--version") return quarnel::PrintProgramVersion("quarneld");
   }
   for (std::string_view arg : args) {
     if (arg != "--list-ports" && arg != "--sensors") continue;

@@ -19,7 +19,7 @@ SysfsFile::SysfsFile(const std::filesystem::path& path)
   // Kept open and read many times, so it stays a plain descriptor rather than the shared
   // bounded reader (which opens, reads and closes); it applies the same rule: a FIFO,
   // device or directory in a sensor's place is refused, never waited on.
-  struct stat status {};
+  struct stat status = {};
   if (fd_.get() >= 0 && (::fstat(fd_.get(), &status) != 0 || !S_ISREG(status.st_mode))) {
     openError_ = S_ISDIR(status.st_mode) ? EISDIR : EINVAL;
     fd_ = text::UniqueFd(-1);

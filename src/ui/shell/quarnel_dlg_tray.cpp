@@ -180,8 +180,8 @@ void CCQuarnelDlg::WatchScreen() {
   // or fit unshrunk.
   if (handle != nullptr) {
     // Queued: refitting replaces the window whose signal this is.
-    screenWatch_ = connect(
-        handle, &QWindow::screenChanged, this, [this] { Refit(); }, Qt::QueuedConnection);
+    const auto refit = [this] { Refit(); };
+    screenWatch_ = connect(handle, &QWindow::screenChanged, this, refit, Qt::QueuedConnection);
   }
 }
 
