@@ -57,4 +57,9 @@ std::vector<std::string> ReadDisplayAdapterNames(const std::string& root,
   return names;
 }
 
+std::vector<std::string> ReadDisplayAdapterNames(const std::string& root) {
+  DeviceDatabase database(root);
+  return ReadDisplayAdapterNames(root, database);
+}
+
 }  // namespace quarnel

@@ -4,9 +4,11 @@
 // reading, LibreHardwareMonitor's web server is a loopback server in this process that
 // serves its data.json, and NVIDIA's library is a fake DLL. Absent programs give absent
 // values, never 0. What Wine answers itself (processor times, memory) must be plausible.
-#include <windows.h>
+// clang-format off
 #include <winsock2.h>
+#include <windows.h>
 #include <ws2tcpip.h>
+// clang-format on
 
 #include <gtest/gtest.h>
 
