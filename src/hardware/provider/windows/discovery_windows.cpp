@@ -219,6 +219,10 @@ Device BuildProcessor(Context& context) {
   AddProcessorTemperature(context, device);
   AddClock(context, device);
   AddUtilisation(context, device);
+  if (!context.programs->HwinfoPresent() && !context.programs->LhmPresent()) {
+    context.Note(sdk::kClassProcessor, sdk::kSensorPower,
+                 "the package power comes from HWiNFO or LibreHardwareMonitor while one runs");
+  }
   AddProgramSensor(context, device, sdk::kSensorPower, "Package", HardwareKind::kProcessor);
   return device;
 }
