@@ -19,9 +19,9 @@
 namespace quarnel {
 namespace {
 
-constexpr ULONG kSuspend = 0x4;            // PBT_APMSUSPEND
-constexpr ULONG kResumeSuspend = 0x7;      // PBT_APMRESUMESUSPEND
-constexpr ULONG kResumeAutomatic = 0x12;   // PBT_APMRESUMEAUTOMATIC
+constexpr ULONG kSuspend = 0x4;             // PBT_APMSUSPEND
+constexpr ULONG kResumeSuspend = 0x7;       // PBT_APMRESUMESUSPEND
+constexpr ULONG kResumeAutomatic = 0x12;    // PBT_APMRESUMEAUTOMATIC
 constexpr DWORD kDeviceNotifyCallback = 2;  // DEVICE_NOTIFY_CALLBACK
 // Windows gives a suspend notice about two seconds.
 constexpr auto kSleepHoldLimit = std::chrono::milliseconds(1800);
@@ -45,8 +45,8 @@ PowerFunctions Functions() {
     PowerFunctions found;
     HMODULE library = LoadLibraryExW(L"powrprof.dll", nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
     if (library == nullptr) return found;
-    found.registerFn = reinterpret_cast<RegisterFn>(reinterpret_cast<void*>(
-        GetProcAddress(library, "PowerRegisterSuspendResumeNotification")));
+    found.registerFn = reinterpret_cast<RegisterFn>(
+        reinterpret_cast<void*>(GetProcAddress(library, "PowerRegisterSuspendResumeNotification")));
     found.unregisterFn = reinterpret_cast<UnregisterFn>(reinterpret_cast<void*>(
         GetProcAddress(library, "PowerUnregisterSuspendResumeNotification")));
     if (found.registerFn == nullptr || found.unregisterFn == nullptr) found = {};

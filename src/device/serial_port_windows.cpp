@@ -31,10 +31,8 @@ bool MeansGone(DWORD error) {
     case ERROR_DEVICE_REMOVED:
     case ERROR_FILE_NOT_FOUND:
     case ERROR_INVALID_HANDLE:
-    case ERROR_BROKEN_PIPE:
-      return true;
-    default:
-      return false;
+    case ERROR_BROKEN_PIPE: return true;
+    default: return false;
   }
 }
 
@@ -123,7 +121,8 @@ OpenedPort CannotOpen(std::string reason) {
 // "COM5", "com12" and "\\.\COM12" all open "\\.\COM12": only the device namespace reaches
 // ports from COM10 on.
 std::wstring DeviceName(const std::string& path) {
-  const std::wstring name = std::filesystem::path(std::u8string(path.begin(), path.end())).wstring();
+  const std::wstring name =
+      std::filesystem::path(std::u8string(path.begin(), path.end())).wstring();
   if (name.starts_with(L"\\\\.\\") || name.starts_with(L"\\\\?\\")) return name;
   return L"\\\\.\\" + name;
 }

@@ -41,8 +41,8 @@ std::string InstanceOfInterface(std::string_view interfaceName) {
   std::string rest = Upper(interfaceName.substr(kPrefix.size()));
   if (!rest.starts_with("USB#")) return {};
   // The class GUID is the last field; a name without one is the instance id itself.
-  if (const auto last = rest.rfind('#'); last != std::string::npos && last + 1 < rest.size() &&
-                                         rest[last + 1] == '{') {
+  if (const auto last = rest.rfind('#');
+      last != std::string::npos && last + 1 < rest.size() && rest[last + 1] == '{') {
     rest.erase(last);
   }
   if (std::count(rest.begin(), rest.end(), '#') < 2) return {};

@@ -19,8 +19,7 @@ constexpr GUID kComPort = {
 
 class WindowsNoticeMonitor final : public UsbNoticeMonitor {
  public:
-  explicit WindowsNoticeMonitor(std::unique_ptr<InterfaceWatch> watch)
-      : watch_(std::move(watch)) {}
+  explicit WindowsNoticeMonitor(std::unique_ptr<InterfaceWatch> watch) : watch_(std::move(watch)) {}
 
   WaitHandle Fd() const override { return watch_->Handle(); }
 
@@ -32,7 +31,8 @@ class WindowsNoticeMonitor final : public UsbNoticeMonitor {
       const bool usb = IsEqualGUID(change.interfaceClass, kUsbDevice);
       if (change.arrived == usb) continue;
       const auto kind = change.arrived ? DeviceNoticeKind::kArrival : DeviceNoticeKind::kRemoval;
-      if (auto notice = NoticeForInterface(kind, change.name)) notices.push_back(std::move(*notice));
+      if (auto notice = NoticeForInterface(kind, change.name))
+        notices.push_back(std::move(*notice));
     }
     return notices;
   }
