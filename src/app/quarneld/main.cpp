@@ -36,6 +36,9 @@ int PrintUsage(const Args& /*args*/) {
 
 int main(int argc, char** argv) {
   using namespace quarnel::daemon;
+  // Messages reach a log file as they happen: Windows' C runtime buffers a redirected
+  // standard error, and a program ended by force would lose what it said last.
+  std::setvbuf(stderr, nullptr, _IONBF, 0);
   Args args(argv + 1, argv + argc);
   for (std::string_view arg : args) {
     if (arg == "--help" || arg == "-h") return PrintUsage(args);
