@@ -383,6 +383,9 @@ TEST(SystemInfoWithoutProvider, SaysWhyEachAttemptFailedUntilOneLoads) {
 }
 
 TEST(SystemInfoWithoutProvider, StillReadsTheSystemTexts) {
+#if defined(_WIN32)
+  GTEST_SKIP() << "Windows' inventory comes from the system's own calls, not from a root folder";
+#endif
   CSystemInfo info(
       SystemInfoOptions{std::string(QUARNEL_SOURCE_DIR) + "/tests/fixtures/inventory/desktop"});
   ExpectNothingFromTheProvider(info);
