@@ -2,10 +2,9 @@
 // A fresh folder under the system's temporary folder, removed with its contents at the end.
 #pragma once
 
-#include <stdlib.h>
-
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <string>
 #include <string_view>
 
@@ -13,9 +12,21 @@ namespace quarnel::testing {
 
 class TempFolder {
  public:
+  // Made with a name nobody holds: create_directory fails on an existing one, so two tests
+  // never share a folder (as with mkdtemp, which Windows lacks).
   TempFolder() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "quarnel-test-XXXXXX").string();
-    path_ = ::mkdtemp(pattern.data());
+    std::random_device random;
+    for (;;) {
+      const auto candidate =
+          std::filesystem::temp_directory_path() /
+          ("quarnel-test-" + std::to_string(random()) + std::to_string(random()));
+      if (std::filesystem::create_directory(candidate)) {
+        // Private, as mkdtemp makes it.
+        std::filesystem::permissions(candidate, std::filesystem::perms::owner_all);
+        path_ = candidate;
+        return;
+      }
+    }
   }
   TempFolder(const TempFolder&) = delete;
   TempFolder& operator=(const TempFolder&) = delete;
