@@ -34,7 +34,9 @@ struct FileText {
 //
 // On Windows a device name (NUL, COM5, "\\.\pipe\x") is refused before it is opened, and
 // what is opened must be a file on a disk (GetFileType); the file is shared for reading,
-// writing and deletion, so a writer's replacement never waits on a reader.
+// writing and deletion, so a writer's replacement never waits on a reader. A file another
+// program holds without sharing it for reading is waited for a quarter of a second, then
+// refused as unreadable.
 FileText ReadBoundedFile(const std::filesystem::path& path, std::size_t maxBytes);
 
 // "not a regular file", "too large", or the system's text for `error`; empty when `ok()`.

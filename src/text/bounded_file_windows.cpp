@@ -4,7 +4,9 @@
 #include <windows.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstdint>
+#include <thread>
 
 #include "text/windows_error.h"
 #include "text/windows_file.h"
@@ -29,6 +31,29 @@ FileText OpenFailure(DWORD error) {
 // Reads no more than fits a DWORD at a time.
 constexpr std::size_t kMaxChunk = 1u << 30;
 
+// How long an open waits for a program that holds the file without sharing it for reading
+// (an editor saving, a virus scanner, a backup): such holds are brief, and failing at once
+// would make a program starting just then go on with its defaults.
+constexpr std::chrono::milliseconds kBusyWait{250};
+
+HANDLE OpenForReading(const std::filesystem::path& path) {
+  const auto deadline = std::chrono::steady_clock::now() + kBusyWait;
+  for (;;) {
+    // Sharing delete as well as write, so a writer's atomic replacement is never held up by
+    // this read.
+    const HANDLE file = ::CreateFileW(path.c_str(), GENERIC_READ,
+                                      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                      nullptr, OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+    if (file != INVALID_HANDLE_VALUE) return file;
+    const DWORD error = ::GetLastError();
+    if ((error != ERROR_SHARING_VIOLATION && error != ERROR_LOCK_VIOLATION) ||
+        std::chrono::steady_clock::now() >= deadline) {
+      return INVALID_HANDLE_VALUE;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+}
+
 }  // namespace
 
 FileText ReadBoundedFile(const std::filesystem::path& path, std::size_t maxBytes) {
@@ -40,11 +65,7 @@ FileText ReadBoundedFile(const std::filesystem::path& path, std::size_t maxBytes
   if (attributes == INVALID_FILE_ATTRIBUTES) return OpenFailure(::GetLastError());
   if ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) return Failure(ReadFailure::kNotRegularFile);
 
-  // Sharing delete as well as write, so a writer's atomic replacement is never held up by
-  // this read.
-  UniqueHandle file(::CreateFileW(path.c_str(), GENERIC_READ,
-                                  FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                                  OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
+  UniqueHandle file(OpenForReading(path));
   if (!file.valid()) return OpenFailure(::GetLastError());
   // The name may have been swapped between the look and the open, or lead through a link
   // to a device: judge what was opened.
