@@ -6,22 +6,19 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <cerrno>
-#include <charconv>
 #include <cstring>
+#include <limits>
 #include <string>
 #include <system_error>
 
+#include "settings/temporary_file.h"
 #include "text/unique_fd.h"
 
 namespace quarnel {
 namespace {
 
 namespace fs = std::filesystem;
-
-// As the kernel allows for one path lookup.
-constexpr int kMaxLinkHops = 40;
 
 bool WriteAll(int fd, std::string_view data) {
   while (!data.empty()) {
@@ -35,16 +32,6 @@ bool WriteAll(int fd, std::string_view data) {
   return true;
 }
 
-std::string TempPrefix(const fs::path& target) { return "." + target.filename().string() + "."; }
-
-// A name no other writer uses: this process's id plus a per-process counter, so that two
-// programs sharing the folder never write into each other's temporary file.
-std::string TempName(const fs::path& target) {
-  static std::atomic<unsigned> counter{0};
-  return TempPrefix(target) + std::to_string(::getpid()) + "." +
-         std::to_string(counter.fetch_add(1)) + ".tmp";
-}
-
 ReplaceResult Refused(std::string problem) { return {false, std::move(problem)}; }
 
 std::string SystemError(const fs::path& path, int error) {
@@ -52,22 +39,6 @@ std::string SystemError(const fs::path& path, int error) {
 }
 
 }  // namespace
-
-fs::path ResolveWriteTarget(const fs::path& path, std::string& problem) {
-  fs::path current = path;
-  for (int hop = 0; hop < kMaxLinkHops; ++hop) {
-    std::error_code ec;
-    if (!fs::is_symlink(fs::symlink_status(current, ec))) return current;
-    const fs::path next = fs::read_symlink(current, ec);
-    if (ec) {
-      problem = SystemError(current, ec.value());
-      return {};
-    }
-    current = next.is_absolute() ? next : current.parent_path() / next;
-  }
-  problem = path.string() + ": " + std::strerror(ELOOP);
-  return {};
-}
 
 ReplaceResult ReplaceFileAtomically(const fs::path& path, std::string_view contents,
                                     fs::perms newFileMode) {
@@ -98,7 +69,7 @@ ReplaceResult ReplaceFileAtomically(const fs::path& path, std::string_view conte
   std::string temp;
   int rawFd = -1;
   for (int attempt = 0; attempt < 8 && rawFd < 0; ++attempt) {
-    temp = (folder / TempName(target)).string();
+    temp = NewTemporaryFilePath(folder, target).string();
     rawFd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC,
                    static_cast<mode_t>(newFileMode));
     // Named after the file the user knows, not the temporary one: the reason (read-only,
@@ -143,37 +114,14 @@ ReplaceResult ReplaceFileAtomically(const fs::path& path, std::string_view conte
   return {true, {}};
 }
 
-void RemoveStaleTemporaryFiles(const fs::path& path) {
-  std::string problem;
-  const fs::path target = ResolveWriteTarget(path, problem);
-  if (target.empty()) return;
-  const std::string prefix = TempPrefix(target);
-  std::error_code ec;
-  for (fs::directory_iterator it(target.parent_path().empty() ? "." : target.parent_path(), ec),
-       end;
-       !ec && it != end; it.increment(ec)) {
-    const std::string name = it->path().filename().string();
-    if (!name.starts_with(prefix) || !name.ends_with(".tmp")) continue;
-    // ".NAME." PID "." N ".tmp"
-    const std::string_view rest =
-        std::string_view(name).substr(prefix.size(), name.size() - prefix.size() - 4);
-    const auto dot = rest.find('.');
-    if (dot == std::string_view::npos || dot == 0) continue;
-    pid_t pid = 0;
-    const auto [pidEnd, pidError] = std::from_chars(rest.data(), rest.data() + dot, pid);
-    if (pidError != std::errc() || pidEnd != rest.data() + dot || pid <= 0) continue;
-    unsigned counter = 0;
-    const auto [counterEnd, counterError] =
-        std::from_chars(rest.data() + dot + 1, rest.data() + rest.size(), counter);
-    if (counterError != std::errc() || counterEnd != rest.data() + rest.size()) continue;
-    if (pid == ::getpid() || ::kill(pid, 0) == 0 || errno != ESRCH) continue;
-    struct stat info {};
-    if (::lstat(it->path().c_str(), &info) != 0 || !S_ISREG(info.st_mode) ||
-        info.st_uid != ::geteuid()) {
-      continue;
-    }
-    ::unlink(it->path().c_str());
-  }
+std::uint64_t CurrentProcessId() { return static_cast<std::uint64_t>(::getpid()); }
+
+bool LeftByGoneWriter(const fs::path& file, std::uint64_t writer) {
+  if (writer > static_cast<std::uint64_t>(std::numeric_limits<pid_t>::max())) return false;
+  const auto pid = static_cast<pid_t>(writer);
+  if (pid == ::getpid() || ::kill(pid, 0) == 0 || errno != ESRCH) return false;
+  struct stat info {};
+  return ::lstat(file.c_str(), &info) == 0 && S_ISREG(info.st_mode) && info.st_uid == ::geteuid();
 }
 
 }  // namespace quarnel

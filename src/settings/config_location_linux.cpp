@@ -5,10 +5,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
-#include <string>
 #include <vector>
-
-#include "settings/app_settings.h"
 
 namespace quarnel {
 namespace {
@@ -45,10 +42,6 @@ std::filesystem::path CacheHome() {
 std::filesystem::path SettingsFolder(const std::filesystem::path& overrideFolder) {
   if (!overrideFolder.empty()) return overrideFolder;
   return ConfigHome() / "quarnel";
-}
-
-std::filesystem::path SettingsFilePath(const std::filesystem::path& overrideFolder) {
-  return SettingsFolder(overrideFolder) / std::string(kSettingsFileName);
 }
 
 }  // namespace quarnel

@@ -10,11 +10,6 @@
 
 namespace quarnel {
 
-std::filesystem::path WriteLock::LockPathFor(const std::filesystem::path& path) {
-  const std::filesystem::path folder = path.parent_path().empty() ? "." : path.parent_path();
-  return folder / ("." + path.filename().string() + ".lock");
-}
-
 WriteLock WriteLock::Acquire(const std::filesystem::path& path, std::string& problem,
                              std::chrono::milliseconds wait) {
   std::error_code ec;
