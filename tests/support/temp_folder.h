@@ -7,25 +7,27 @@
 #include <random>
 #include <string>
 #include <string_view>
+#include <system_error>
 
 namespace quarnel::testing {
 
 class TempFolder {
  public:
-  // Made with a name nobody holds: create_directory fails on an existing one, so two tests
-  // never share a folder (as with mkdtemp, which Windows lacks).
+  // A name nobody else has: create_directory fails on one that exists, so each try either
+  // makes a new folder or moves on (mkdtemp's rule, which Windows does not offer).
   TempFolder() {
-    std::random_device random;
+    std::random_device seed;
+    std::mt19937_64 random(seed());
+    const std::filesystem::path base = std::filesystem::temp_directory_path();
     for (;;) {
-      const auto candidate =
-          std::filesystem::temp_directory_path() /
-          ("quarnel-test-" + std::to_string(random()) + std::to_string(random()));
-      if (std::filesystem::create_directory(candidate)) {
-        // Private, as mkdtemp makes it.
-        std::filesystem::permissions(candidate, std::filesystem::perms::owner_all);
-        path_ = candidate;
+      std::error_code error;
+      std::filesystem::path candidate =
+          base / ("quarnel-test-" + std::to_string(random() % 1000000000));
+      if (std::filesystem::create_directory(candidate, error)) {
+        path_ = std::move(candidate);
         return;
       }
+      if (error) return;
     }
   }
   TempFolder(const TempFolder&) = delete;
