@@ -3,15 +3,17 @@
 // or an editor (which writes a temporary file and renames it over the old one, so the file's
 // folder is watched, not the file).
 //
-// Made for both kinds of event loop, like the device notices: the daemon waits on Fd() (on
-// Windows EventHandle()) with its other descriptors or handles, the window wraps it in a
-// socket notifier (on Windows an event notifier); either calls ReadPending() when it is
-// ready. Nothing here runs a thread of its own.
+// Made for both kinds of event loop, like the device notices: the daemon waits on Fd() with
+// its other sources, the window wraps it in a socket notifier (on Windows an event
+// notifier); either calls ReadPending() when it is ready. Nothing here runs a thread of its
+// own.
 #pragma once
 
 #include <filesystem>
 #include <memory>
 #include <string>
+
+#include "text/wait_handle.h"
 
 namespace quarnel {
 
@@ -19,18 +21,16 @@ class SettingsWatch {
  public:
   // Watches the folder of `file` (created when missing, as the first start would): with
   // inotify on Linux, with ReadDirectoryChangesW on Windows. When the watch cannot be set up
-  // (no inotify, no folder), Fd() is -1, EventHandle() null, and `problem()` says why: the
-  // program then goes on without following changes.
+  // (no inotify, no folder), Fd() is kNoWaitHandle and `problem()` says why: the program
+  // then goes on without following changes.
   explicit SettingsWatch(std::filesystem::path file);
   ~SettingsWatch();
   SettingsWatch(const SettingsWatch&) = delete;
   SettingsWatch& operator=(const SettingsWatch&) = delete;
 
-  // Linux: readable (POLLIN) when events wait; -1 without a watch, and always on Windows.
-  int Fd() const;
-  // Windows: a manual-reset event, signalled when events wait (WaitForMultipleObjects,
-  // QWinEventNotifier); null without a watch, and always on Linux.
-  void* EventHandle() const;
+  // Ready when events wait; kNoWaitHandle without a watch. Linux: an inotify descriptor,
+  // readable (POLLIN). Windows: a manual-reset event, signalled, lowered by ReadPending().
+  WaitHandle Fd() const;
   const std::string& problem() const { return problem_; }
 
   // Drains the waiting events without blocking. True when the file was written, replaced,

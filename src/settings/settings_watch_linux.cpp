@@ -53,9 +53,7 @@ void SettingsWatch::Watch() {
 
 SettingsWatch::~SettingsWatch() = default;
 
-int SettingsWatch::Fd() const { return platform_->fd.get(); }
-
-void* SettingsWatch::EventHandle() const { return nullptr; }
+WaitHandle SettingsWatch::Fd() const { return platform_->fd.get(); }
 
 bool SettingsWatch::ReadPending() {
   if (platform_->fd.get() < 0) return false;

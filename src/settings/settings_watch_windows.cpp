@@ -63,10 +63,8 @@ SettingsWatch::SettingsWatch(std::filesystem::path file)
 
 SettingsWatch::~SettingsWatch() = default;
 
-int SettingsWatch::Fd() const { return -1; }
-
-void* SettingsWatch::EventHandle() const {
-  return platform_->folder.valid() ? platform_->event.get() : nullptr;
+WaitHandle SettingsWatch::Fd() const {
+  return platform_->folder.valid() ? HandleToLong(platform_->event.get()) : kNoWaitHandle;
 }
 
 void SettingsWatch::Watch() {

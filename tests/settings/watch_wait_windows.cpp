@@ -6,8 +6,8 @@
 namespace quarnel {
 
 bool WaitUntilReady(const SettingsWatch& watch, std::chrono::milliseconds timeout) {
-  return watch.EventHandle() != nullptr &&
-         ::WaitForSingleObject(watch.EventHandle(), static_cast<DWORD>(timeout.count())) ==
+  return watch.Fd() != kNoWaitHandle &&
+         ::WaitForSingleObject(LongToHandle(watch.Fd()), static_cast<DWORD>(timeout.count())) ==
              WAIT_OBJECT_0;
 }
 
