@@ -249,8 +249,10 @@ TEST_F(WindowsProvider, WhatWineAnswersItselfIsPlausible) {
   MEMORYSTATUSEX status{};
   status.dwLength = sizeof status;
   ASSERT_TRUE(::GlobalMemoryStatusEx(&status));
-  EXPECT_EQ(provider.MemoryMb(), static_cast<int>(status.ullTotalPhys / (1024 * 1024)));
-  EXPECT_GT(provider.MemoryMb(), 64);
+  // The modules the firmware lists hold at least what Windows manages; without them the
+  // managed memory is the size.
+  EXPECT_GE(provider.MemoryMb(), static_cast<int>(status.ullTotalPhys / (1024 * 1024)));
+  EXPECT_LT(provider.MemoryMb(), 4 * static_cast<int>(status.ullTotalPhys / (1024 * 1024)));
   const auto name = provider.Name(kCpu);
   ASSERT_TRUE(name.has_value()) << "the registry's ProcessorNameString";
   EXPECT_FALSE(name->empty());
