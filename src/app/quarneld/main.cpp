@@ -6,19 +6,6 @@
 #include "program_signals.h"
 #include "quarneld/commands.h"
 
-namespace {
-
-// A pre-initialiser of the executable runs as soon as the loader has mapped the libraries,
-// before any library's or our own initialiser and long before main could start a thread: a
-// SIGHUP (a service reload) or SIGTERM in the first milliseconds then stays pending for the
-// stream's signal descriptor instead of killing the process with the default action.
-void BlockSignalsBeforeAnythingElse(int, char**, char**) { quarnel::BlockProgramSignals(); }
-[[gnu::section(".preinit_array"),
-  gnu::used]] void (*const kBlockSignalsFirst)(int, char**,
-                                               char**) = BlockSignalsBeforeAnythingElse;
-
-}  // namespace
-
 namespace quarnel::daemon {
 
 int PrintUsage(const Args& /*args*/) {
