@@ -7,11 +7,13 @@
 #include <QObject>
 #include <functional>
 
+#include "text/wait_handle.h"
+
 namespace quarnel {
 
 // Calls `onReady` on the thread of `parent` each time `handle` is ready, until the returned
 // object (owned by `parent`) is deleted. `onReady` must consume what made the handle ready,
 // or it is called again at once.
-QObject* WatchWaitHandle(int handle, QObject* parent, std::function<void()> onReady);
+QObject* WatchWaitHandle(WaitHandle handle, QObject* parent, std::function<void()> onReady);
 
 }  // namespace quarnel

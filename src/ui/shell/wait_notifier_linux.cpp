@@ -5,7 +5,7 @@
 
 namespace quarnel {
 
-QObject* WatchWaitHandle(int handle, QObject* parent, std::function<void()> onReady) {
+QObject* WatchWaitHandle(WaitHandle handle, QObject* parent, std::function<void()> onReady) {
   auto* notifier = new QSocketNotifier(handle, QSocketNotifier::Read, parent);
   QObject::connect(notifier, &QSocketNotifier::activated, parent,
                    [onReady = std::move(onReady)] { onReady(); });

@@ -7,7 +7,7 @@
 
 namespace quarnel {
 
-QObject* WatchWaitHandle(int handle, QObject* parent, std::function<void()> onReady) {
+QObject* WatchWaitHandle(WaitHandle handle, QObject* parent, std::function<void()> onReady) {
   // The engine passes an event's handle as an int (a handle has 32 significant bits).
   auto* notifier = new QWinEventNotifier(LongToHandle(handle), parent);
   QObject::connect(notifier, &QWinEventNotifier::activated, parent,
