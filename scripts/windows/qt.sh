@@ -81,3 +81,19 @@ quarnel_windows_qt() {
   quarnel_qt_complete "$cache" || return 1
   echo "$cache/qt6"
 }
+
+# Copies what a program built against Qt at $1 needs at run time into the folder $2: the
+# libraries (and any more modules named after it, such as Test), and the plugins Qt loads
+# from the program's folder.
+quarnel_qt_deploy() {
+  local qt=$1 dir=$2 name
+  shift 2
+  for name in Qt6Core Qt6Gui Qt6Widgets Qt6Network "${@/#/Qt6}"; do
+    cp -u "$qt/bin/$name.dll" "$dir/"
+  done
+  mkdir -p "$dir/platforms" "$dir/styles" "$dir/imageformats"
+  cp -u "$qt/plugins/platforms/qwindows.dll" "$qt/plugins/platforms/qoffscreen.dll" "$dir/platforms/"
+  cp -u "$qt/plugins/styles/qwindowsvistastyle.dll" "$dir/styles/"
+  cp -u "$qt/plugins/imageformats/qico.dll" "$qt/plugins/imageformats/qjpeg.dll" \
+    "$qt/plugins/imageformats/qgif.dll" "$dir/imageformats/"
+}
