@@ -6,7 +6,9 @@
 ; FILES defines QUARNEL_INSTALL_FILES and QUARNEL_REMOVE_FILES for the staged files.
 ; Silent: setup.exe /S installs with autostart; /AUTOSTART=0 leaves autostart off.
 ; uninstall.exe /S removes what was installed and keeps Setting.ini; /PURGE removes it too.
-Unicode true
+; A 64-bit installer for 64-bit programs: it also runs where only 64-bit Windows programs
+; can (Wine without its 32-bit half).
+Target amd64-unicode
 ManifestDPIAware true
 RequestExecutionLevel user
 SetCompressor /SOLID lzma
