@@ -20,7 +20,8 @@ std::string SystemMessage(DWORD error) {
                               message.back() == ' ' || message.back() == '.')) {
     message.pop_back();
   }
-  return message + " (error " + std::to_string(error) + ")";
+  // The code first: it is what a search for the problem finds, in any language.
+  return "error " + std::to_string(error) + (message.empty() ? "" : ", " + message);
 }
 
 }  // namespace
