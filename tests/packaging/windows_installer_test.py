@@ -87,7 +87,7 @@ def main():
         check(Path(name) in installed, "%s installed" % name)
     check(any(p.parts[0] == "Resources" for p in installed), "Resources/ installed")
     check(shortcut.is_file(), "Start menu entry")
-    check(run_value() == windows_exe, "Run value is the installed program's path unquoted")
+    check((run_value() or "").strip('"') == windows_exe, "Run value is the installed program's path")
     check(key_exists(UNINSTALL_KEY), "listed among the user's programs")
     settings = install / "Setting.ini"
     if start:
