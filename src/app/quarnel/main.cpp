@@ -1,11 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // quarnel: the tray application. One instance per user; a second start brings the first
 // one forward and ends. --render writes pictures of the window and takes no part in that.
-#include <unistd.h>
-
 #include <QApplication>
 #include <QIcon>
-#include <QSocketNotifier>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -18,6 +15,7 @@
 #include "program_signals.h"
 #include "single_instance.h"
 #include "ui/shell/quarnel_dlg.h"
+#include "ui/shell/wait_notifier.h"
 #include "ui/shell/window_render.h"
 #include "ui/translations/interface_language.h"
 #include "window_activation.h"
@@ -67,7 +65,7 @@ int main(int argc, char** argv) {
       std::fputs(UnappliedOptionsNotice(line).c_str(), stderr);
       return 0;
     case InstanceRole::kFailed:
-      std::fprintf(stderr, "quarnel: cannot lock %s\n", instance.LockPath().c_str());
+      std::fprintf(stderr, "quarnel: cannot lock %s\n", instance.LockPath().string().c_str());
       return 1;
     case InstanceRole::kFirst: break;
   }
@@ -78,8 +76,8 @@ int main(int argc, char** argv) {
   // Without the descriptor the signals keep their default action: ending abruptly is better
   // than a window that a session ending cannot stop.
   BlockProgramSignals();
-  const int signalFd = OpenSignalDescriptor();
-  if (signalFd < 0) {
+  const WaitHandle signalFd = OpenSignalDescriptor();
+  if (signalFd == kNoWaitHandle) {
     std::fprintf(stderr, "quarnel: cannot receive signals: signalfd: %s\n", std::strerror(errno));
     UnblockProgramSignals();
   }
@@ -90,12 +88,13 @@ int main(int argc, char** argv) {
     std::fputs("quarnel: the English translation is missing; the interface stays Chinese\n",
                stderr);
   }
-  QSocketNotifier endNotifier(signalFd, QSocketNotifier::Read);
-  endNotifier.setEnabled(signalFd >= 0);
-  QObject::connect(&endNotifier, &QSocketNotifier::activated, &app, [signalFd] {
-    DrainSignals(signalFd);
-    QApplication::quit();
-  });
+  if (signalFd != kNoWaitHandle) {
+    WatchWaitHandle(signalFd, &app, [signalFd] {
+      // A hang-up ends the window program too: it has no configuration to read again.
+      DrainSignals(signalFd);
+      QApplication::quit();
+    });
+  }
   QApplication::setApplicationName(QStringLiteral("quarnel"));
   QApplication::setDesktopFileName(QStringLiteral("quarnel"));
   QApplication::setWindowIcon(QIcon(ProgramIconPath(false)));
@@ -117,6 +116,9 @@ int main(int argc, char** argv) {
   });
   const int status = QApplication::exec();
   instance.StopListening();
-  if (signalFd >= 0) close(signalFd);
+  // The display is dark (the window's end stopped the session): a console or session
+  // ending that waits for it may let the program go.
+  EndHandled();
+  if (signalFd != kNoWaitHandle) CloseSignalDescriptor(signalFd);
   return status;
 }
