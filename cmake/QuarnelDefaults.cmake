@@ -34,5 +34,11 @@ function(quarnel_add_test name)
   target_compile_definitions(${name} PRIVATE
     QUARNEL_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
     QUARNEL_BIN_DIR="${CMAKE_BINARY_DIR}/bin")
-  gtest_discover_tests(${name} TEST_PREFIX "${name}." DISCOVERY_TIMEOUT 60 PROPERTIES LABELS "${ARG_LABELS}" TIMEOUT 120 ENVIRONMENT "${ARG_ENVIRONMENT}")
+  # A cross-built test lists its cases when ctest runs (under Wine, in the prefix that
+  # scripts/windows/test sets up), not while building.
+  set(discovery POST_BUILD)
+  if(CMAKE_CROSSCOMPILING)
+    set(discovery PRE_TEST)
+  endif()
+  gtest_discover_tests(${name} TEST_PREFIX "${name}." DISCOVERY_TIMEOUT 60 DISCOVERY_MODE ${discovery} PROPERTIES LABELS "${ARG_LABELS}" TIMEOUT 120 ENVIRONMENT "${ARG_ENVIRONMENT}")
 endfunction()

@@ -1,11 +1,14 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Draws every skin picture, the six window backgrounds and the program icon; then, with
+// Draws every skin picture, the six window backgrounds and the program icon (a PNG, and an
+// .ico for Windows); then, with
 // the English translation, the pictures that carry captions once more into the folders'
 // "en" subfolders. Pictures and backgrounds are drawn twice: at one pixel per unit and,
 // for dense screens, at two ("name@2x.png").
 //   quarnel-artwork SKIN_DIR BACKGROUND_DIR ICON_SVG ICON_DIR ENGLISH_QM
 // Needs a Qt platform (the build runs it with QT_QPA_PLATFORM=offscreen) for the fonts.
+#include <QBuffer>
 #include <QDir>
+#include <QFile>
 #include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
@@ -13,6 +16,7 @@
 #include <QTranslator>
 
 #include <cstdio>
+#include <iterator>
 
 #include "art_pieces.h"
 #include "art_style.h"
@@ -25,19 +29,62 @@ bool MakeFolder(const QString& path) {
   return false;
 }
 
+QImage RenderIcon(QSvgRenderer& renderer, int size) {
+  QImage icon = quarnel::art::NewCanvas(size, size);
+  QPainter painter(&icon);
+  quarnel::art::Prepare(painter);
+  renderer.render(&painter);
+  painter.end();
+  return icon;
+}
+
+void PutLittleEndian(QByteArray& out, quint32 value, int bytes) {
+  for (int i = 0; i < bytes; ++i) out.append(static_cast<char>((value >> (8 * i)) & 0xff));
+}
+
+// The icon for Windows (the executable's resource, the Start menu's shortcut): each size
+// drawn from the drawing itself rather than shrunk from the large one, so small sizes stay
+// sharp, and stored as PNG, which every Windows since Vista reads inside an .ico.
+bool WriteWindowsIcon(QSvgRenderer& renderer, const QString& path) {
+  constexpr int kSizes[] = {16, 20, 24, 32, 40, 48, 64, 256};
+  constexpr int kCount = static_cast<int>(std::size(kSizes));
+  QByteArray header;
+  QByteArray images;
+  PutLittleEndian(header, 0, 2);  // reserved
+  PutLittleEndian(header, 1, 2);  // an icon, not a cursor
+  PutLittleEndian(header, kCount, 2);
+  const int firstImage = 6 + 16 * kCount;
+  for (const int size : kSizes) {
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    if (!RenderIcon(renderer, size).save(&buffer, "PNG")) return false;
+    header.append(static_cast<char>(size >= 256 ? 0 : size));  // 0 stands for 256
+    header.append(static_cast<char>(size >= 256 ? 0 : size));
+    PutLittleEndian(header, 0, 2);   // no palette, reserved
+    PutLittleEndian(header, 1, 2);   // planes
+    PutLittleEndian(header, 32, 2);  // bits per pixel
+    PutLittleEndian(header, static_cast<quint32>(png.size()), 4);
+    PutLittleEndian(header, static_cast<quint32>(firstImage + images.size()), 4);
+    images.append(png);
+  }
+  QFile file(path);
+  if (!file.open(QIODevice::WriteOnly) ||
+      file.write(header + images) != header.size() + images.size()) {
+    std::fprintf(stderr, "quarnel-artwork: cannot write %s\n", qPrintable(path));
+    return false;
+  }
+  return true;
+}
+
 bool DrawIcon(const QString& svgPath, const QString& outputDir) {
   QSvgRenderer renderer(svgPath);
   if (!renderer.isValid()) {
     std::fprintf(stderr, "quarnel-artwork: cannot read %s\n", qPrintable(svgPath));
     return false;
   }
-  QImage icon = quarnel::art::NewCanvas(256, 256);
-  QPainter painter(&icon);
-  quarnel::art::Prepare(painter);
-  renderer.render(&painter);
-  painter.end();
-  quarnel::art::Save(icon, outputDir + QStringLiteral("/quarnel.png"));
-  return true;
+  quarnel::art::Save(RenderIcon(renderer, 256), outputDir + QStringLiteral("/quarnel.png"));
+  return WriteWindowsIcon(renderer, outputDir + QStringLiteral("/quarnel.ico"));
 }
 
 }  // namespace

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include <hidapi/hidapi.h>
+#include <hidapi.h>
 
 #include <mutex>
 

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "text/unique_fd.h"
+#include "text/wait_handle.h"
 
 namespace quarnel {
 
@@ -32,8 +33,9 @@ class LogindMonitor {
  public:
   virtual ~LogindMonitor() = default;
 
-  // Readable (POLLIN) when events wait. Stays valid for the object's life.
-  virtual int Fd() const = 0;
+  // Readable (POLLIN; signalled on Windows) when events wait. Stays valid for the object's
+  // life.
+  virtual WaitHandle Fd() const = 0;
 
   // Every event that has arrived, oldest first; never blocks, empty when none wait. Events
   // that arrived during a call below are handed out here too, even though the descriptor
@@ -56,6 +58,8 @@ class LogindMonitor {
 // logind on the system bus (DBUS_SYSTEM_BUS_ADDRESS when set), and the user's session on it.
 // Nothing, with `problem`, without libsystemd, a system bus or logind on it (containers,
 // other init systems): the program then streams on as without one.
+// On Windows the power manager's suspend and resume notices: sleep and wake only; the
+// session's lock is not followed, and the sleep is held back by the notice itself.
 std::unique_ptr<LogindMonitor> MakeLogindMonitor(std::string& problem);
 
 }  // namespace quarnel

@@ -10,14 +10,17 @@
 #include <memory>
 #include <string_view>
 
+#include "text/wait_handle.h"
+
 namespace quarnel {
 
 class SensorDeviceMonitor {
  public:
   virtual ~SensorDeviceMonitor() = default;
 
-  // Readable (POLLIN) when events wait. Stays valid for the object's life.
-  virtual int Fd() const = 0;
+  // Readable (POLLIN; signalled on Windows) when events wait. Stays valid for the object's
+  // life.
+  virtual WaitHandle Fd() const = 0;
 
   // Reads every waiting event; true when one of them added or removed a sensor chip or a
   // graphics device. Never blocks.
@@ -29,8 +32,9 @@ class SensorDeviceMonitor {
 // "bind", "move") leave the sensors as they are.
 bool IsSensorDeviceChange(std::string_view subsystem, std::string_view action);
 
-// A monitor on udev's hwmon and drm events, or nothing when udev cannot be reached (a
-// container without udev): the sensors are then looked for again only when asked.
-std::unique_ptr<SensorDeviceMonitor> MakeUdevSensorDeviceMonitor();
+// A monitor on udev's hwmon and drm events (on Windows the configuration manager's notices
+// of display adapters), or nothing when they cannot be reached (a container without udev):
+// the sensors are then looked for again only when asked.
+std::unique_ptr<SensorDeviceMonitor> MakeSensorDeviceMonitor();
 
 }  // namespace quarnel

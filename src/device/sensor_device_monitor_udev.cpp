@@ -39,7 +39,7 @@ bool IsSensorDeviceChange(std::string_view subsystem, std::string_view action) {
   return (subsystem == "hwmon" || subsystem == "drm") && (action == "add" || action == "remove");
 }
 
-std::unique_ptr<SensorDeviceMonitor> MakeUdevSensorDeviceMonitor() {
+std::unique_ptr<SensorDeviceMonitor> MakeSensorDeviceMonitor() {
   auto socket = UdevEventSocket::Open();
   if (!socket) return nullptr;
   return std::make_unique<UdevSensorDeviceMonitor>(std::move(socket));

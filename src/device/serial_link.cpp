@@ -1,8 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "device/serial_link.h"
 
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <cstdio>
 #include <set>
@@ -17,15 +15,6 @@ namespace quarnel {
 namespace fs = std::filesystem;
 
 namespace {
-
-// The same port reached through two names (an enumerated tty and a --port, a symlink) must
-// be probed once: the second open would only find it locked by ourselves. The node itself
-// tells (stat follows every link), without resolving any path.
-std::string IdentityOf(const std::string& path) {
-  struct stat node = {};
-  if (::stat(path.c_str(), &node) != 0) return path;
-  return std::to_string(node.st_dev) + ":" + std::to_string(node.st_ino);
-}
 
 // A devpath names a device and everything below it: /devices/usb1/1-1 holds
 // /devices/usb1/1-1/1-1.2, not /devices/usb1/1-10.
@@ -124,15 +113,15 @@ void CSerialLink::ClosePort(std::size_t slot, const char* why) {
 bool CSerialLink::EnumeratePorts() {
   const auto enumerated = EnumerateSerialPorts(options_.sysfsRoot, options_.devRoot);
   std::set<std::string> named;
-  for (const std::string& name : options_.extraPorts) named.insert(IdentityOf(name));
+  for (const std::string& name : options_.extraPorts) named.insert(PortIdentity(name));
   std::set<std::string> seen;
   auto add = [&](const std::string& path, const std::string& usbDevpath) {
-    if (seen.insert(IdentityOf(path)).second) entries_.push_back({path, usbDevpath});
+    if (seen.insert(PortIdentity(path)).second) entries_.push_back({path, usbDevpath});
   };
   if (enumerated) {
     for (const SerialPortInfo& port : *enumerated) {
       const PortChoice choice =
-          ChoosePort(port, options_.probeAllPorts, named.contains(IdentityOf(port.path)));
+          ChoosePort(port, options_.probeAllPorts, named.contains(PortIdentity(port.path)));
       if (choice.probe) {
         add(port.path, port.usbDevpath);
       } else {
@@ -181,9 +170,9 @@ std::size_t CSerialLink::ProbeExtraPorts() {
   std::lock_guard lock(mutex_);
   std::vector<std::size_t> slots;
   for (const std::string& name : options_.extraPorts) {
-    const std::string identity = IdentityOf(name);
+    const std::string identity = PortIdentity(name);
     std::size_t slot = 0;
-    while (slot < entries_.size() && IdentityOf(entries_[slot].path) != identity) ++slot;
+    while (slot < entries_.size() && PortIdentity(entries_[slot].path) != identity) ++slot;
     if (slot < entries_.size() && (slot >= kSlotCount || ports_[slot])) continue;
     if (slot == entries_.size()) {
       if (slot >= kSlotCount) continue;

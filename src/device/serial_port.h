@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // One open serial port, as the link needs it: bounded writes and a read of whatever has
-// already arrived. The Linux implementation sits in serial_port_linux.cpp; tests use real
-// pseudo-terminals through it.
+// already arrived. The Linux implementation sits in serial_port_linux.cpp (tests use real
+// pseudo-terminals through it), the Windows one in serial_port_windows.cpp (tests under
+// Wine use a COM port mapped to a pseudo-terminal).
 #pragma once
 
 #include <chrono>
@@ -68,6 +69,8 @@ using SerialPortOpener = std::function<OpenedPort(const std::string& path)>;
 // someone else holds (their lock, or their exclusive flag, which does not stop root) comes
 // back as kBusy. Closing the port gives the tty back the settings it had before, so a port
 // that turns out not to be a display is left as it was found.
+// On Windows `path` is a port name (COM5, \\.\COM12), opened with share mode 0 and
+// SetCommState/SetCommTimeouts; a port another program holds comes back as kBusy.
 OpenedPort OpenSerialPort(const std::string& path);
 
 }  // namespace quarnel

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Which serial ports the machine has: the ttys of /sys/class/tty with a device behind them,
-// each with the USB device it belongs to.
+// Which serial ports the machine has: the ttys of /sys/class/tty with a device behind them
+// (on Windows SetupAPI's COM ports; the roots are then unused), each with the USB device it
+// belongs to.
 #pragma once
 
 #include <filesystem>
@@ -24,6 +25,12 @@ std::optional<std::vector<SerialPortInfo>> EnumerateSerialPorts(
 SerialPortInfo UsbDeviceOfTty(const std::filesystem::path& sysfsRoot, const std::string& ttyName);
 
 // The kernel name of the tty a port path leads to ("/tmp/disp" -> "/dev/pts/3" -> "3").
+// On Windows the port's name: "\\.\com5" -> "COM5".
 std::string TtyNameOfPort(const std::string& portPath);
+
+// The same port reached through two names (an enumerated tty and a --port, a symlink; COM5
+// and \\.\COM5) must be probed once: the second open would only find it held by
+// ourselves. Equal for two names of one port.
+std::string PortIdentity(const std::string& portPath);
 
 }  // namespace quarnel

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "device/usb_notice.h"
+#include "text/wait_handle.h"
 
 namespace quarnel {
 
@@ -17,15 +18,17 @@ class UsbNoticeMonitor {
  public:
   virtual ~UsbNoticeMonitor() = default;
 
-  // Readable (POLLIN) when events wait. Stays valid for the object's life.
-  virtual int Fd() const = 0;
+  // Readable (POLLIN; signalled on Windows) when events wait. Stays valid for the object's
+  // life.
+  virtual WaitHandle Fd() const = 0;
 
   // Every notice that has arrived, oldest first; never blocks, empty when none wait.
   virtual std::vector<DeviceNotice> ReadPending() = 0;
 };
 
-// A monitor on udev's USB device and serial-port events, or nothing when udev cannot be
+// A monitor on udev's USB device and serial-port events (on Windows the configuration
+// manager's notices of USB devices and serial ports), or nothing when they cannot be
 // reached (a container without udev): the program then goes on without notices.
-std::unique_ptr<UsbNoticeMonitor> MakeUdevNoticeMonitor();
+std::unique_ptr<UsbNoticeMonitor> MakeUsbNoticeMonitor();
 
 }  // namespace quarnel

@@ -72,7 +72,7 @@ class UdevNoticeMonitor final : public UsbNoticeMonitor {
 
 }  // namespace
 
-std::unique_ptr<UsbNoticeMonitor> MakeUdevNoticeMonitor() {
+std::unique_ptr<UsbNoticeMonitor> MakeUsbNoticeMonitor() {
   auto socket = UdevEventSocket::Open();
   if (!socket) return nullptr;
   return std::make_unique<UdevNoticeMonitor>(std::move(socket));

@@ -42,7 +42,9 @@ std::vector<std::string> ReadDisplayAdapterNames(const std::string& root,
                     database.NameOf(device)};
     if (adapter.name.empty()) {
       std::error_code linkError;
-      const std::string driver = fs::read_symlink(device / "driver", linkError).filename();
+      // Spelled out: on Windows a path's native text is wide and does not become a string
+      // by itself.
+      const std::string driver = fs::read_symlink(device / "driver", linkError).filename().string();
       adapter.name = driver.empty() ? adapter.slot : driver + " " + adapter.slot;
     }
     adapters.push_back(std::move(adapter));
@@ -53,6 +55,11 @@ std::vector<std::string> ReadDisplayAdapterNames(const std::string& root,
   std::vector<std::string> names;
   for (Adapter& adapter : adapters) names.push_back(text::ValidUtf8(adapter.name));
   return names;
+}
+
+std::vector<std::string> ReadDisplayAdapterNames(const std::string& root) {
+  DeviceDatabase database(root);
+  return ReadDisplayAdapterNames(root, database);
 }
 
 }  // namespace quarnel

@@ -14,6 +14,7 @@ class DeviceDatabase;
 // hybrid laptop the integrated GPU, not the discrete one that may sleep), the others in bus
 // order. Each is named from the hardware database, else by its driver and slot ("nvidia
 // 0000:0a:00.0"), else by its slot. Empty when the machine has no PCI display controller.
+std::vector<std::string> ReadDisplayAdapterNames(const std::string& root = "/");
 std::vector<std::string> ReadDisplayAdapterNames(const std::string& root, DeviceDatabase& database);
 
 }  // namespace quarnel

@@ -1,8 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "hardware/system_info.h"
 
-#include <dlfcn.h>
-
 #include <algorithm>
 
 #include <cstdio>
@@ -12,6 +10,7 @@
 #include "hardware/cpuid_sdk.h"
 #include "hardware/device_database.h"
 #include "hardware/display_adapter_reader.h"
+#include "hardware/library_loader.h"
 #include "hardware/network_adapter_reader.h"
 #include "hardware/os_release_reader.h"
 #include "hardware/provider_location.h"
@@ -73,7 +72,7 @@ CSystemInfo::~CSystemInfo() {
     StopProvider();
     sdk_.reset();
   }
-  if (library_ != nullptr) dlclose(library_);
+  if (library_ != nullptr) CloseLibrary(library_);
 }
 
 void CSystemInfo::StopProvider() {
@@ -87,16 +86,18 @@ void CSystemInfo::LoadSdk(const std::string& folder, const std::string& fileName
   std::string path = folder;
   if (!path.empty() && path.back() != '/') path += '/';
   path += fileName;
-  void* library = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+  std::string problem;
+  void* library = OpenLibrary(path, problem);
   if (library == nullptr) {
-    const char* why = dlerror();
-    NoteLoadProblem(why != nullptr ? why : path + ": cannot be loaded");
+    NoteLoadProblem(problem);
     return;
   }
-  // dlsym hands back a data pointer; POSIX guarantees it converts to the function's type.
-  auto queryInterface = reinterpret_cast<SdkQueryInterfaceFn>(dlsym(library, "QueryInterface"));
+  // The loader hands back a data pointer; POSIX and Windows both guarantee it converts to
+  // the function's type.
+  auto queryInterface =
+      reinterpret_cast<SdkQueryInterfaceFn>(LibraryFunction(library, "QueryInterface"));
   if (queryInterface == nullptr) {
-    dlclose(library);
+    CloseLibrary(library);
     NoteLoadProblem(path + ": no QueryInterface export");
     return;
   }

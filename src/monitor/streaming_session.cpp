@@ -16,9 +16,9 @@ StreamingSession::StreamingSession(StreamingSessionOptions options, MonitorView&
   // The listener exists before the first scan: a display plugged in from here on is either
   // found by that scan or announced by a notice, never missed in between.
   if (options_.watchDevices) {
-    notices_ = options_.makeNotices ? options_.makeNotices() : MakeUdevNoticeMonitor();
+    notices_ = options_.makeNotices ? options_.makeNotices() : MakeUsbNoticeMonitor();
     sensorDevices_ =
-        options_.makeSensorDevices ? options_.makeSensorDevices() : MakeUdevSensorDeviceMonitor();
+        options_.makeSensorDevices ? options_.makeSensorDevices() : MakeSensorDeviceMonitor();
   }
 
   if (options_.followSettings && options_.createSettings) {

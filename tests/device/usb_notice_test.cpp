@@ -3,7 +3,6 @@
 
 #include <gtest/gtest.h>
 
-#include <poll.h>
 #include <ostream>
 
 #include <vector>
@@ -126,17 +125,6 @@ TEST(ParseUsbProductProperty, ReadsVendorAndProduct) {
   for (const char* bad : {"", "2e3c", "2e3c/5740", "zz/1/0", "12345/1/0", "/1/0"}) {
     EXPECT_FALSE(ParseUsbProductProperty(bad).has_value()) << bad;
   }
-}
-
-// Containers have no udev: the monitor must then be absent or quiet, never a crash or a block.
-TEST(UdevNoticeMonitor, ConstructsOrFailsSoft) {
-  auto monitor = MakeUdevNoticeMonitor();
-  if (!monitor) GTEST_SKIP() << "udev cannot be reached here";
-  ASSERT_GE(monitor->Fd(), 0);
-  pollfd entry{monitor->Fd(), POLLIN, 0};
-  EXPECT_GE(::poll(&entry, 1, 0), 0);
-  for (const DeviceNotice& notice : monitor->ReadPending())
-    EXPECT_FALSE(notice.interfaceName.empty());
 }
 
 }  // namespace

@@ -188,13 +188,11 @@ void* Entry(Fn fn) {
 
 extern "C" {
 
-__attribute__((visibility("default"))) void FakeProviderSetScript(const FakeScript* script) {
-  gScript = *script;
-}
+FAKE_PROVIDER_EXPORT void FakeProviderSetScript(const FakeScript* script) { gScript = *script; }
 
-__attribute__((visibility("default"))) const FakeCalls* FakeProviderCalls() { return &gCalls; }
+FAKE_PROVIDER_EXPORT const FakeCalls* FakeProviderCalls() { return &gCalls; }
 
-__attribute__((visibility("default"))) void* QueryInterface(std::uint32_t id) {
+FAKE_PROVIDER_EXPORT void* QueryInterface(std::uint32_t id) {
   for (std::uint32_t absent : gScript.absentIds) {
     if (absent == 0) break;
     if (absent == id) return nullptr;

@@ -6,6 +6,14 @@
 
 #include <cstdint>
 
+// What the fake libraries export: symbols are hidden by default on Linux; a DLL exports
+// what is marked.
+#if defined(_WIN32)
+#define FAKE_PROVIDER_EXPORT __declspec(dllexport)
+#else
+#define FAKE_PROVIDER_EXPORT __attribute__((visibility("default")))
+#endif
+
 extern "C" {
 
 inline constexpr int kFakeMaxDevices = 8;

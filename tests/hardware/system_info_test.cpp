@@ -2,7 +2,6 @@
 // CSystemInfo against fake providers loaded with dlopen, as the real provider is.
 #include "hardware/system_info.h"
 
-#include <dlfcn.h>
 #include <gtest/gtest.h>
 
 #include <cctype>
@@ -13,12 +12,15 @@
 #include <vector>
 
 #include "fake_provider_script.h"
+#include "hardware/library_loader.h"
 
 namespace quarnel {
 namespace {
 
 constexpr const char* kFakeFolder = FAKE_PROVIDER_DIR;
-constexpr const char* kFakeFile = "libquarnel_fake_provider.so";
+constexpr const char* kFakeFile = "libquarnel_fake_provider" FAKE_LIBRARY_SUFFIX;
+constexpr const char* kBrokenFile = "libquarnel_fake_provider_broken" FAKE_LIBRARY_SUFFIX;
+constexpr const char* kMissingFile = "libquarnel_no_such_provider" FAKE_LIBRARY_SUFFIX;
 // A root without a file: the adapters the system itself lists (the test machine's own
 // graphics card) stay out of the names the provider gives.
 constexpr const char* kNoMachine = "/nonexistent-quarnel-machine";
@@ -90,16 +92,17 @@ class FakeProviderTest : public ::testing::Test {
  protected:
   void SetUp() override {
     const std::string path = std::string(kFakeFolder) + "/" + kFakeFile;
-    library_ = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
-    ASSERT_NE(library_, nullptr) << dlerror();
-    setScript_ =
-        reinterpret_cast<FakeProviderSetScriptFn>(dlsym(library_, "FakeProviderSetScript"));
-    calls_ = reinterpret_cast<FakeProviderCallsFn>(dlsym(library_, "FakeProviderCalls"));
+    std::string problem;
+    library_ = OpenLibrary(path, problem);
+    ASSERT_NE(library_, nullptr) << problem;
+    setScript_ = reinterpret_cast<FakeProviderSetScriptFn>(
+        LibraryFunction(library_, "FakeProviderSetScript"));
+    calls_ = reinterpret_cast<FakeProviderCallsFn>(LibraryFunction(library_, "FakeProviderCalls"));
     ASSERT_NE(setScript_, nullptr);
     ASSERT_NE(calls_, nullptr);
   }
   void TearDown() override {
-    if (library_ != nullptr) dlclose(library_);
+    if (library_ != nullptr) CloseLibrary(library_);
   }
 
   void SetScript(const FakeScript& script) { setScript_(&script); }
@@ -358,8 +361,7 @@ void ExpectNothingFromTheProvider(CSystemInfo& info) {
 }
 
 TEST(SystemInfoWithoutProvider, MissingBrokenOrUnnamedLibraryLeavesEveryOperationAbsent) {
-  for (const char* file :
-       {"libquarnel_no_such_provider.so", "libquarnel_fake_provider_broken.so", ""}) {
+  for (const char* file : {kMissingFile, kBrokenFile, ""}) {
     SCOPED_TRACE(file);
     CSystemInfo info(SystemInfoOptions{kNoMachine});
     info.LoadSdk(kFakeFolder, file);
@@ -369,18 +371,21 @@ TEST(SystemInfoWithoutProvider, MissingBrokenOrUnnamedLibraryLeavesEveryOperatio
 
 TEST(SystemInfoWithoutProvider, SaysWhyEachAttemptFailedUntilOneLoads) {
   CSystemInfo info;
-  info.LoadSdk(kFakeFolder, "libquarnel_no_such_provider.so");
-  info.LoadSdk(kFakeFolder, "libquarnel_fake_provider_broken.so");
+  info.LoadSdk(kFakeFolder, kMissingFile);
+  info.LoadSdk(kFakeFolder, kBrokenFile);
   const std::string problem = info.LoadProblem();
   // The loader's own words for the missing file, then the export the broken one lacks.
-  const auto missing = problem.find("libquarnel_no_such_provider.so: cannot open shared object");
-  const auto broken = problem.find("libquarnel_fake_provider_broken.so: no QueryInterface");
+  const auto missing = problem.find(std::string(kMissingFile) + ": " + MISSING_LIBRARY_WORDS);
+  const auto broken = problem.find(std::string(kBrokenFile) + ": no QueryInterface");
   EXPECT_NE(missing, std::string::npos) << problem;
   EXPECT_NE(broken, std::string::npos) << problem;
   EXPECT_LT(missing, broken) << problem;
 }
 
 TEST(SystemInfoWithoutProvider, StillReadsTheSystemTexts) {
+#if defined(_WIN32)
+  GTEST_SKIP() << "Windows' inventory comes from the system's own calls, not from a root folder";
+#endif
   CSystemInfo info(
       SystemInfoOptions{std::string(QUARNEL_SOURCE_DIR) + "/tests/fixtures/inventory/desktop"});
   ExpectNothingFromTheProvider(info);

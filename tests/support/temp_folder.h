@@ -2,20 +2,33 @@
 // A fresh folder under the system's temporary folder, removed with its contents at the end.
 #pragma once
 
-#include <stdlib.h>
-
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <string>
 #include <string_view>
+#include <system_error>
 
 namespace quarnel::testing {
 
 class TempFolder {
  public:
+  // A name nobody else has: create_directory fails on one that exists, so each try either
+  // makes a new folder or moves on (mkdtemp's rule, which Windows does not offer).
   TempFolder() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "quarnel-test-XXXXXX").string();
-    path_ = ::mkdtemp(pattern.data());
+    std::random_device seed;
+    std::mt19937_64 random(seed());
+    const std::filesystem::path base = std::filesystem::temp_directory_path();
+    for (;;) {
+      std::error_code error;
+      std::filesystem::path candidate =
+          base / ("quarnel-test-" + std::to_string(random() % 1000000000));
+      if (std::filesystem::create_directory(candidate, error)) {
+        path_ = std::move(candidate);
+        return;
+      }
+      if (error) return;
+    }
   }
   TempFolder(const TempFolder&) = delete;
   TempFolder& operator=(const TempFolder&) = delete;

@@ -7,7 +7,9 @@
 #include <QAction>
 #include <QMenu>
 #include <QStringList>
+#include <cstdint>
 #include <cstdlib>
+#include <ios>
 
 #include "tray_test_support.h"
 #include "ui/controls/button_ex.h"
@@ -48,6 +50,29 @@ TEST(InterfaceLanguageTest, ChineseLocalesKeepChineseAndEveryOtherGetsEnglish) {
   for (const LocaleCase& c : cases) {
     EXPECT_EQ(LanguageForUiLanguages(c.uiLanguages), c.expected)
         << c.uiLanguages.join(',').toStdString();
+  }
+}
+
+// Windows gives the user's display language as a LANGID: primary language in the low ten
+// bits, region above them.
+TEST(InterfaceLanguageTest, EveryChineseWindowsLanguageKeepsChinese) {
+  const struct {
+    std::uint16_t languageId;
+    InterfaceLanguage expected;
+  } cases[] = {
+      {0x0804, InterfaceLanguage::kChinese},  // zh-CN
+      {0x0404, InterfaceLanguage::kChinese},  // zh-TW
+      {0x0C04, InterfaceLanguage::kChinese},  // zh-HK
+      {0x1004, InterfaceLanguage::kChinese},  // zh-SG
+      {0x7C04, InterfaceLanguage::kChinese},  // zh-Hant
+      {0x0409, InterfaceLanguage::kEnglish},  // en-US
+      {0x0407, InterfaceLanguage::kEnglish},  // de-DE
+      {0x0411, InterfaceLanguage::kEnglish},  // ja-JP: another East Asian language
+      {0x0444, InterfaceLanguage::kEnglish},  // tt-RU: 0x44 holds 0x04 in its bits
+      {0x0000, InterfaceLanguage::kEnglish},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(LanguageForWindowsLanguageId(c.languageId), c.expected) << std::hex << c.languageId;
   }
 }
 

@@ -1,11 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // quarnel: the tray application. One instance per user; a second start brings the first
 // one forward and ends. --render writes pictures of the window and takes no part in that.
-#include <unistd.h>
-
 #include <QApplication>
 #include <QIcon>
-#include <QSocketNotifier>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -19,6 +16,7 @@
 #include "program_version.h"
 #include "single_instance.h"
 #include "ui/shell/quarnel_dlg.h"
+#include "ui/shell/wait_notifier.h"
 #include "ui/shell/window_render.h"
 #include "ui/translations/interface_language.h"
 #include "window_activation.h"
@@ -69,7 +67,7 @@ int main(int argc, char** argv) {
       std::fputs(UnappliedOptionsNotice(line).c_str(), stderr);
       return 0;
     case InstanceRole::kFailed:
-      std::fprintf(stderr, "quarnel: cannot lock %s\n", instance.LockPath().c_str());
+      std::fprintf(stderr, "quarnel: cannot lock %s\n", instance.LockPath().string().c_str());
       return 1;
     case InstanceRole::kFirst: break;
   }
@@ -80,8 +78,8 @@ int main(int argc, char** argv) {
   // Without the descriptor the signals keep their default action: ending abruptly is better
   // than a window that a session ending cannot stop.
   BlockProgramSignals();
-  const int signalFd = OpenSignalDescriptor();
-  if (signalFd < 0) {
+  const WaitHandle signalFd = OpenSignalDescriptor();
+  if (signalFd == kNoWaitHandle) {
     std::fprintf(stderr, "quarnel: cannot receive signals: signalfd: %s\n", std::strerror(errno));
     UnblockProgramSignals();
   }
@@ -109,22 +107,25 @@ int main(int argc, char** argv) {
   CCQuarnelDlg window(options);
   // Signals that came meanwhile are pending on the descriptor and handled now. SIGHUP reloads
   // as it does quarneld (a reload sent to every program of the user must not end this one).
-  QSocketNotifier signalNotifier(signalFd, QSocketNotifier::Read);
-  signalNotifier.setEnabled(signalFd >= 0);
-  QObject::connect(&signalNotifier, &QSocketNotifier::activated, &app, [signalFd, &window] {
-    const PendingSignals pending = DrainSignals(signalFd);
-    if (pending.end) {
-      QApplication::quit();
-    } else if (pending.hangUp) {
-      window.Reload();
-    }
-  });
+  if (signalFd != kNoWaitHandle) {
+    WatchWaitHandle(signalFd, &app, [signalFd, &window] {
+      const PendingSignals pending = DrainSignals(signalFd);
+      if (pending.end) {
+        QApplication::quit();
+      } else if (pending.hangUp) {
+        window.Reload();
+      }
+    });
+  }
   instance.Listen([&window](const ActivationRequest& request) {
     PrepareActivation(window.frame(), request);
     window.Activate();
   });
   const int status = QApplication::exec();
   instance.StopListening();
-  if (signalFd >= 0) close(signalFd);
+  // The display is dark (the window's end stopped the session): a console or session
+  // ending that waits for it may let the program go.
+  EndHandled();
+  if (signalFd != kNoWaitHandle) CloseSignalDescriptor(signalFd);
   return status;
 }

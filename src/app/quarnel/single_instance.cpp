@@ -1,26 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "single_instance.h"
 
-#include <fcntl.h>
-#include <sys/file.h>
-#include <sys/socket.h>
-#include <sys/stat.h>
-#include <sys/un.h>
-#include <unistd.h>
-
 #include <QLocalSocket>
 #include <QPointer>
 #include <QTimer>
-#include <algorithm>
-#include <cerrno>
 #include <chrono>
 #include <cstdlib>
-#include <cstring>
 #include <memory>
 #include <string>
-#include <thread>
-
-#include "settings/config_location.h"
 
 namespace quarnel {
 namespace {
@@ -92,59 +79,17 @@ std::optional<ActivationRequest> ParseActivationMessage(std::string_view message
   return request;
 }
 
-bool IsPrivateFolder(const std::filesystem::path& folder) {
-  struct stat info = {};
-  if (lstat(folder.c_str(), &info) != 0) return false;
-  return S_ISDIR(info.st_mode) && info.st_uid == getuid() && (info.st_mode & 077) == 0;
-}
-
-std::optional<std::filesystem::path> InstanceFolder() {
-  if (const char* runtime = std::getenv("XDG_RUNTIME_DIR")) {
-    const std::filesystem::path folder(runtime);
-    if (folder.is_absolute() && IsPrivateFolder(folder)) return folder;
-  }
-  // Without a runtime folder (a session no login manager started), a folder in the user's own
-  // cache: a predictable name in the shared temporary folder could be taken first by anyone,
-  // and would keep this user's program from ever starting. The host name keeps two machines
-  // that share one home folder apart.
-  const std::filesystem::path cache = CacheHome();
-  std::error_code error;
-  std::filesystem::create_directories(cache, error);
-  char host[256] = {};
-  if (gethostname(host, sizeof host - 1) != 0) host[0] = '\0';
-  std::string name = std::string("quarnel-") + (host[0] != '\0' ? host : "local");
-  std::replace(name.begin(), name.end(), '/', '_');
-  const std::filesystem::path folder = cache / name;
-  // An existing entry is only used when it passes the check.
-  if (mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) return std::nullopt;
-  if (!IsPrivateFolder(folder)) return std::nullopt;
-  return folder;
-}
-
 SingleInstance::SingleInstance(std::filesystem::path folder) : folder_(std::move(folder)) {}
 
 SingleInstance::~SingleInstance() {
   StopListening();
-  if (lockFd_ >= 0) close(lockFd_);
+  ReleaseLock();
 }
 
 void SingleInstance::StopListening() {
   if (!server_) return;
   server_->close();
   server_.reset();
-}
-
-InstanceRole SingleInstance::Acquire() {
-  if (lockFd_ >= 0) return InstanceRole::kFirst;
-  const int fd = open(LockPath().c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
-  if (fd < 0) return InstanceRole::kFailed;
-  if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
-    const int error = errno;
-    close(fd);
-    return error == EWOULDBLOCK ? InstanceRole::kSecond : InstanceRole::kFailed;
-  }
-  lockFd_ = fd;
-  return InstanceRole::kFirst;
 }
 
 std::optional<InstanceRole> SingleInstance::ActivateOrTakeOver(const ActivationRequest& request,
@@ -160,34 +105,10 @@ std::optional<InstanceRole> SingleInstance::ActivateOrTakeOver(const ActivationR
   }
 }
 
-bool SingleInstance::SendActivation(const ActivationRequest& request, int timeoutMs) const {
-  const std::string message = FormatActivationMessage(request);
-  sockaddr_un address{};
-  address.sun_family = AF_UNIX;
-  const std::string path = SocketPath().string();
-  if (path.size() >= sizeof address.sun_path) return false;
-  std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
-
-  // The first instance may hold the lock but not listen yet: it is still starting.
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-  while (true) {
-    const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (fd < 0) return false;
-    if (connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0) {
-      const ssize_t written = send(fd, message.data(), message.size(), MSG_NOSIGNAL);
-      close(fd);
-      return written == static_cast<ssize_t>(message.size());
-    }
-    close(fd);
-    if (std::chrono::steady_clock::now() >= deadline) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  }
-}
-
 bool SingleInstance::Listen(std::function<void(const ActivationRequest&)> onActivate) {
-  if (lockFd_ < 0) return false;
+  if (!HoldsLock()) return false;
   onActivate_ = std::move(onActivate);
-  const QString path = QString::fromStdString(SocketPath().string());
+  const QString path = ServerName();
   // Holding the lock means any socket file left here belongs to a crashed instance.
   QLocalServer::removeServer(path);
   server_.emplace();

@@ -1,12 +1,15 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// One tray application per user: a lock file and a local socket in a folder only the user
-// can enter. A second start finds the lock held, asks the first one through the socket to
-// come forward, and ends.
+// One tray application per user. A second start finds the lock held, asks the first one
+// through a local socket to come forward, and ends. On Linux the lock is a file and the
+// socket sits beside it, in a folder only the user can enter; on Windows the lock is a named
+// mutex of the user's session and the socket a named pipe only the user may open.
 #pragma once
 
 #include <QByteArray>
 #include <QLocalServer>
+#include <QString>
 #include <cstddef>
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <optional>
@@ -42,13 +45,15 @@ std::string FormatActivationMessage(const ActivationRequest& request);
 // One message up to and including its '\n'; nothing when it is not a well-formed one.
 std::optional<ActivationRequest> ParseActivationMessage(std::string_view message);
 
-// $XDG_RUNTIME_DIR when it is a folder of this user that nobody else may enter; else
+// Linux: $XDG_RUNTIME_DIR when it is a folder of this user that nobody else may enter; else
 // <cache>/quarnel-<host> in the user's own cache folder ($XDG_CACHE_HOME, else ~/.cache),
 // created with mode 0700 and checked the same way (not a link, owned by this user, no access
-// for others). Nothing when neither is safe.
+// for others). Nothing when neither is safe. Windows: an empty path, since the mutex and
+// the pipe have names of their own in the session's namespace.
 std::optional<std::filesystem::path> InstanceFolder();
 
-// Whether `folder` is a real folder owned by this user without access for group or others.
+// Whether `folder` is a real folder owned by this user without access for group or others
+// (Linux).
 bool IsPrivateFolder(const std::filesystem::path& folder);
 
 enum class InstanceRole { kFirst, kSecond, kFailed };
@@ -60,12 +65,14 @@ class SingleInstance {
   SingleInstance(const SingleInstance&) = delete;
   SingleInstance& operator=(const SingleInstance&) = delete;
 
-  // Takes the lock (the kernel releases it when its holder dies, so a lock left by a crash
+  // Takes the lock (the system releases it when its holder dies, so a lock left by a crash
   // is free again). No Qt needed: runs before the application object exists.
   InstanceRole Acquire();
 
   // Second start: sends the activation message with `request`'s tokens, waiting at most
-  // `timeoutMs` to connect. False when no running instance listened.
+  // `timeoutMs` to connect. False when no running instance listened. On Windows the running
+  // instance is also allowed to take the foreground (AllowSetForegroundWindow), which
+  // Windows otherwise refuses a program the user is not working in.
   bool SendActivation(const ActivationRequest& request = {}, int timeoutMs = 1000) const;
 
   // Second start: brings the running instance forward, or takes its place when it lets go of
@@ -87,14 +94,21 @@ class SingleInstance {
   // Removes the socket; called while the application object still exists.
   void StopListening();
 
-  std::filesystem::path LockPath() const { return folder_ / "quarnel.lock"; }
-  std::filesystem::path SocketPath() const { return folder_ / "quarnel.socket"; }
+  // The lock file (Linux) or the mutex's name (Windows), for messages.
+  std::filesystem::path LockPath() const;
+  // The socket file (Linux) or the pipe's path (Windows).
+  std::filesystem::path SocketPath() const;
 
  private:
   void Serve();
+  // What QLocalServer listens on.
+  QString ServerName() const;
+  bool HoldsLock() const;
+  void ReleaseLock();
 
   std::filesystem::path folder_;
-  int lockFd_ = -1;
+  // The lock file's descriptor (Linux) or the mutex's handle (Windows); -1 while not held.
+  std::intptr_t lock_ = -1;
   std::function<void(const ActivationRequest&)> onActivate_;
   std::optional<QLocalServer> server_;
 };

@@ -7,19 +7,6 @@
 #include "program_version.h"
 #include "quarneld/commands.h"
 
-namespace {
-
-// A pre-initialiser of the executable runs as soon as the loader has mapped the libraries,
-// before any library's or our own initialiser and long before main could start a thread: a
-// SIGHUP (a service reload) or SIGTERM in the first milliseconds then stays pending for the
-// stream's signal descriptor instead of killing the process with the default action.
-void BlockSignalsBeforeAnythingElse(int, char**, char**) { quarnel::BlockProgramSignals(); }
-[[gnu::section(".preinit_array"),
-  gnu::used]] void (*const kBlockSignalsFirst)(int, char**,
-                                               char**) = BlockSignalsBeforeAnythingElse;
-
-}  // namespace
-
 namespace quarnel::daemon {
 
 int PrintUsage(const Args& /*args*/) {
@@ -53,6 +40,9 @@ int PrintUsage(const Args& /*args*/) {
 
 int main(int argc, char** argv) {
   using namespace quarnel::daemon;
+  // Messages reach a log file as they happen: Windows' C runtime buffers a redirected
+  // standard error, and a program ended by force would lose what it said last.
+  std::setvbuf(stderr, nullptr, _IONBF, 0);
   Args args(argv + 1, argv + argc);
   for (std::string_view arg : args) {
     if (arg == "--help" || arg == "-h") return PrintUsage(args);

@@ -4,10 +4,7 @@
 // settings file. SIGHUP reads the settings again, rescans like the window's reconnect
 // button and looks for the sensors again. logind's sleep (and lock) darkens the display
 // and brings it back.
-#include <poll.h>
-#include <sys/eventfd.h>
-#include <unistd.h>
-
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <charconv>
@@ -22,6 +19,7 @@
 #include <vector>
 
 #include "device/display_metrics.h"
+#include "event_wait.h"
 #include "monitor/streaming_session.h"
 #include "program_signals.h"
 #include "quarneld/commands.h"
@@ -103,7 +101,7 @@ std::string Shown(const CycleReport& report, const DisplayMetric& metric) {
 class VerboseView : public NullMonitorView {
  public:
   // Where a failed output is told to the loop; set before the worker starts.
-  void SetFailureFd(int failureFd) { failureFd_ = failureFd; }
+  void SetFailureFlag(WakeFlag* failure) { failure_ = failure; }
 
   void CycleDone(const CycleReport& report) override {
     if (failed_) return;
@@ -121,13 +119,12 @@ class VerboseView : public NullMonitorView {
     if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
       std::fprintf(stderr, "quarneld: cannot write to standard output: %s\n", std::strerror(errno));
       failed_ = true;
-      const std::uint64_t one = 1;
-      (void)!write(failureFd_, &one, sizeof one);
+      if (failure_ != nullptr) failure_->Raise();
     }
   }
 
  private:
-  int failureFd_ = -1;
+  WakeFlag* failure_ = nullptr;
   std::atomic<bool> failed_{false};
 };
 
@@ -157,8 +154,8 @@ int Stream(const Args& args) {
   // The signals have been blocked since before main; without the descriptor nothing could
   // stop the stream but SIGKILL, so a failure here ends the program as a failure, and a
   // service manager restarts it.
-  const int signalFd = OpenSignalDescriptor();
-  if (signalFd < 0) {
+  const WaitHandle signalFd = OpenSignalDescriptor();
+  if (signalFd == kNoWaitHandle) {
     std::fprintf(stderr, "quarneld: cannot receive signals: signalfd: %s\n", std::strerror(errno));
     return 1;
   }
@@ -167,13 +164,13 @@ int Stream(const Args& args) {
   if (std::string problem; !NotifyServiceReady(problem)) {
     std::fprintf(stderr, "quarneld: %s\n", problem.c_str());
   }
-  const int outputFailedFd = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
-  if (outputFailedFd < 0) {
+  WakeFlag outputFailed;
+  if (outputFailed.Handle() == kNoWaitHandle) {
     std::fprintf(stderr, "quarneld: eventfd: %s\n", std::strerror(errno));
-    close(signalFd);
+    CloseSignalDescriptor(signalFd);
     return 1;
   }
-  verboseView.SetFailureFd(outputFailedFd);
+  verboseView.SetFailureFlag(&outputFailed);
 
   session.Open();
   PrintLinkState("start", session.LinkPresent());
@@ -184,25 +181,26 @@ int Stream(const Args& args) {
       std::chrono::steady_clock::now() + retryInterval.value_or(std::chrono::milliseconds::zero());
   int status = 0;
   for (;;) {
-    pollfd fds[6] = {{signalFd, POLLIN, 0},
-                     {session.NoticeFd(), POLLIN, 0},
-                     {outputFailedFd, POLLIN, 0},
-                     {session.SettingsFd(), POLLIN, 0},
-                     {session.SensorDeviceFd(), POLLIN, 0},
-                     {session.LogindFd(), POLLIN, 0}};
-    int timeout = -1;
+    const WaitHandle handles[6] = {signalFd,
+                                   session.NoticeFd(),
+                                   outputFailed.Handle(),
+                                   session.SettingsFd(),
+                                   session.SensorDeviceFd(),
+                                   session.LogindFd()};
+    bool ready[std::size(handles)] = {};
+    std::optional<std::chrono::milliseconds> timeout;
     if (retryInterval) {
-      const auto untilRetry = std::chrono::duration_cast<std::chrono::milliseconds>(
-          nextRetry - std::chrono::steady_clock::now());
-      timeout = static_cast<int>(std::max<std::int64_t>(0, untilRetry.count()));
+      timeout = std::max(std::chrono::milliseconds::zero(),
+                         std::chrono::duration_cast<std::chrono::milliseconds>(
+                             nextRetry - std::chrono::steady_clock::now()));
     }
-    if (poll(fds, std::size(fds), timeout) < 0 && errno != EINTR) break;
+    if (!WaitForAny(handles, timeout, ready)) break;
 
-    if (fds[2].revents & POLLIN) {
+    if (ready[2]) {
       status = 1;
       break;
     }
-    if (fds[0].revents & POLLIN) {
+    if (ready[0]) {
       // Everything pending is read before acting: an end request wins over hang-ups, and
       // hang-ups that arrive during a rescan are pending together next round and make one.
       const PendingSignals pending = DrainSignals(signalFd);
@@ -215,14 +213,14 @@ int Stream(const Args& args) {
       }
     }
     // An edit storm changes the file thousands of times: a debug line each, not a log line.
-    if ((fds[3].revents & POLLIN) && session.ReloadSettings()) {
+    if (ready[3] && session.ReloadSettings()) {
       DebugLine(LogCategory::kSettings, "settings changed in " + session.settingsPath().string());
     }
-    if (fds[4].revents & POLLIN) session.ReadSensorDeviceEvents();
-    if (fds[1].revents & POLLIN) {
+    if (ready[4]) session.ReadSensorDeviceEvents();
+    if (ready[1]) {
       session.ReadNotices();
     }
-    if (fds[5].revents & POLLIN) {
+    if (ready[5]) {
       session.ReadLogind();
     }
     if (retryInterval && std::chrono::steady_clock::now() >= nextRetry) {
@@ -231,8 +229,8 @@ int Stream(const Args& args) {
     }
   }
   session.Stop();
-  close(outputFailedFd);
-  close(signalFd);
+  EndHandled();
+  CloseSignalDescriptor(signalFd);
   return status;
 }
 

@@ -1,20 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "machine.h"
 
-#include <time.h>
-
-#include "device_builders.h"
+#include "discovery.h"
 #include "rate_window.h"
 #include "sdk_abi.h"
 
 namespace quarnel::provider {
 namespace {
-
-std::chrono::nanoseconds Read(clockid_t id) {
-  timespec now{};
-  clock_gettime(id, &now);
-  return std::chrono::seconds(now.tv_sec) + std::chrono::nanoseconds(now.tv_nsec);
-}
 
 // The two clocks are read one after the other, so their difference wanders by the time
 // between the reads; a growth shorter than a rate window is no sleep that distorts a rate.
@@ -31,20 +23,9 @@ Machine::Machine(const std::filesystem::path& root, Clock clock, const ProviderS
           std::chrono::steady_clock::now().time_since_epoch());
     };
   }
-  if (!asleep_) {
-    asleep_ = [] {
-      const auto awake = Read(CLOCK_MONOTONIC);
-      return Read(CLOCK_BOOTTIME) - awake;
-    };
-  }
+  if (!asleep_) asleep_ = TimeAsleep;
   sleptBefore_ = asleep_();
-  BuildContext context(root, hooks_, restarts_, notes_, settings);
-  std::vector<Device> found;
-  found.push_back(BuildProcessor(context));
-  found.push_back(BuildMainboard(context));
-  for (Device& device : BuildDisplayAdapters(context)) found.push_back(std::move(device));
-  for (Device& device : BuildStorage(context)) found.push_back(std::move(device));
-  ApplySourcePins(context, found);
+  std::vector<Device> found = DiscoverDevices(root, settings, {hooks_, restarts_, notes_});
   // A device without sensors still names the processor, board or GPU in the inventory.
   for (Device& device : found) {
     if (!device.sensors.empty() || !device.name.empty()) devices_.push_back(std::move(device));

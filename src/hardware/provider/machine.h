@@ -22,8 +22,8 @@ class Machine {
   using Clock = std::function<std::chrono::nanoseconds()>;
   // clock: a monotonic time source; the steady clock when empty (tests pass their own).
   // settings: the user's choices (GPU, pinned sources); none by default.
-  // asleep: the time the machine has spent asleep since it started (CLOCK_BOOTTIME less
-  // CLOCK_MONOTONIC when empty).
+  // asleep: the time the machine has spent asleep since it started (the platform's
+  // TimeAsleep when empty).
   explicit Machine(const std::filesystem::path& root, Clock clock = {},
                    const ProviderSettings& settings = {}, Clock asleep = {});
 

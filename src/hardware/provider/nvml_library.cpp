@@ -1,10 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "nvml_library.h"
 
-#include <dlfcn.h>
-
+#include <algorithm>
 #include <array>
-#include <cstdlib>
 
 namespace quarnel::provider {
 
@@ -34,6 +32,8 @@ struct NvmlLibrary::Api {
   nvml::Return (*init)();
   nvml::Return (*shutdown)();
   nvml::Return (*handleByPciBusId)(const char*, nvml::Device*);
+  nvml::Return (*count)(unsigned int*);
+  nvml::Return (*handleByIndex)(unsigned int, nvml::Device*);
   nvml::Return (*name)(nvml::Device, char*, unsigned int);
   nvml::Return (*temperature)(nvml::Device, int, unsigned int*);
   nvml::Return (*clockInfo)(nvml::Device, int, unsigned int*);
@@ -44,41 +44,36 @@ struct NvmlLibrary::Api {
   nvml::Return (*fanSpeedRpm)(nvml::Device, nvml::FanSpeedInfo*);
 };
 
-namespace {
-template <typename Fn>
-void Fetch(void* module, const char* symbol, Fn& target) {
-  target = reinterpret_cast<Fn>(::dlsym(module, symbol));
-}
-}  // namespace
-
 std::shared_ptr<NvmlLibrary> NvmlLibrary::Open() {
-  const char* file = std::getenv("QUARNEL_NVML_LIBRARY");
-  if (file == nullptr || *file == '\0') file = "libnvidia-ml.so.1";
-  void* module = ::dlopen(file, RTLD_NOW | RTLD_LOCAL);
-  if (module == nullptr) return nullptr;
+  std::unique_ptr<LoadableLibrary> module;
+  for (const std::filesystem::path& file : NvmlLibraryFiles()) {
+    module = LoadableLibrary::Open(file);
+    if (module) break;
+  }
+  if (!module) return nullptr;
   auto api = std::make_unique<Api>();
-  Fetch(module, "nvmlInit_v2", api->init);
-  Fetch(module, "nvmlShutdown", api->shutdown);
-  Fetch(module, "nvmlDeviceGetHandleByPciBusId_v2", api->handleByPciBusId);
-  Fetch(module, "nvmlDeviceGetName", api->name);
-  Fetch(module, "nvmlDeviceGetTemperature", api->temperature);
-  Fetch(module, "nvmlDeviceGetClockInfo", api->clockInfo);
-  Fetch(module, "nvmlDeviceGetUtilizationRates", api->utilization);
-  Fetch(module, "nvmlDeviceGetPowerUsage", api->powerUsage);
-  Fetch(module, "nvmlDeviceGetFanSpeedRPM", api->fanSpeedRpm);
+  FetchSymbol(*module, "nvmlInit_v2", api->init);
+  FetchSymbol(*module, "nvmlShutdown", api->shutdown);
+  FetchSymbol(*module, "nvmlDeviceGetHandleByPciBusId_v2", api->handleByPciBusId);
+  FetchSymbol(*module, "nvmlDeviceGetCount_v2", api->count);
+  FetchSymbol(*module, "nvmlDeviceGetHandleByIndex_v2", api->handleByIndex);
+  FetchSymbol(*module, "nvmlDeviceGetName", api->name);
+  FetchSymbol(*module, "nvmlDeviceGetTemperature", api->temperature);
+  FetchSymbol(*module, "nvmlDeviceGetClockInfo", api->clockInfo);
+  FetchSymbol(*module, "nvmlDeviceGetUtilizationRates", api->utilization);
+  FetchSymbol(*module, "nvmlDeviceGetPowerUsage", api->powerUsage);
+  FetchSymbol(*module, "nvmlDeviceGetFanSpeedRPM", api->fanSpeedRpm);
   if (api->init == nullptr || api->shutdown == nullptr || api->handleByPciBusId == nullptr) {
-    ::dlclose(module);
     return nullptr;
   }
-  return std::shared_ptr<NvmlLibrary>(new NvmlLibrary(module, std::move(api)));
+  return std::shared_ptr<NvmlLibrary>(new NvmlLibrary(std::move(module), std::move(api)));
 }
 
-NvmlLibrary::NvmlLibrary(void* module, std::unique_ptr<Api> api)
-    : module_(module), api_(std::move(api)) {}
+NvmlLibrary::NvmlLibrary(std::unique_ptr<LoadableLibrary> module, std::unique_ptr<Api> api)
+    : module_(std::move(module)), api_(std::move(api)) {}
 
 NvmlLibrary::~NvmlLibrary() {
   if (initialised_.value_or(false)) api_->shutdown();
-  ::dlclose(module_);
 }
 
 bool NvmlLibrary::EnsureInitialised() {
@@ -90,6 +85,23 @@ NvmlLibrary::Gpu* NvmlLibrary::FindGpu(const std::string& pciAddress) {
   if (!EnsureInitialised()) return nullptr;
   nvml::Device device = nullptr;
   if (api_->handleByPciBusId(pciAddress.c_str(), &device) != nvml::kSuccess) return nullptr;
+  return device;
+}
+
+int NvmlLibrary::GpuCount() {
+  unsigned int count = 0;
+  if (api_->count == nullptr || !EnsureInitialised() || api_->count(&count) != nvml::kSuccess) {
+    return 0;
+  }
+  return static_cast<int>(std::min(count, 64u));
+}
+
+NvmlLibrary::Gpu* NvmlLibrary::GpuAt(int index) {
+  if (api_->handleByIndex == nullptr || index < 0 || !EnsureInitialised()) return nullptr;
+  nvml::Device device = nullptr;
+  if (api_->handleByIndex(static_cast<unsigned int>(index), &device) != nvml::kSuccess) {
+    return nullptr;
+  }
   return device;
 }
 

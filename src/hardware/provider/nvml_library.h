@@ -1,15 +1,19 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // NVIDIA's management library, loaded at run time when an NVIDIA GPU is present and left
-// alone otherwise: the provider links nothing but libc and libdl.
+// alone otherwise: the provider links nothing of NVIDIA's.
 //
-// The library file is "libnvidia-ml.so.1" found by the dynamic loader; the environment
-// variable QUARNEL_NVML_LIBRARY names another file instead (tests point it at a fake
-// library they build).
+// The library file is the platform's (NvmlLibraryFiles); the environment variable
+// QUARNEL_NVML_LIBRARY names another file instead (tests point it at a fake library they
+// build).
 #pragma once
 
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
+
+#include "loadable_library.h"
 
 namespace quarnel::provider {
 
@@ -25,6 +29,10 @@ class NvmlLibrary {
   struct Gpu;  // an opaque device handle of the library
   // The GPU at the PCI address "0000:0a:00.0"; initialises the library on first use.
   Gpu* FindGpu(const std::string& pciAddress);
+  // The library's GPUs in its own order, where the system names adapters without their PCI
+  // address; initialises the library on first use. 0 when it cannot count them.
+  int GpuCount();
+  Gpu* GpuAt(int index);
 
   bool HasFanSpeed() const;
   std::optional<std::string> Name(Gpu* gpu) const;
@@ -36,12 +44,16 @@ class NvmlLibrary {
 
  private:
   struct Api;
-  explicit NvmlLibrary(void* module, std::unique_ptr<Api> api);
+  NvmlLibrary(std::unique_ptr<LoadableLibrary> module, std::unique_ptr<Api> api);
   bool EnsureInitialised();
 
-  void* module_ = nullptr;
+  std::unique_ptr<LoadableLibrary> module_;
   std::unique_ptr<Api> api_;
   std::optional<bool> initialised_;
 };
+
+// Where the platform's driver puts the library, in the order to try; QUARNEL_NVML_LIBRARY
+// alone when it is set.
+std::vector<std::filesystem::path> NvmlLibraryFiles();
 
 }  // namespace quarnel::provider

@@ -45,7 +45,8 @@ char* SensorSource(QuarnelSdkHandle handle, int device, int sensorClass) {
     const Device* found = AsMachine(handle)->DeviceAt(device);
     if (found == nullptr) return nullptr;
     for (const Sensor& sensor : found->sensors) {
-      if (sensor.sensorClass == sensorClass) return CopyString(sensor.source);
+      if (sensor.sensorClass != sensorClass) continue;
+      return CopyString(sensor.liveSource ? sensor.liveSource() : sensor.source);
     }
     return nullptr;
   } catch (...) {

@@ -20,6 +20,9 @@ struct Sensor {
   std::string name;
   SensorRead read;
   std::string source;  // where it reads from: chip, label and file
+  // For a sensor whose source may change while it runs (another program's readings, taken
+  // from whichever runs): where the last reading came from; source when not set.
+  std::function<std::string()> liveSource;
   // The value read during the current refresh, so a sensor asked for twice between two
   // refreshes costs one read.
   std::uint64_t readGeneration = 0;

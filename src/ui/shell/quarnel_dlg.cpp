@@ -8,7 +8,6 @@
 #include <QMouseEvent>
 #include <QPointer>
 #include <QScreen>
-#include <QSocketNotifier>
 #include <QWindow>
 #include <cstdio>
 #include <utility>
@@ -25,7 +24,7 @@
 #include "ui/pages/hd_info_dlg.h"
 #include "ui/pages/tft_dlg.h"
 #include "ui/shell/scaled_window.h"
-#include "ui/shell/status_notifier_item.h"
+#include "ui/shell/wait_notifier.h"
 
 namespace quarnel {
 namespace {
@@ -148,23 +147,20 @@ CCQuarnelDlg::CCQuarnelDlg(MainWindowOptions options)
   for (QScreen* screen : QGuiApplication::screens()) watch(screen);
   connect(qGuiApp, &QGuiApplication::screenAdded, this, watch);
   if (options_.watchDevices && session_->NoticeFd() >= 0) {
-    noticeNotifier_ = new QSocketNotifier(session_->NoticeFd(), QSocketNotifier::Read, this);
-    connect(noticeNotifier_, &QSocketNotifier::activated, this, [this] { ReadDeviceNotices(); });
+    noticeNotifier_ = WatchWaitHandle(session_->NoticeFd(), this, [this] { ReadDeviceNotices(); });
   }
   if (options_.watchDevices && session_->SensorDeviceFd() >= 0) {
     // Sensor chips and GPUs coming and going: the worker looks for the sensors again.
-    sensorDeviceNotifier_ =
-        new QSocketNotifier(session_->SensorDeviceFd(), QSocketNotifier::Read, this);
-    connect(sensorDeviceNotifier_, &QSocketNotifier::activated, this,
-            [this] { session_->ReadSensorDeviceEvents(); });
+    sensorDeviceNotifier_ = WatchWaitHandle(session_->SensorDeviceFd(), this,
+                                            [this] { session_->ReadSensorDeviceEvents(); });
   }
   if (session_->SettingsFd() >= 0) {
-    settingsNotifier_ = new QSocketNotifier(session_->SettingsFd(), QSocketNotifier::Read, this);
-    connect(settingsNotifier_, &QSocketNotifier::activated, this, [this] { FollowSettingsFile(); });
+    settingsNotifier_ =
+        WatchWaitHandle(session_->SettingsFd(), this, [this] { FollowSettingsFile(); });
   }
   if (session_->LogindFd() >= 0) {
-    logindNotifier_ = new QSocketNotifier(session_->LogindFd(), QSocketNotifier::Read, this);
-    connect(logindNotifier_, &QSocketNotifier::activated, this, [this] { session_->ReadLogind(); });
+    logindNotifier_ =
+        WatchWaitHandle(session_->LogindFd(), this, [this] { session_->ReadLogind(); });
   }
   // Every orderly end (the close button, the tray's Quit, SIGTERM, SIGINT) passes here
   // while the ports are open: the display is left dark.
@@ -185,8 +181,8 @@ CCQuarnelDlg::CCQuarnelDlg(MainWindowOptions options)
   } else if (UseOwnTrayItem()) {
     CreateTrayIcon();
     // The bus says when a watcher comes or goes: nothing to poll.
-    options_.askForTray = [this] { return ownItem_->registered(); };
-    trayAvailable_ = ownItem_->registered();
+    options_.askForTray = [this] { return OwnTrayItemRegistered(); };
+    trayAvailable_ = OwnTrayItemRegistered();
   } else {
     if (!options_.askForTray)
       options_.askForTray = [] { return QSystemTrayIcon::isSystemTrayAvailable(); };
@@ -417,7 +413,7 @@ void CCQuarnelDlg::ShowConnection(const QString& text) {
     connectionMark_->update();
   }
   if (trayIcon_ != nullptr) trayIcon_->setToolTip(TrayToolTip());
-  if (ownItem_ != nullptr) ownItem_->setToolTip(connection_);
+  ShowOwnTrayToolTip();
 }
 
 QString CCQuarnelDlg::TrayToolTip() const {

@@ -30,7 +30,6 @@
 class QMenu;
 class QScreen;
 class QWindow;
-class QSocketNotifier;
 
 namespace quarnel {
 
@@ -144,8 +143,8 @@ class CCQuarnelDlg : public SkinnedPage<> {
   const QString& skinFolder() const { return skinFolder_; }
   const QRegion& shape() const { return shape_; }
   QSystemTrayIcon* trayIcon() const { return trayIcon_; }
-  // The own StatusNotifierItem, or null where Qt's tray icon serves.
-  StatusNotifierItem* ownTrayItem() const { return ownItem_.get(); }
+  // The own StatusNotifierItem, or null where Qt's tray icon serves (Linux).
+  StatusNotifierItem* ownTrayItem() const;
 
   // The scale at which the window fits `screen` less its panels (see WindowFitScale), taken
   // at its true logical size (see LogicalScreenArea).
@@ -176,7 +175,13 @@ class CCQuarnelDlg : public SkinnedPage<> {
   void ReadDeviceNotices();
   void ProbeNamedPorts();
   void CreateTrayIcon();
+  // The platform's tray (quarnel_dlg_tray_<platform>): whether a single click restores, and
+  // the program's own tray item where the platform has one.
+  static bool HostReportsOnlySingleClicks();
   bool UseOwnTrayItem() const;
+  void CreateOwnTrayItem();
+  bool OwnTrayItemRegistered() const;
+  void ShowOwnTrayToolTip();
   void RegisterAutoStart(AutoStart value);
   void ShowConnection(const QString& text);
   // Writes one changed key of `settings_` and, when that fails, says so in the window.
@@ -216,13 +221,15 @@ class CCQuarnelDlg : public SkinnedPage<> {
   bool singleClickActivates_ = false;
   QSystemTrayIcon* trayIcon_ = nullptr;
   QMenu* trayMenu_ = nullptr;
-  std::unique_ptr<StatusNotifierItem> ownItem_;
+  // The StatusNotifierItem, held as what every platform knows it as.
+  std::unique_ptr<QObject> ownItem_;
 
-  QSocketNotifier* noticeNotifier_ = nullptr;
-  QSocketNotifier* sensorDeviceNotifier_ = nullptr;
-  QSocketNotifier* settingsNotifier_ = nullptr;
+  // Watches on the session's sources of events (see WatchWaitHandle).
+  QObject* noticeNotifier_ = nullptr;
+  QObject* sensorDeviceNotifier_ = nullptr;
+  QObject* settingsNotifier_ = nullptr;
   // logind: sleep and wake, a locked session.
-  QSocketNotifier* logindNotifier_ = nullptr;
+  QObject* logindNotifier_ = nullptr;
   QTimer namedPortTimer_;
   // A failed save shows in place of the connection text for a while, then the text returns.
   QTimer saveProblemTimer_;

@@ -1,14 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The main window towards the desktop: the tray icon, coming back, and activation by a
-// second start.
+// second start. What differs between the desktops' trays is in quarnel_dlg_tray_<platform>.
 #include <QAction>
 #include <QCoreApplication>
-#include <QDBusConnection>
-#include <QDBusConnectionInterface>
-#include <QFileInfo>
 #include <QGuiApplication>
 #include <QIcon>
-#include <QImage>
 #include <QMenu>
 #include <QScreen>
 #include <QTimer>
@@ -20,7 +16,6 @@
 #include "ui/shell/quarnel_dlg.h"
 #include "ui/shell/scaled_window.h"
 #include "ui/shell/screen_size.h"
-#include "ui/shell/status_notifier_item.h"
 #include "ui/shell/window_fit.h"
 #include "ui/shell/window_place.h"
 
@@ -31,39 +26,11 @@ bool PlatformIsWayland() {
   return QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
 }
 
-// StatusNotifierItem hosts report an activation as a single Trigger and never a
-// double-click; the XEmbed tray reports both, and there only the double-click restores.
-bool HostReportsOnlySingleClicks() {
-  if (PlatformIsWayland()) return true;
-  // Without a session bus there is no StatusNotifierItem host, and asking would make the
-  // bus library try to launch one.
-  const QByteArray runtime = qgetenv("XDG_RUNTIME_DIR");
-  if (qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS") &&
-      (runtime.isEmpty() || !QFileInfo::exists(QString::fromLocal8Bit(runtime) + "/bus"))) {
-    return false;
-  }
-  const QDBusConnection bus = QDBusConnection::sessionBus();
-  if (!bus.isConnected() || bus.interface() == nullptr) return false;
-  return bus.interface()->isServiceRegistered(QStringLiteral("org.kde.StatusNotifierWatcher"));
-}
-
 }  // namespace
-
-bool CCQuarnelDlg::UseOwnTrayItem() const {
-  if (options_.ownTrayItem) return *options_.ownTrayItem;
-  return PlatformIsWayland() && !QSystemTrayIcon::isSystemTrayAvailable() &&
-         QDBusConnection::sessionBus().isConnected();
-}
 
 void CCQuarnelDlg::CreateTrayIcon() {
   if (UseOwnTrayItem()) {
-    if (ownItem_ != nullptr) return;
-    singleClickActivates_ = true;
-    ownItem_ = std::make_unique<StatusNotifierItem>(
-        QDBusConnection::sessionBus(), windowTitle(), QImage(ProgramIconPath(false)),
-        [this] { OnTrayActivated(QSystemTrayIcon::Trigger); });
-    ownItem_->setToolTip(connection_);
-    ownItem_->onRegisteredChanged = [this](bool) { CheckForTray(); };
+    CreateOwnTrayItem();
     return;
   }
   if (trayIcon_ != nullptr) return;
@@ -140,7 +107,7 @@ void CCQuarnelDlg::RemoveTrayIcon() {
 }
 
 bool CCQuarnelDlg::TrayIconShown() const {
-  if (ownItem_ != nullptr) return ownItem_->registered();
+  if (ownItem_ != nullptr) return OwnTrayItemRegistered();
   return trayIcon_ != nullptr && trayIcon_->isVisible();
 }
 

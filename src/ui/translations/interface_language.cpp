@@ -2,7 +2,6 @@
 #include "ui/translations/interface_language.h"
 
 #include <QCoreApplication>
-#include <QLocale>
 #include <QPointer>
 #include <QTranslator>
 
@@ -26,8 +25,13 @@ InterfaceLanguage LanguageForUiLanguages(const QStringList& uiLanguages) {
   return chinese ? InterfaceLanguage::kChinese : InterfaceLanguage::kEnglish;
 }
 
-InterfaceLanguage LanguageForSystemLocale() {
-  return LanguageForUiLanguages(QLocale::system().uiLanguages());
+InterfaceLanguage LanguageForWindowsLanguageId(std::uint16_t languageId) {
+  // The primary language is the low ten bits; Chinese (LANG_CHINESE, 0x04) covers every
+  // script and region, as the locale names above do.
+  constexpr std::uint16_t kPrimaryMask = 0x3ff;
+  constexpr std::uint16_t kChinese = 0x04;
+  return (languageId & kPrimaryMask) == kChinese ? InterfaceLanguage::kChinese
+                                                 : InterfaceLanguage::kEnglish;
 }
 
 QString EnglishTranslationPath() { return QStringLiteral(":/quarnel/translations/quarnel_en.qm"); }

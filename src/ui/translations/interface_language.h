@@ -6,6 +6,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <cstdint>
 
 class QCoreApplication;
 
@@ -17,7 +18,13 @@ enum class InterfaceLanguage { kChinese, kEnglish };
 // ("zh-CN", "en-US", "C"): Chinese when the first one is Chinese, English otherwise.
 InterfaceLanguage LanguageForUiLanguages(const QStringList& uiLanguages);
 
-// LanguageForUiLanguages of the user's locale (LANGUAGE, LC_ALL, LC_MESSAGES, LANG).
+// A Windows language identifier (GetUserDefaultUILanguage's LANGID): Chinese for any
+// Chinese one, English otherwise.
+InterfaceLanguage LanguageForWindowsLanguageId(std::uint16_t languageId);
+
+// The user's interface language: on Linux LanguageForUiLanguages of the user's locale
+// (LANGUAGE, LC_ALL, LC_MESSAGES, LANG); on Windows LanguageForWindowsLanguageId of the
+// user's display language.
 InterfaceLanguage LanguageForSystemLocale();
 
 // Installs the embedded English translation into `app` when `language` is English and

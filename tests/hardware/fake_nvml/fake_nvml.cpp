@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // A stand-in for NVIDIA's management library with the entry points the provider calls and
-// fixed readings for two GPUs of the fixture machines. Returns NVML's codes: 0 success,
+// fixed readings for two GPUs of the fixture machines. Built as libnvidia-ml.so.1 on Linux
+// and as a DLL on Windows. Returns NVML's codes: 0 success,
 // 1 uninitialised, 2 invalid argument, 6 not found.
 #include <strings.h>
 #include <cstring>
@@ -55,6 +56,21 @@ __attribute__((visibility("default"))) int nvmlDeviceGetHandleByPciBusId_v2(cons
     }
   }
   return 6;
+}
+
+__attribute__((visibility("default"))) int nvmlDeviceGetCount_v2(unsigned int* count) {
+  if (!gInitialised) return 1;
+  if (count == nullptr) return 2;
+  *count = sizeof gGpus / sizeof gGpus[0];
+  return 0;
+}
+
+__attribute__((visibility("default"))) int nvmlDeviceGetHandleByIndex_v2(unsigned int index,
+                                                                         void** device) {
+  if (!gInitialised) return 1;
+  if (device == nullptr || index >= sizeof gGpus / sizeof gGpus[0]) return 2;
+  *device = &gGpus[index];
+  return 0;
 }
 
 __attribute__((visibility("default"))) int nvmlDeviceGetName(void* device, char* name,

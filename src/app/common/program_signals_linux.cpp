@@ -2,12 +2,15 @@
 #include "program_signals.h"
 
 #include <pthread.h>
+#include <signal.h>
 #include <sys/signalfd.h>
 #include <unistd.h>
 
 #include <cerrno>
 
 namespace quarnel {
+
+namespace {
 
 sigset_t ProgramSignals() {
   sigset_t signals;
@@ -17,6 +20,8 @@ sigset_t ProgramSignals() {
   sigaddset(&signals, SIGHUP);
   return signals;
 }
+
+}  // namespace
 
 void BlockProgramSignals() {
   const sigset_t signals = ProgramSignals();
@@ -29,12 +34,16 @@ void UnblockProgramSignals() {
   pthread_sigmask(SIG_UNBLOCK, &signals, nullptr);
 }
 
-int OpenSignalDescriptor() {
+WaitHandle OpenSignalDescriptor() {
   const sigset_t signals = ProgramSignals();
   return signalfd(-1, &signals, SFD_CLOEXEC | SFD_NONBLOCK);
 }
 
-PendingSignals DrainSignals(int fd) {
+void CloseSignalDescriptor(WaitHandle fd) {
+  if (fd >= 0) close(fd);
+}
+
+PendingSignals DrainSignals(WaitHandle fd) {
   PendingSignals pending;
   signalfd_siginfo info{};
   for (;;) {
@@ -49,5 +58,7 @@ PendingSignals DrainSignals(int fd) {
   }
   return pending;
 }
+
+void EndHandled() {}
 
 }  // namespace quarnel

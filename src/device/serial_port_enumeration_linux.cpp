@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "device/serial_port_enumeration.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <system_error>
 
@@ -100,6 +102,13 @@ std::string TtyNameOfPort(const std::string& portPath) {
     path = target.is_absolute() ? target : (path.parent_path() / target).lexically_normal();
   }
   return path.filename().string();
+}
+
+// The node itself tells (stat follows every link), without resolving any path.
+std::string PortIdentity(const std::string& portPath) {
+  struct stat node {};
+  if (::stat(portPath.c_str(), &node) != 0) return portPath;
+  return std::to_string(node.st_dev) + ":" + std::to_string(node.st_ino);
 }
 
 }  // namespace quarnel

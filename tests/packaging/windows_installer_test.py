@@ -1,0 +1,131 @@
+#!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-3.0-or-later
+"""The Windows installer under Wine, silently (/S), as a user without administrator rights:
+it installs into the user's programs folder with a Start menu entry and, unless told
+otherwise, the Run value; with --start, the installed quarnel.exe starts from there and
+writes its Setting.ini beside itself; the uninstaller removes every installed file, the
+entry and the Run value, and keeps Setting.ini unless asked (/PURGE).
+
+  windows_installer_test.py SETUP_EXE [--start]
+WINEPREFIX names a prepared prefix (scripts/windows/test makes one); exit status 0 on success.
+"""
+import os
+import subprocess
+import sys
+import time
+from pathlib import Path
+
+RUN_KEY = r"HKCU\Software\Microsoft\Windows\CurrentVersion\Run"
+UNINSTALL_KEY = r"HKCU\Software\Microsoft\Windows\CurrentVersion\Uninstall\Quarnel"
+
+
+def wine(*args, env=None):
+    # Output to a file, never a pipe: Wine's services inherit it and would hold it open.
+    log = Path(os.environ["WINEPREFIX"]) / "installer-test.log"
+    with open(log, "ab") as out:
+        return subprocess.run(["wine", *args], stdout=out, stderr=out, stdin=subprocess.DEVNULL,
+                              env=env, timeout=120).returncode
+
+
+def run_value():
+    out = Path(os.environ["WINEPREFIX"]) / "reg-query.txt"
+    with open(out, "wb") as f:
+        subprocess.run(["wine", "reg", "query", RUN_KEY, "/v", "Quarnel"], stdout=f,
+                       stderr=subprocess.DEVNULL, stdin=subprocess.DEVNULL, timeout=60)
+    for line in out.read_bytes().decode("utf-8", "replace").splitlines():
+        parts = line.split(None, 2)
+        if len(parts) == 3 and parts[0] == "Quarnel" and parts[1] == "REG_SZ":
+            return parts[2].strip()
+    return None
+
+
+def key_exists(key):
+    return wine("reg", "query", key) == 0
+
+
+def wait_for(condition, seconds=60):
+    deadline = time.monotonic() + seconds
+    while time.monotonic() < deadline:
+        if condition():
+            return True
+        time.sleep(0.5)
+    return condition()
+
+
+def main():
+    setup = Path(sys.argv[1]).resolve()
+    start = "--start" in sys.argv[2:]
+    prefix = Path(os.environ["WINEPREFIX"])
+    user = next((prefix / "drive_c/users").glob("*/AppData/Local")).parent.parent
+    install = user / "AppData/Local/Programs/Quarnel"
+    shortcut = user / "AppData/Roaming/Microsoft/Windows/Start Menu/Programs/Quarnel.lnk"
+    windows_exe = "C:\\users\\%s\\AppData\\Local\\Programs\\Quarnel\\quarnel.exe" % user.name
+    uninstaller = windows_exe.replace("quarnel.exe", "uninstall.exe")
+    failures = []
+
+    def check(condition, what):
+        if not condition:
+            failures.append(what)
+            print("FAIL:", what)
+
+    def uninstall(*options):
+        check(wine(uninstaller, "/S", *options) == 0, "uninstaller runs")
+        # The uninstaller hands over to a copy of itself and returns at once.
+        check(wait_for(lambda: not (install / "uninstall.exe").exists()), "uninstaller ends")
+
+    # Without autostart.
+    check(wine(str(setup), "/S", "/AUTOSTART=0") == 0, "installs with /AUTOSTART=0")
+    check((install / "quarnel.exe").is_file(), "quarnel.exe installed")
+    check(run_value() is None, "no Run value with /AUTOSTART=0")
+    uninstall()
+
+    # The usual install.
+    check(wine(str(setup), "/S") == 0, "installs")
+    installed = sorted(p.relative_to(install) for p in install.rglob("*") if p.is_file())
+    for name in ["quarnel.exe", "uninstall.exe", "Qt6Core.dll", "Qt6Widgets.dll",
+                 "platforms/qwindows.dll", "libstdc++-6.dll", "LICENSE.txt"]:
+        check(Path(name) in installed, "%s installed" % name)
+    check(any(p.parts[0] == "Resources" for p in installed), "Resources/ installed")
+    check(shortcut.is_file(), "Start menu entry")
+    check((run_value() or "").strip('"') == windows_exe, "Run value is the installed program's path")
+    check(key_exists(UNINSTALL_KEY), "listed among the user's programs")
+    settings = install / "Setting.ini"
+    if start:
+        # The installed program starts from its place; its folder is the user's, so its
+        # settings file goes beside it.
+        env = dict(os.environ, QT_QPA_PLATFORM="offscreen")
+        program = subprocess.Popen(["wine", windows_exe], env=env, stdin=subprocess.DEVNULL,
+                                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        check(wait_for(settings.is_file), "the installed program writes Setting.ini beside itself")
+        # The uninstaller ends a running copy itself.
+    else:
+        settings.write_bytes(b"[QUARNEL SETTINGS]\r\nTEMP=1\r\n")
+    kept = settings.read_bytes() if settings.is_file() else None
+
+    uninstall()
+    if start:
+        try:
+            program.wait(timeout=30)
+        except subprocess.TimeoutExpired:
+            program.kill()
+            failures.append("the uninstaller ends the running program")
+    left = sorted(p.relative_to(install) for p in install.rglob("*")) if install.exists() else []
+    check(left == [Path("Setting.ini")], "only Setting.ini is left: %s" % left)
+    check(kept is not None and settings.is_file() and settings.read_bytes() == kept,
+          "Setting.ini kept unchanged")
+    check(run_value() is None, "Run value removed")
+    check(not shortcut.exists(), "Start menu entry removed")
+    check(not key_exists(UNINSTALL_KEY), "no longer listed among the user's programs")
+
+    # Asked to, the uninstaller takes the settings as well.
+    check(wine(str(setup), "/S") == 0, "installs again over the kept settings")
+    check(settings.is_file() and settings.read_bytes() == kept, "a reinstall keeps the settings")
+    uninstall("/PURGE")
+    check(not install.exists(), "/PURGE leaves no folder")
+
+    print("windows installer: %s" % ("passed" if not failures else "%d failed" % len(failures)))
+    return 0 if not failures else 1
+
+
+if __name__ == "__main__":
+    sys.exit(main())
