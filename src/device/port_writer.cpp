@@ -49,8 +49,11 @@ bool PortWriter::Writing() const {
 }
 
 bool PortWriter::Gone() const {
-  std::lock_guard lock(mutex_);
-  return gone_;
+  {
+    std::lock_guard lock(mutex_);
+    if (gone_) return true;
+  }
+  return port_->HungUp();
 }
 
 void PortWriter::Run() {

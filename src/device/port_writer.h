@@ -42,7 +42,8 @@ class PortWriter {
   std::optional<WriteOutcome> WaitFor(std::uint64_t number, Clock::time_point deadline);
   // The outcome of the last write that ended since the last call; nothing when none did.
   std::optional<WriteOutcome> TakeOutcome();
-  // The line hung up or a write found the device gone: nothing more is written.
+  // The line hung up or a write found the device gone: nothing more is written. Asks the
+  // line itself too, so a hang-up the thread has not woken for yet is known at once.
   bool Gone() const;
 
  private:

@@ -40,6 +40,7 @@ class SerialPort {
   virtual ReadOutcome ReadAvailable(std::span<std::uint8_t> buffer) = 0;
   // Whether the device behind the port has gone (the line hung up), asked without waiting
   // and without writing: a display that went away is noticed before the next frame is due.
+  // Any thread, also while another one writes or waits on the port.
   virtual bool HungUp() { return false; }
   // Waits until the line hangs up (true), Wake() is called or `timeout` has passed (false).
   // A display that goes away between two frames is noticed at once, not at the next write.
