@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include <windows.h>
 
+#include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <string>
@@ -15,6 +17,9 @@ using Clock = std::chrono::steady_clock;
 
 constexpr DWORD kWritePerByteMs = 100;
 constexpr DWORD kWriteConstantMs = 500;
+// How often a port waiting between frames asks whether its device is still there. The handle
+// is synchronous (every frame is one bounded write), so the line is asked rather than watched.
+constexpr DWORD kHangUpPollMs = 50;
 // How long a closing port waits for its output to reach the device.
 constexpr auto kCloseDrain = std::chrono::milliseconds(250);
 
@@ -52,8 +57,8 @@ std::string SystemMessage(DWORD error) {
 
 class WindowsSerialPort final : public SerialPort {
  public:
-  WindowsSerialPort(HANDLE handle, DCB saved, COMMTIMEOUTS savedTimeouts)
-      : handle_(handle), saved_(saved), savedTimeouts_(savedTimeouts) {}
+  WindowsSerialPort(HANDLE handle, DCB saved, COMMTIMEOUTS savedTimeouts, COMMTIMEOUTS timeouts)
+      : handle_(handle), saved_(saved), savedTimeouts_(savedTimeouts), timeouts_(timeouts) {}
   WindowsSerialPort(const WindowsSerialPort&) = delete;
   WindowsSerialPort& operator=(const WindowsSerialPort&) = delete;
 
@@ -61,10 +66,13 @@ class WindowsSerialPort final : public SerialPort {
     // The last frame (the all-off frame of an orderly end) goes out before the port
     // closes; what a device that no longer reads leaves queued is thrown away after a short
     // wait, so closing never hangs on it.
-    PurgeComm(handle_, WaitForOutput() ? PURGE_RXCLEAR : PURGE_RXCLEAR | PURGE_TXCLEAR);
+    PurgeComm(handle_, !cancelled_.load() && WaitForOutput() ? PURGE_RXCLEAR
+                                                             : PURGE_RXCLEAR | PURGE_TXCLEAR);
     SetCommState(handle_, &saved_);
     SetCommTimeouts(handle_, &savedTimeouts_);
     CloseHandle(handle_);
+    if (wake_ != nullptr) CloseHandle(wake_);
+    if (cancel_ != nullptr) CloseHandle(cancel_);
   }
 
   // True once the driver holds no unsent output, false while some is left at the deadline.
@@ -80,6 +88,7 @@ class WindowsSerialPort final : public SerialPort {
   }
 
   WriteOutcome Write(std::span<const std::uint8_t> bytes) override {
+    if (cancelled_.load()) return WriteOutcome::kFailed;
     // The port is always held alone (share mode 0): its pending input is ours to drop.
     PurgeComm(handle_, PURGE_RXCLEAR);
     // SetCommTimeouts bounds the whole write by 100 ms per byte + 500 ms.
@@ -88,6 +97,49 @@ class WindowsSerialPort final : public SerialPort {
       return MeansGone(GetLastError()) ? WriteOutcome::kGone : WriteOutcome::kFailed;
     }
     return written == bytes.size() ? WriteOutcome::kWritten : WriteOutcome::kFailed;
+  }
+
+  WriteOutcome WriteWithin(std::span<const std::uint8_t> bytes,
+                           std::chrono::milliseconds bound) override {
+    if (cancelled_.load()) return WriteOutcome::kFailed;
+    // The bound replaces the per-byte rule for this write only; a port is written by one
+    // thread at a time, so nobody else sees the shorter timeout.
+    COMMTIMEOUTS shorter = timeouts_;
+    shorter.WriteTotalTimeoutMultiplier = 0;
+    shorter.WriteTotalTimeoutConstant =
+        static_cast<DWORD>(std::clamp<long long>(bound.count(), 1, kWriteConstantMs * 100));
+    if (!SetCommTimeouts(handle_, &shorter)) {
+      return MeansGone(GetLastError()) ? WriteOutcome::kGone : WriteOutcome::kFailed;
+    }
+    const WriteOutcome outcome = Write(bytes);
+    SetCommTimeouts(handle_, &timeouts_);
+    return outcome;
+  }
+
+  bool WaitForHangUp(std::chrono::milliseconds timeout) override {
+    const auto deadline = Clock::now() + timeout;
+    const HANDLE events[] = {cancel_, wake_};
+    for (;;) {
+      if (HungUp()) return true;
+      if (cancelled_.load()) return false;
+      const auto left =
+          std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+      if (left.count() <= 0) return false;
+      const DWORD slice = static_cast<DWORD>(std::min<long long>(left.count(), kHangUpPollMs));
+      const DWORD woken = WaitForMultipleObjects(2, events, FALSE, slice);
+      if (woken == WAIT_OBJECT_0 || woken == WAIT_OBJECT_0 + 1) return HungUp();
+    }
+  }
+
+  // An auto-reset event: set while nobody waits, it ends the next wait at once.
+  void Wake() override { SetEvent(wake_); }
+
+  void Cancel() override {
+    cancelled_.store(true);
+    SetEvent(cancel_);
+    // Ends a write another thread has in progress (its synchronous request is cancelled as
+    // far as the driver allows; otherwise it ends within its bound).
+    CancelIoEx(handle_, nullptr);
   }
 
   bool HungUp() override {
@@ -109,6 +161,10 @@ class WindowsSerialPort final : public SerialPort {
   HANDLE handle_;
   DCB saved_;
   COMMTIMEOUTS savedTimeouts_;
+  COMMTIMEOUTS timeouts_;
+  HANDLE wake_ = CreateEventW(nullptr, FALSE, FALSE, nullptr);
+  HANDLE cancel_ = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+  std::atomic<bool> cancelled_{false};
 };
 
 OpenedPort CannotOpen(std::string reason) {
@@ -184,7 +240,7 @@ OpenedPort OpenSerialPort(const std::string& path) {
     return CannotOpen("cannot bound writes: " + SystemMessage(error));
   }
   OpenedPort opened;
-  opened.port = std::make_unique<WindowsSerialPort>(handle, saved, savedTimeouts);
+  opened.port = std::make_unique<WindowsSerialPort>(handle, saved, savedTimeouts, timeouts);
   return opened;
 }
 
