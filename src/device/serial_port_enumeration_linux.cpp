@@ -106,7 +106,7 @@ std::string TtyNameOfPort(const std::string& portPath) {
 
 // The node itself tells (stat follows every link), without resolving any path.
 std::string PortIdentity(const std::string& portPath) {
-  struct stat node {};
+  struct stat node = {};
   if (::stat(portPath.c_str(), &node) != 0) return portPath;
   return std::to_string(node.st_dev) + ":" + std::to_string(node.st_ino);
 }

@@ -58,7 +58,7 @@ ReplaceResult ReplaceFileAtomically(const fs::path& path, std::string_view conte
     if (ec) return Refused(SystemError(folder, ec.value()));
   }
 
-  struct stat existing {};
+  struct stat existing = {};
   const bool exists = ::lstat(target.c_str(), &existing) == 0;
   if (!exists && errno != ENOENT) return Refused(SystemError(target, errno));
   if (exists && !S_ISREG(existing.st_mode)) {
@@ -87,7 +87,7 @@ ReplaceResult ReplaceFileAtomically(const fs::path& path, std::string_view conte
   if (exists) {
     // The new file must be the old one's in every way a reader can tell: a group-readable
     // file of another group or another user's file is never turned into one of ours.
-    struct stat fresh {};
+    struct stat fresh = {};
     if (::fstat(fd.get(), &fresh) != 0) return discard(SystemError(temp, errno));
     if ((fresh.st_uid != existing.st_uid || fresh.st_gid != existing.st_gid) &&
         ::fchown(fd.get(), existing.st_uid, existing.st_gid) != 0) {
@@ -120,7 +120,7 @@ bool LeftByGoneWriter(const fs::path& file, std::uint64_t writer) {
   if (writer > static_cast<std::uint64_t>(std::numeric_limits<pid_t>::max())) return false;
   const auto pid = static_cast<pid_t>(writer);
   if (pid == ::getpid() || ::kill(pid, 0) == 0 || errno != ESRCH) return false;
-  struct stat info {};
+  struct stat info = {};
   return ::lstat(file.c_str(), &info) == 0 && S_ISREG(info.st_mode) && info.st_uid == ::geteuid();
 }
 

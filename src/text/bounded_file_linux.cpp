@@ -48,9 +48,9 @@ FileText OpenFailure(int error) {
 FileText ReadBoundedFile(const std::filesystem::path& path, std::size_t maxBytes) {
   // Look before opening: opening a device node can have effects of its own (a tape rewinds,
   // a modem hangs up), so one is refused without ever being opened.
-  struct stat before {};
+  struct stat before = {};
   if (::stat(path.c_str(), &before) != 0) return OpenFailure(errno);
-  struct statfs fsBefore {};
+  struct statfs fsBefore = {};
   const bool kernelFsBefore =
       ::statfs(path.c_str(), &fsBefore) == 0 && IsKernelAttributeFs(fsBefore);
   if (!Acceptable(before, kernelFsBefore)) return Failure(ReadFailure::kNotRegularFile);
@@ -58,8 +58,8 @@ FileText ReadBoundedFile(const std::filesystem::path& path, std::size_t maxBytes
   UniqueFd fd(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
   if (fd.get() < 0) return OpenFailure(errno);
   // The name may have been swapped between the look and the open: judge what was opened.
-  struct stat st {};
-  struct statfs fs {};
+  struct stat st = {};
+  struct statfs fs = {};
   if (::fstat(fd.get(), &st) != 0 || ::fstatfs(fd.get(), &fs) != 0) {
     return Failure(ReadFailure::kUnreadable, errno);
   }

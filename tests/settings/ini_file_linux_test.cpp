@@ -30,7 +30,7 @@ TEST(IniFile, WriteKeepsModeAndFollowsSymlink) {
   ASSERT_TRUE(ini.WriteValue("S", "K", "2"));
   EXPECT_TRUE(std::filesystem::is_symlink(link));
   EXPECT_EQ(ReadFile(real), "# mine\n[S]\nK=2\n");
-  struct stat info {};
+  struct stat info = {};
   ASSERT_EQ(::stat(real.c_str(), &info), 0);
   EXPECT_EQ(info.st_mode & 07777, 0640u);
   // No temporary file is left beside it: the link, its target and the writers' lock file.
@@ -117,7 +117,7 @@ TEST(IniFile, WriteThroughLinksKeepsTheTargetAndWhoseItIs) {
       EXPECT_FALSE(std::filesystem::exists(folder.path() / "missing"));
       continue;
     }
-    struct stat info {};
+    struct stat info = {};
     ASSERT_EQ(::stat(real.c_str(), &info), 0);
     EXPECT_EQ(ReadFile(real),
               row.written ? (row.targetExists ? "# mine\n[S]\nK=2\n" : "[S]\nK=2\n") : before);

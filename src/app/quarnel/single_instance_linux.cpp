@@ -22,7 +22,7 @@
 namespace quarnel {
 
 bool IsPrivateFolder(const std::filesystem::path& folder) {
-  struct stat info {};
+  struct stat info = {};
   if (lstat(folder.c_str(), &info) != 0) return false;
   return S_ISDIR(info.st_mode) && info.st_uid == getuid() && (info.st_mode & 077) == 0;
 }
