@@ -33,12 +33,21 @@ std::filesystem::path ResolveWriteTarget(const std::filesystem::path& path, std:
 // process cannot give the new file the same owner and group (the file is someone else's),
 // nothing is changed and the write is refused. A target that is not a regular file is
 // refused too. A new file gets `newFileMode` less the umask.
+//
+// On Windows the temporary file is flushed (FlushFileBuffers), given the old file's
+// attributes, owner and own permissions, and renamed over the target with MoveFileExW
+// (MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH); a new file takes its folder's
+// permissions. Another user's file whose owner this process cannot keep, a file marked
+// read-only, a device name and a symbolic link or junction are refused. Another program
+// holding the file open without sharing it delays the write for up to a second before it is
+// refused.
 ReplaceResult ReplaceFileAtomically(
     const std::filesystem::path& path, std::string_view contents,
     std::filesystem::perms newFileMode = std::filesystem::perms(0644));
 
 // Removes the temporary files (".NAME.PID.N.tmp") that writers of `path`'s target left when
-// they were killed mid-write: only this user's, and only of processes that no longer exist.
+// they were killed mid-write: only this user's (on Windows: owned by this user's default
+// owner), and only of processes that no longer exist.
 void RemoveStaleTemporaryFiles(const std::filesystem::path& path);
 
 }  // namespace quarnel

@@ -3,23 +3,19 @@
 
 #include <system_error>
 
-#include "settings/atomic_file.h"
-#include "settings/config_location.h"
 #include "text/utf8_text.h"
 
 namespace quarnel {
 
-std::filesystem::path AutostartFolder() { return ConfigHome() / "autostart"; }
+namespace {
 
-std::filesystem::path RunningExecutablePath() {
-  std::error_code ec;
-  auto path = std::filesystem::read_symlink("/proc/self/exe", ec);
-  return ec ? std::filesystem::path() : path;
+// The path's text as UTF-8 on every platform; native() is a wide string on Windows.
+std::string Utf8(const std::filesystem::path& path) {
+  const std::u8string text = path.u8string();
+  return std::string(text.begin(), text.end());
 }
 
-std::filesystem::path TrayExecutableBeside(const std::filesystem::path& runningExecutable) {
-  return runningExecutable.parent_path() / "quarnel";
-}
+}  // namespace
 
 std::optional<std::string> QuoteDesktopExec(std::string_view path) {
   if (path.empty() || path.front() != '/' || !text::IsValidUtf8(path)) return std::nullopt;
@@ -49,12 +45,12 @@ std::optional<std::string> QuoteDesktopExec(std::string_view path) {
 
 std::optional<std::string> AutostartEntryText(const std::filesystem::path& trayExecutable,
                                               const std::filesystem::path& configDir) {
-  auto exec = QuoteDesktopExec(trayExecutable.native());
+  auto exec = QuoteDesktopExec(Utf8(trayExecutable));
   if (!exec) return std::nullopt;
   if (!configDir.empty()) {
     std::error_code ec;
     const std::filesystem::path absolute = std::filesystem::absolute(configDir, ec);
-    const auto folder = ec ? std::nullopt : QuoteDesktopExec(absolute.lexically_normal().native());
+    const auto folder = ec ? std::nullopt : QuoteDesktopExec(Utf8(absolute.lexically_normal()));
     if (!folder) return std::nullopt;
     *exec += " --config-dir " + *folder;
   }
@@ -67,27 +63,6 @@ std::optional<std::string> AutostartEntryText(const std::filesystem::path& trayE
          "\n"
          "Terminal=false\n"
          "X-GNOME-Autostart-enabled=true\n";
-}
-
-bool AutostartEntryExists(const std::filesystem::path& autostartFolder) {
-  std::error_code ec;
-  return std::filesystem::exists(autostartFolder / std::string(kAutostartFileName), ec);
-}
-
-bool SetAutoStart(AutoStart value, const std::filesystem::path& trayExecutable,
-                  const std::filesystem::path& autostartFolder,
-                  const std::filesystem::path& configDir) {
-  const std::filesystem::path entry = autostartFolder / std::string(kAutostartFileName);
-  if (value == AutoStart::kOn) {
-    const auto text = AutostartEntryText(trayExecutable, configDir);
-    return text && ReplaceFileAtomically(entry, *text).written;
-  }
-  if (value == AutoStart::kOff) {
-    std::error_code ec;
-    std::filesystem::remove(entry, ec);
-    return !ec;
-  }
-  return true;
 }
 
 }  // namespace quarnel

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Starting the tray application with the desktop session: an XDG autostart entry.
+// Starting the tray application with the desktop session: an XDG autostart entry on Linux,
+// a value of the user's Run key on Windows.
 #pragma once
 
 #include <filesystem>
@@ -12,14 +13,20 @@
 namespace quarnel {
 
 inline constexpr std::string_view kAutostartFileName = "Quarnel.desktop";
+// The Run key's value on Windows.
+inline constexpr std::wstring_view kAutostartValueName = L"Quarnel";
 
-// ConfigHome()/autostart.
+// Where the entry goes. Linux: ConfigHome()/autostart. Windows: the Run key, as a path
+// below HKEY_CURRENT_USER ("Software\Microsoft\Windows\CurrentVersion\Run"): the user's
+// own, so no administrator rights are needed.
 std::filesystem::path AutostartFolder();
 
-// The program's own executable (/proc/self/exe); empty when it cannot be read.
+// The program's own executable (/proc/self/exe, GetModuleFileNameW); empty when it cannot
+// be read.
 std::filesystem::path RunningExecutablePath();
 
-// The tray application beside `runningExecutable`: the entry always starts `quarnel`.
+// The tray application beside `runningExecutable`: the entry always starts `quarnel`
+// (`quarnel.exe`).
 std::filesystem::path TrayExecutableBeside(const std::filesystem::path& runningExecutable);
 
 // `path` as one quoted argument of an Exec value, escaped for the desktop-file string type
@@ -36,11 +43,16 @@ std::optional<std::string> AutostartEntryText(const std::filesystem::path& trayE
 
 // kOn writes the entry atomically (replacing an older one), kOff deletes it, any other byte
 // changes nothing. True when the entry is now as asked (or the byte asked for nothing).
+//
+// On Windows the entry is the REG_SZ value "Quarnel" of the key `autostartFolder` below
+// HKEY_CURRENT_USER: the command, with the program's path quoted (and `--config-dir`
+// as on Linux), read back by the system as the command line parser does. A path that is
+// not absolute writes nothing.
 bool SetAutoStart(AutoStart value, const std::filesystem::path& trayExecutable,
                   const std::filesystem::path& autostartFolder = AutostartFolder(),
                   const std::filesystem::path& configDir = {});
 
-// Whether the autostart entry exists in `autostartFolder`.
+// Whether the autostart entry exists in `autostartFolder` (on Windows: the value in the key).
 bool AutostartEntryExists(const std::filesystem::path& autostartFolder = AutostartFolder());
 
 }  // namespace quarnel

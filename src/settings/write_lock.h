@@ -38,8 +38,9 @@ class WriteLock {
   static std::filesystem::path LockPathFor(const std::filesystem::path& path);
 
  private:
-  // Closing the descriptor drops the flock; the lock file stays for the next writer, which
-  // is harmless.
+  // Closing the descriptor drops the lock (flock on Linux, LockFileEx on Windows, where the
+  // descriptor is the C runtime's over the file's handle); the lock file stays for the next
+  // writer, which is harmless.
   WriteLock(text::UniqueFd fd, bool held) : fd_(std::move(fd)), held_(held) {}
   text::UniqueFd fd_;
   bool held_ = false;

@@ -21,7 +21,7 @@ enum class ReadFailure {
 struct FileText {
   std::string text;
   ReadFailure failure = ReadFailure::kNone;
-  int error = 0;  // errno of a kMissing or kUnreadable failure
+  int error = 0;  // errno of a kMissing or kUnreadable failure (Windows codes as their errno)
 
   bool ok() const { return failure == ReadFailure::kNone; }
 };
@@ -31,6 +31,12 @@ struct FileText {
 // be a regular file; sysfs and procfs attributes count as such whatever their stated size,
 // and are read to their end. A file holding more than `maxBytes` is refused as a whole
 // rather than cut, so a parser never sees half a file.
+//
+// On Windows a device name (NUL, COM5, "\\.\pipe\x") is refused before it is opened, and
+// what is opened must be a file on a disk (GetFileType); the file is shared for reading,
+// writing and deletion, so a writer's replacement never waits on a reader. A file another
+// program holds without sharing it for reading is waited for a quarter of a second, then
+// refused as unreadable.
 FileText ReadBoundedFile(const std::filesystem::path& path, std::size_t maxBytes);
 
 // "not a regular file", "too large", or the system's text for `error`; empty when `ok()`.

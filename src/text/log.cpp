@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "text/log.h"
 
-#include <errno.h>
-
 #include <atomic>
 #include <cstdio>
 #include <string>
+
+#include "text/program_name.h"
 
 namespace quarnel {
 namespace {
@@ -13,7 +13,7 @@ namespace {
 std::atomic<bool> debugOn{false};
 
 void WriteLine(std::string_view level, LogCategory category, std::string_view text) {
-  std::string line = program_invocation_short_name;
+  std::string line(text::ProgramName());
   line += ": ";
   line += level;
   line += LogCategoryName(category);

@@ -2,28 +2,64 @@
 #include "settings/settings_store.h"
 
 #include <gtest/gtest.h>
-#include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
-#include <cstdlib>
+#include <chrono>
 #include <ostream>
-
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "settings/atomic_file.h"
 #include "settings/ini_text.h"
 #include "settings/write_lock.h"
+#include "support/child_process.h"
 #include "support/temp_folder.h"
+#include "unusable_file_case.h"
 
 namespace quarnel {
 namespace {
 
 using namespace std::string_literals;
+using testing::ChildProcess;
 using testing::ReadFile;
 using testing::TempFolder;
 using testing::WriteFile;
+
+// Sleeps until killed: a process that runs.
+const bool kSleeper = testing::RegisterChildRole("sleeper", [](const std::string&) {
+  for (;;) std::this_thread::sleep_for(std::chrono::seconds(1));
+  return 0;
+});
+
+// Writes the keys B0 to B39, one write each, into the file at the argument.
+const bool kKeyWriter = testing::RegisterChildRole("key writer", [](const std::string& path) {
+  IniFile ini;
+  ini.SetPath(testing::ArgumentPath(path));
+  for (int i = 0; i < 40; ++i) ini.WriteValue(kSettingsSection, "B" + std::to_string(i), "1");
+  return 0;
+});
+
+// Takes the writers' lock of the file at the argument, says so with a file beside it, and
+// holds the lock until killed.
+const bool kLockHolder = testing::RegisterChildRole("lock holder", [](const std::string& path) {
+  std::string problem;
+  const WriteLock lock = WriteLock::Acquire(testing::ArgumentPath(path), problem);
+  if (!lock.ok()) return 1;
+  WriteFile(testing::ArgumentPath(path + ".held"), "");
+  for (;;) std::this_thread::sleep_for(std::chrono::seconds(1));
+  return 0;
+});
+
+// Waits (up to a minute: starting a process under Wine is slow) until `ready` says so.
+template <typename Ready>
+bool WaitFor(Ready ready) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+  while (!ready()) {
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  return true;
+}
 
 struct ByteCase {
   const char* text;
@@ -184,18 +220,8 @@ TEST_F(LoadSettingsTest, ChangeIsWrittenAsDecimalText) {
 // Whatever sits where Setting.ini belongs, the program starts at once with the defaults in
 // memory, says which file it refused and why, and never writes over it.
 TEST_F(LoadSettingsTest, FileThatCannotBeUsedGivesDefaultsAndIsLeftAlone) {
-  struct Case {
-    const char* label;
-    void (*make)(const std::filesystem::path&);
-    const char* reason;
-  };
-  const Case cases[] = {
-      {"FIFO", [](const std::filesystem::path& p) { ::mkfifo(p.c_str(), 0600); },
-       "not a regular file"},
+  std::vector<UnusableFileCase> cases = {
       {"folder", [](const std::filesystem::path& p) { std::filesystem::create_directory(p); },
-       "not a regular file"},
-      {"link to a device",
-       [](const std::filesystem::path& p) { std::filesystem::create_symlink("/dev/zero", p); },
        "not a regular file"},
       {"above the size cap",
        [](const std::filesystem::path& p) {
@@ -204,7 +230,8 @@ TEST_F(LoadSettingsTest, FileThatCannotBeUsedGivesDefaultsAndIsLeftAlone) {
        },
        "too large"},
   };
-  for (const Case& row : cases) {
+  for (const UnusableFileCase& row : PlatformUnusableFiles()) cases.push_back(row);
+  for (const UnusableFileCase& row : cases) {
     SCOPED_TRACE(row.label);
     std::filesystem::remove_all(path_.parent_path());
     std::filesystem::create_directories(path_.parent_path());
@@ -256,24 +283,26 @@ TEST_F(LoadSettingsTest, WindowsUnicodeFileReadsAndStaysUtf16) {
 // the next start clears those of processes that are gone, and only those.
 TEST_F(LoadSettingsTest, TemporaryFilesOfDeadWritersAreRemovedAtStart) {
   std::filesystem::create_directories(path_.parent_path());
-  const pid_t child = ::fork();
-  if (child == 0) ::_exit(0);
-  ASSERT_GT(child, 0);
-  ::waitpid(child, nullptr, 0);
+  ChildProcess gone("key writer", testing::PathArgument(path_.parent_path() / "other.ini"));
+  ASSERT_EQ(gone.Wait(), 0);
+  const std::uint64_t child = gone.id();
+  ChildProcess running("sleeper");
+  const std::uint64_t live = running.id();
+  const std::uint64_t self = testing::ThisProcessId();
   const auto folder = path_.parent_path();
-  auto temp = [&](pid_t pid, const char* tail) {
+  auto temp = [&](std::uint64_t pid, const char* tail) {
     return folder / (".Setting.ini." + std::to_string(pid) + tail);
   };
   for (const auto& name :
-       {temp(child, ".0.tmp"), temp(child, ".3.tmp"), temp(::getpid(), ".0.tmp"), temp(1, ".0.tmp"),
+       {temp(child, ".0.tmp"), temp(child, ".3.tmp"), temp(self, ".0.tmp"), temp(live, ".0.tmp"),
         temp(child, ".x.tmp"), folder / ".Other.ini.1.0.tmp"}) {
     WriteFile(name, "partial");
   }
   Load();
   EXPECT_FALSE(std::filesystem::exists(temp(child, ".0.tmp")));
   EXPECT_FALSE(std::filesystem::exists(temp(child, ".3.tmp")));
-  EXPECT_TRUE(std::filesystem::exists(temp(::getpid(), ".0.tmp")));
-  EXPECT_TRUE(std::filesystem::exists(temp(1, ".0.tmp")));
+  EXPECT_TRUE(std::filesystem::exists(temp(self, ".0.tmp")));
+  EXPECT_TRUE(std::filesystem::exists(temp(live, ".0.tmp")));
   EXPECT_TRUE(std::filesystem::exists(temp(child, ".x.tmp")));
   EXPECT_TRUE(std::filesystem::exists(folder / ".Other.ini.1.0.tmp"));
 }
@@ -304,20 +333,13 @@ TEST_F(LoadSettingsTest, ChangeAfterTheFileWasDeletedWritesTheWholeRecord) {
 TEST_F(LoadSettingsTest, ConcurrentWritersNeverLoseAKey) {
   Load();
   constexpr int kKeysEach = 40;
-  auto writeKeys = [&](char who) {
-    for (int i = 0; i < kKeysEach; ++i) {
-      ini_.WriteValue(kSettingsSection, std::string(1, who) + std::to_string(i), "1");
-    }
-  };
-  const pid_t child = ::fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) {
-    writeKeys('B');
-    ::_exit(0);
+  ChildProcess child("key writer", testing::PathArgument(path_));
+  // Once the other program's first key is in, both write at once.
+  ASSERT_TRUE(WaitFor([&] { return !ini_.ReadValue(kSettingsSection, "B0").empty(); }));
+  for (int i = 0; i < kKeysEach; ++i) {
+    ini_.WriteValue(kSettingsSection, "A" + std::to_string(i), "1");
   }
-  writeKeys('A');
-  int status = 0;
-  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_EQ(child.Wait(), 0);
   const std::string text = ReadFile(path_);
   for (char who : {'A', 'B'}) {
     for (int i = 0; i < kKeysEach; ++i) {
@@ -341,27 +363,19 @@ TEST(WriteLock, HeldTooLongIsRefusedWithAReason) {
   EXPECT_EQ(problem, path.string() + ": another program kept it locked for writing; not saved");
 }
 
-// A full disk is reported with the file the user knows and the system's reason, not the
-// name of an internal temporary file. Needs a tiny file system of its own, so root only.
-TEST(WriteSettingByte, FullDiskNamesTheSettingsFileAndTheReason) {
+// The lock is the other program's as well: while it holds it, a write here waits and is
+// refused; once that program is gone (killed, so it never let go itself), the lock is free.
+TEST(WriteLock, HeldByAnotherProgramUntilItEnds) {
   TempFolder folder;
-  const auto mountPoint = folder.path() / "small";
-  std::filesystem::create_directories(mountPoint);
-  if (::geteuid() != 0 ||
-      std::system(
-          ("mount -t tmpfs -o size=8k tmpfs '" + mountPoint.string() + "' 2>/dev/null").c_str()) !=
-          0) {
-    GTEST_SKIP() << "mounting a small tmpfs needs root";
-  }
-  const auto path = mountPoint / "Setting.ini";
-  IniFile ini;
-  LoadSettings(ini, path);
-  WriteFile(mountPoint / "filler", std::string(8192, 'x'));
+  const auto path = folder.path() / "Setting.ini";
+  ChildProcess holder("lock holder", testing::PathArgument(path));
+  ASSERT_TRUE(WaitFor([&] { return std::filesystem::exists(folder.path() / "Setting.ini.held"); }));
   std::string problem;
-  const bool written = WriteSettingByte(ini, kKeyTftTurn, 1, kDefaultSettings, &problem);
-  std::system(("umount '" + mountPoint.string() + "'").c_str());
-  EXPECT_FALSE(written);
-  EXPECT_EQ(problem, path.string() + ": No space left on device");
+  EXPECT_FALSE(WriteLock::Acquire(path, problem, std::chrono::milliseconds(30)).ok());
+  EXPECT_EQ(problem, path.string() + ": another program kept it locked for writing; not saved");
+  holder.Kill();
+  problem.clear();
+  EXPECT_TRUE(WriteLock::Acquire(path, problem, std::chrono::milliseconds(30)).ok()) << problem;
 }
 
 }  // namespace

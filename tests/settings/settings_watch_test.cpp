@@ -2,7 +2,6 @@
 #include "settings/settings_watch.h"
 
 #include <gtest/gtest.h>
-#include <poll.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -12,7 +11,9 @@
 #include "settings/app_settings.h"
 #include "settings/ini_file.h"
 #include "settings/settings_store.h"
+#include "support/child_process.h"
 #include "support/temp_folder.h"
+#include "watch_wait.h"
 
 namespace quarnel {
 namespace {
@@ -20,12 +21,20 @@ namespace {
 using testing::TempFolder;
 using testing::WriteFile;
 
-// Whether the watch reports a change within a second of `act`: events are read the way the
-// programs read them, after poll says the descriptor is readable.
+// Changes one key of the file at the argument, as the other program does.
+const bool kOtherWriter = testing::RegisterChildRole("other writer", [](const std::string& path) {
+  IniFile ini;
+  ini.SetPath(testing::ArgumentPath(path));
+  return WriteSettingByte(ini, kKeyTftSpeed, 2, kDefaultSettings) ? 0 : 1;
+});
+
+// Whether the watch reports a change after `act`: events are read the way the programs
+// read them, after the watch says they wait, until it stays quiet for 300 ms.
 bool Reported(SettingsWatch& watch) {
   bool changed = false;
-  pollfd ready{watch.Fd(), POLLIN, 0};
-  while (::poll(&ready, 1, 300) > 0) changed = watch.ReadPending() || changed;
+  while (WaitUntilReady(watch, std::chrono::milliseconds(300))) {
+    changed = watch.ReadPending() || changed;
+  }
   return changed;
 }
 
@@ -36,7 +45,7 @@ TEST(SettingsWatch, ReportsChangesToTheFileAndNothingElse) {
   IniFile ini;
   LoadSettings(ini, path);
   SettingsWatch watch(path);
-  ASSERT_GE(watch.Fd(), 0) << watch.problem();
+  ASSERT_EQ(watch.problem(), "");
   Reported(watch);
 
   struct Case {
@@ -54,6 +63,11 @@ TEST(SettingsWatch, ReportsChangesToTheFileAndNothingElse) {
        },
        true},
       {"written in place", [&] { WriteFile(path, "[QUARNEL SETTINGS]\nTFT_OPEN=1\n"); }, true},
+      {"written by another program",
+       [&] {
+         ASSERT_EQ(testing::ChildProcess("other writer", testing::PathArgument(path)).Wait(), 0);
+       },
+       true},
       {"another file in the folder", [&] { WriteFile(dir / "notes.txt", "x"); }, false},
       {"a file whose name only starts the same", [&] { WriteFile(dir / "Setting.ini.bak", "x"); },
        false},

@@ -8,6 +8,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "text/unique_fd.h"
+
 namespace quarnel {
 namespace {
 
@@ -20,9 +22,15 @@ constexpr std::uint32_t kFolderEvents = IN_DELETE_SELF | IN_MOVE_SELF | IN_IGNOR
 
 }  // namespace
 
-SettingsWatch::SettingsWatch(std::filesystem::path file) : file_(std::move(file)) {
-  fd_ = text::UniqueFd(::inotify_init1(IN_NONBLOCK | IN_CLOEXEC));
-  if (fd_.get() < 0) {
+struct SettingsWatch::Platform {
+  text::UniqueFd fd{-1};
+  int watch = -1;
+};
+
+SettingsWatch::SettingsWatch(std::filesystem::path file)
+    : file_(std::move(file)), platform_(std::make_unique<Platform>()) {
+  platform_->fd = text::UniqueFd(::inotify_init1(IN_NONBLOCK | IN_CLOEXEC));
+  if (platform_->fd.get() < 0) {
     problem_ = std::string("settings changes are not followed: ") + std::strerror(errno);
     return;
   }
@@ -34,23 +42,28 @@ void SettingsWatch::Watch() {
       file_.parent_path().empty() ? std::filesystem::path(".") : file_.parent_path();
   std::error_code ec;
   std::filesystem::create_directories(folder, ec);
-  watch_ = ::inotify_add_watch(fd_.get(), folder.c_str(), kFileEvents | kFolderEvents | IN_ONLYDIR);
-  if (watch_ < 0) {
+  platform_->watch = ::inotify_add_watch(platform_->fd.get(), folder.c_str(),
+                                         kFileEvents | kFolderEvents | IN_ONLYDIR);
+  if (platform_->watch < 0) {
     problem_ = folder.string() + ": settings changes are not followed: " + std::strerror(errno);
   } else {
     problem_.clear();
   }
 }
 
+SettingsWatch::~SettingsWatch() = default;
+
+WaitHandle SettingsWatch::Fd() const { return platform_->fd.get(); }
+
 bool SettingsWatch::ReadPending() {
-  if (fd_.get() < 0) return false;
+  if (platform_->fd.get() < 0) return false;
   const std::string name = file_.filename().string();
   bool changed = false;
   bool rewatch = false;
   // Aligned as the kernel's records are.
   alignas(inotify_event) std::array<char, 16 * (sizeof(inotify_event) + 256)> buffer;
   for (;;) {
-    const ssize_t length = ::read(fd_.get(), buffer.data(), buffer.size());
+    const ssize_t length = ::read(platform_->fd.get(), buffer.data(), buffer.size());
     if (length < 0 && errno == EINTR) continue;
     if (length <= 0) break;
     for (ssize_t offset = 0; offset < length;) {
@@ -59,7 +72,7 @@ bool SettingsWatch::ReadPending() {
       const char* eventName = buffer.data() + offset + sizeof(inotify_event);
       offset += static_cast<ssize_t>(sizeof(inotify_event) + event.len);
       if ((event.mask & IN_Q_OVERFLOW) != 0) changed = true;  // lost events: assume a change
-      if (event.wd != watch_) continue;
+      if (event.wd != platform_->watch) continue;
       if ((event.mask & kFolderEvents) != 0) {
         rewatch = true;
         continue;
@@ -68,7 +81,7 @@ bool SettingsWatch::ReadPending() {
     }
   }
   if (rewatch) {
-    if (watch_ >= 0) ::inotify_rm_watch(fd_.get(), watch_);
+    if (platform_->watch >= 0) ::inotify_rm_watch(platform_->fd.get(), platform_->watch);
     Watch();
     changed = true;
   }
