@@ -62,6 +62,7 @@ class FakeHwinfo {
   const std::wstring& Name() const { return name_; }
   // HWiNFO ending marks its memory so.
   void MarkEnded() { std::memcpy(view_, "DEAD", 4); }
+  void MarkRunning() { std::memcpy(view_, "HWiS", 4); }
 
  private:
   static inline int counter_ = 0;
@@ -249,8 +250,10 @@ TEST_F(WindowsProvider, WhatWineAnswersItselfIsPlausible) {
   MEMORYSTATUSEX status{};
   status.dwLength = sizeof status;
   ASSERT_TRUE(::GlobalMemoryStatusEx(&status));
-  EXPECT_EQ(provider.MemoryMb(), static_cast<int>(status.ullTotalPhys / (1024 * 1024)));
-  EXPECT_GT(provider.MemoryMb(), 64);
+  // The modules the firmware lists hold at least what Windows manages; without them the
+  // managed memory is the size.
+  EXPECT_GE(provider.MemoryMb(), static_cast<int>(status.ullTotalPhys / (1024 * 1024)));
+  EXPECT_LT(provider.MemoryMb(), 4 * static_cast<int>(status.ullTotalPhys / (1024 * 1024)));
   const auto name = provider.Name(kCpu);
   ASSERT_TRUE(name.has_value()) << "the registry's ProcessorNameString";
   EXPECT_FALSE(name->empty());
@@ -358,8 +361,12 @@ TEST_F(WindowsProvider, AProgramStartedLaterIsFound) {
     if (machine.DeviceAt(device)->deviceClass == kCpu) cpu = device;
   }
   ASSERT_GE(cpu, 0);
-  machine.Refresh();
-  EXPECT_FALSE(machine.Reading(cpu, 0, sdk::kSensorTemperature));
+  // Two rounds without an answer: HWiNFO is not running.
+  for (int round = 0; round < 2; ++round) {
+    machine.Refresh();
+    EXPECT_FALSE(machine.Reading(cpu, 0, sdk::kSensorTemperature));
+    now += std::chrono::seconds(1);
+  }
 
   const auto bytes = test::RyzenDesktop().Bytes();
   HANDLE mapping = ::CreateFileMappingW(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0,
@@ -367,7 +374,6 @@ TEST_F(WindowsProvider, AProgramStartedLaterIsFound) {
   void* view = ::MapViewOfFile(mapping, FILE_MAP_WRITE, 0, 0, 0);
   ASSERT_NE(view, nullptr);
   std::memcpy(view, bytes.data(), bytes.size());
-  now += std::chrono::seconds(1);
   machine.Refresh();
   EXPECT_FALSE(machine.Reading(cpu, 0, sdk::kSensorTemperature))
       << "asked again only after a pause";
@@ -376,6 +382,35 @@ TEST_F(WindowsProvider, AProgramStartedLaterIsFound) {
   EXPECT_EQ(machine.Reading(cpu, 0, sdk::kSensorTemperature), 47.5);
   ::UnmapViewOfFile(view);
   ::CloseHandle(mapping);
+}
+
+// One missed answer (HWiNFO rewriting its memory, a busy machine) is asked again at the
+// next window, not after the pause kept for programs that are not running.
+TEST_F(WindowsProvider, OneMissedAnswerIsAskedAgainAtOnce) {
+  FakeHwinfo hwinfo(test::RyzenDesktop().Bytes());
+  ASSERT_TRUE(hwinfo.IsOpen());
+  Point(hwinfo.Name(), ClosedPort());
+  std::chrono::nanoseconds now{};
+  Machine machine(
+      "", [&now] { return now; }, {}, [] { return std::chrono::nanoseconds(0); });
+  const auto temperature = [&machine]() -> std::optional<double> {
+    for (int device = 0; device < machine.DeviceCount(); ++device) {
+      if (machine.DeviceAt(device)->deviceClass == kCpu) {
+        return machine.Reading(device, 0, sdk::kSensorTemperature);
+      }
+    }
+    return std::nullopt;
+  };
+  machine.Refresh();
+  EXPECT_EQ(temperature(), 47.5);
+  hwinfo.MarkEnded();
+  now += std::chrono::seconds(1);
+  machine.Refresh();
+  EXPECT_FALSE(temperature()) << "a missed answer is absent, not the last value";
+  hwinfo.MarkRunning();
+  now += std::chrono::seconds(1);
+  machine.Refresh();
+  EXPECT_EQ(temperature(), 47.5);
 }
 
 TEST(WindowsNvml, TheDriversLibraryIsLoadedAndAskedByIndex) {

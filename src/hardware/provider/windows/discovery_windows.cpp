@@ -50,7 +50,7 @@ void Add(Device& device, int sensorClass, std::string name, SensorRead read, std
 // A reading with a fallback of the system's own, named where it came from each time.
 struct Fallback {
   SensorRead read;
-  std::string source;
+  std::function<std::string()> source;  // where the last reading came from
 };
 
 // A value taken from the sensor programs while one runs, else from the fallback; the
@@ -68,7 +68,7 @@ void AddProgramSensor(Context& context, Device& device, int sensorClass, std::st
         }
         if (fallback) {
           if (const auto value = fallback->read()) {
-            *live = fallback->source;
+            *live = fallback->source();
             return value;
           }
         }
@@ -100,8 +100,10 @@ std::optional<Fallback> ThermalZone(Context& context) {
                     *zone = highest->first;
                     return highest->second - 273.15;
                   },
-                  "ACPI thermal zone (PDH \"Thermal Zone Information\"), not the processor's own "
-                  "sensor"};
+                  [zone] {
+                    return "ACPI thermal zone " + *zone +
+                           " (PDH \"Thermal Zone Information\"), not the processor's own sensor";
+                  }};
 }
 
 void AddProcessorTemperature(Context& context, Device& device) {

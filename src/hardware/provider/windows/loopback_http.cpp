@@ -93,6 +93,7 @@ std::optional<std::string> HttpResponseBody(const std::string& response) {
 }
 
 std::optional<std::string> LoopbackGet(unsigned short port, const std::string& path,
+                                       std::chrono::milliseconds connectTimeout,
                                        std::chrono::milliseconds timeout, std::size_t maxBytes) {
   static const bool started = [] {
     WSADATA data{};
@@ -112,7 +113,7 @@ std::optional<std::string> LoopbackGet(unsigned short port, const std::string& p
       ::WSAGetLastError() != WSAEWOULDBLOCK) {
     return std::nullopt;
   }
-  if (!Wait(socket.get(), true, deadline)) return std::nullopt;
+  if (!Wait(socket.get(), true, Clock::now() + connectTimeout)) return std::nullopt;
   const std::string request = "GET " + path +
                               " HTTP/1.1\r\nHost: localhost\r\nAccept: application/json\r\n"
                               "Connection: close\r\n\r\n";

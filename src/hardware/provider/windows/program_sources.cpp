@@ -23,7 +23,10 @@ constexpr std::size_t kLhmLimit = 8u << 20;
 // for longer is left behind by a HWiNFO that ended without marking it.
 constexpr std::int64_t kHwinfoStaleSeconds = 300;
 constexpr std::chrono::nanoseconds kAbsentPause = std::chrono::seconds(10);
-constexpr std::chrono::milliseconds kLhmTimeout{150};
+// A refused connection is only noticed by the timeout; a server that accepted may take its
+// time to write a large machine's document.
+constexpr std::chrono::milliseconds kLhmConnectTimeout{250};
+constexpr std::chrono::milliseconds kLhmTimeout{1000};
 
 class Handle {
  public:
@@ -63,20 +66,22 @@ std::optional<std::vector<ProgramReading>> ReadHwinfo(const ProgramAddresses& ad
 }
 
 std::optional<std::vector<ProgramReading>> ReadLhm(const ProgramAddresses& addresses) {
-  const auto body = LoopbackGet(addresses.lhmPort, "/data.json", kLhmTimeout, kLhmLimit);
+  const auto body =
+      LoopbackGet(addresses.lhmPort, "/data.json", kLhmConnectTimeout, kLhmTimeout, kLhmLimit);
   if (!body) return std::nullopt;
   return ParseLhmData(*body);
 }
 
 // Takes a fresh copy when due: each rate window while the program answers, after a pause
-// while it does not.
+// once it did not answer twice in a row (one slow answer on a busy machine is no reason to
+// wait). A failed copy leaves the values absent, never the last ones frozen.
 template <typename ReadFn>
-void Renew(std::optional<std::vector<ProgramReading>>& readings,
-           std::optional<std::chrono::nanoseconds>& at, std::chrono::nanoseconds now, ReadFn read) {
-  const auto wait = readings ? kMinimumRateWindow : kAbsentPause;
-  if (at && now - *at < wait) return;
-  at = now;
-  readings = read();
+void Renew(ProgramSources::Copy& copy, std::chrono::nanoseconds now, ReadFn read) {
+  const auto wait = copy.failures >= 2 ? kAbsentPause : kMinimumRateWindow;
+  if (copy.at && now - *copy.at < wait) return;
+  copy.at = now;
+  copy.readings = read();
+  copy.failures = copy.readings ? 0 : copy.failures + 1;
 }
 
 std::string Describe(const char* program, const ProgramReading& reading) {
@@ -99,19 +104,20 @@ ProgramAddresses ProgramAddressesFromEnvironment() {
 }
 
 void ProgramSources::Probe() {
-  hwinfo_ = ReadHwinfo(addresses_);
-  lhm_ = ReadLhm(addresses_);
+  hwinfo_.readings = ReadHwinfo(addresses_);
+  lhm_.readings = ReadLhm(addresses_);
 }
 
 void ProgramSources::Refresh(std::chrono::nanoseconds now) {
-  Renew(hwinfo_, hwinfoAt_, now, [this] { return ReadHwinfo(addresses_); });
-  Renew(lhm_, lhmAt_, now, [this] { return ReadLhm(addresses_); });
+  Renew(hwinfo_, now, [this] { return ReadHwinfo(addresses_); });
+  Renew(lhm_, now, [this] { return ReadLhm(addresses_); });
 }
 
 std::optional<ProgramSources::Found> ProgramSources::Read(HardwareKind kind,
                                                           int sensorClass) const {
   const std::pair<const char*, const std::optional<std::vector<ProgramReading>>*> programs[] = {
-      {"HWiNFO shared memory", &hwinfo_}, {"LibreHardwareMonitor web server", &lhm_}};
+      {"HWiNFO shared memory", &hwinfo_.readings},
+      {"LibreHardwareMonitor web server", &lhm_.readings}};
   for (const auto& [program, readings] : programs) {
     if (!*readings) continue;
     if (const auto chosen = ChooseReading(**readings, kind, sensorClass)) {

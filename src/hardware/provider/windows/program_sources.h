@@ -30,8 +30,8 @@ class ProgramSources {
   // Looks once whether the programs publish now, outside the rate windows (at start).
   void Probe();
   // Takes fresh copies of what the programs publish, at most once per rate window; a
-  // program found absent is asked again only after a pause, as a refused connection on
-  // Windows costs the whole connect timeout.
+  // program that missed two answers in a row is asked again only after a pause, as a
+  // refused connection on Windows costs the whole connect timeout.
   void Refresh(std::chrono::nanoseconds now);
 
   struct Found {
@@ -41,15 +41,20 @@ class ProgramSources {
   // HWiNFO's reading first, then LibreHardwareMonitor's.
   std::optional<Found> Read(HardwareKind kind, int sensorClass) const;
 
-  bool HwinfoPresent() const { return hwinfo_.has_value(); }
-  bool LhmPresent() const { return lhm_.has_value(); }
+  bool HwinfoPresent() const { return hwinfo_.readings.has_value(); }
+  bool LhmPresent() const { return lhm_.readings.has_value(); }
+
+  // The last copy of one program's readings: nothing when it did not answer.
+  struct Copy {
+    std::optional<std::vector<ProgramReading>> readings;
+    std::optional<std::chrono::nanoseconds> at;  // when it was last asked
+    int failures = 0;                            // answers missed in a row
+  };
 
  private:
   ProgramAddresses addresses_;
-  std::optional<std::chrono::nanoseconds> hwinfoAt_;
-  std::optional<std::chrono::nanoseconds> lhmAt_;
-  std::optional<std::vector<ProgramReading>> hwinfo_;
-  std::optional<std::vector<ProgramReading>> lhm_;
+  Copy hwinfo_;
+  Copy lhm_;
 };
 
 }  // namespace quarnel::provider
