@@ -114,8 +114,12 @@ def main():
     kept = settings.read_bytes() if settings.is_file() else None
 
     uninstall()
-    left = sorted(p.relative_to(install) for p in install.rglob("*")) if install.exists() else []
-    check(left == [Path("Setting.ini")], "only Setting.ini is left: %s" % left)
+    def left():
+        return sorted(p.relative_to(install) for p in install.rglob("*")) if install.exists() else []
+
+    # The uninstaller's copy goes on for a moment after removing itself.
+    check(wait_for(lambda: left() == [Path("Setting.ini")], 30),
+          "only Setting.ini is left: %s" % left())
     check(kept is not None and settings.is_file() and settings.read_bytes() == kept,
           "Setting.ini kept unchanged")
     check(run_value() is None, "Run value removed")
@@ -126,7 +130,7 @@ def main():
     check(wine(str(setup), "/S") == 0, "installs again over the kept settings")
     check(settings.is_file() and settings.read_bytes() == kept, "a reinstall keeps the settings")
     uninstall("/PURGE")
-    check(not install.exists(), "/PURGE leaves no folder")
+    check(wait_for(lambda: not install.exists(), 30), "/PURGE leaves no folder")
 
     print("windows installer: %s" % ("passed" if not failures else "%d failed" % len(failures)))
     return 0 if not failures else 1
