@@ -45,12 +45,32 @@ InstallDirRegKey HKCU "${UNINSTALL_KEY}" "InstallLocation"
 ; What was installed, so the uninstaller removes exactly that.
 !include "${FILES}"
 
-Section "Quarnel" SecProgram
-  SectionIn RO
-  ; A running copy holds its files open: ask it to end the way its close button does.
+; A running copy holds its files: ask it to end the way its close button does (it darkens
+; the display first), and wait until its program file can go, at most 20 seconds.
+!macro QUARNEL_END_RUNNING
   nsExec::Exec '"$SYSDIR\taskkill.exe" /IM quarnel.exe'
   Pop $0
-  Sleep 500
+  StrCpy $1 0
+  ${Do}
+    ${IfNot} ${FileExists} "$INSTDIR\quarnel.exe"
+      ${Break}
+    ${EndIf}
+    ClearErrors
+    Delete "$INSTDIR\quarnel.exe"
+    ${IfNot} ${Errors}
+      ${Break}
+    ${EndIf}
+    IntOp $1 $1 + 1
+    ${If} $1 >= 40
+      ${Break}
+    ${EndIf}
+    Sleep 500
+  ${Loop}
+!macroend
+
+Section "Quarnel" SecProgram
+  SectionIn RO
+  !insertmacro QUARNEL_END_RUNNING
   SetOutPath "$INSTDIR"
   !insertmacro QUARNEL_INSTALL_FILES
   WriteUninstaller "$INSTDIR\uninstall.exe"
@@ -83,14 +103,14 @@ FunctionEnd
 
 Section "un.Quarnel" SecUnProgram
   SectionIn RO
-  nsExec::Exec '"$SYSDIR\taskkill.exe" /IM quarnel.exe'
-  Pop $0
-  Sleep 500
+  !insertmacro QUARNEL_END_RUNNING
   DeleteRegValue HKCU "${RUN_KEY}" "${RUN_VALUE}"
   SetShellVarContext current
   Delete "$SMPROGRAMS\Quarnel.lnk"
   !insertmacro QUARNEL_REMOVE_FILES
   Delete "$INSTDIR\uninstall.exe"
+  ; The program's lock beside its settings file is no setting.
+  Delete "$INSTDIR\.Setting.ini.lock"
   DeleteRegKey HKCU "${UNINSTALL_KEY}"
   ; Empty only: a kept Setting.ini keeps its folder.
   RMDir "$INSTDIR"

@@ -144,6 +144,9 @@ def main():
                 process.kill()
         if com5.is_symlink():
             com5.unlink()
+        # The prefix is shared with the other Windows tests: leave no autostart behind.
+        subprocess.run(["wine", "reg", "delete", RUN_KEY, "/v", "Quarnel", "/f"], env=env,
+                       stdout=wine_log, stderr=wine_log, stdin=subprocess.DEVNULL, timeout=60)
         for log in logs:
             log.close()
     print("windows window: %s" % ("passed" if not failures else "%d failed" % len(failures)))

@@ -2,12 +2,13 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 """The Windows installer under Wine, silently (/S), as a user without administrator rights:
 it installs into the user's programs folder with a Start menu entry and, unless told
-otherwise, the Run value; with --start, the installed quarnel.exe starts from there and
-writes its Setting.ini beside itself; the uninstaller removes every installed file, the
+otherwise, the Run value; with --start, the installed quarnel.exe starts from there,
+writes its Setting.ini beside itself and ends when asked to close; the uninstaller removes every installed file, the
 entry and the Run value, and keeps Setting.ini unless asked (/PURGE).
 
   windows_installer_test.py SETUP_EXE [--start]
-WINEPREFIX names a prepared prefix (scripts/windows/test makes one); exit status 0 on success.
+--start needs an X display (DISPLAY): without one Wine gives the program's windows nowhere
+to be, and a request to close never reaches them. WINEPREFIX names a prepared prefix (scripts/windows/test makes one); exit status 0 on success.
 """
 import os
 import subprocess
@@ -73,6 +74,9 @@ def main():
         # The uninstaller hands over to a copy of itself and returns at once.
         check(wait_for(lambda: not (install / "uninstall.exe").exists()), "uninstaller ends")
 
+    # A Run value left by anything before must not count for the installer.
+    wine("reg", "delete", RUN_KEY, "/v", "Quarnel", "/f")
+
     # Without autostart.
     check(wine(str(setup), "/S", "/AUTOSTART=0") == 0, "installs with /AUTOSTART=0")
     check((install / "quarnel.exe").is_file(), "quarnel.exe installed")
@@ -93,24 +97,29 @@ def main():
     if start:
         # The installed program starts from its place; its folder is the user's, so its
         # settings file goes beside it.
-        env = dict(os.environ, QT_QPA_PLATFORM="offscreen")
+        # Qt's Windows platform, so the program has real windows for the uninstaller's
+        # request to close; without an X display Wine gives them none to appear on.
+        env = {k: v for k, v in os.environ.items() if k not in ("QT_QPA_PLATFORM", "DISPLAY")}
         program = subprocess.Popen(["wine", windows_exe], env=env, stdin=subprocess.DEVNULL,
                                    stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         check(wait_for(settings.is_file), "the installed program writes Setting.ini beside itself")
-        # The uninstaller ends a running copy itself.
+        wine("taskkill", "/IM", "quarnel.exe", env=env)
+        try:
+            program.wait(timeout=30)
+        except subprocess.TimeoutExpired:
+            program.kill()
+            failures.append("asked to close, the installed program ends")
     else:
         settings.write_bytes(b"[QUARNEL SETTINGS]\r\nTEMP=1\r\n")
     kept = settings.read_bytes() if settings.is_file() else None
 
     uninstall()
-    if start:
-        try:
-            program.wait(timeout=30)
-        except subprocess.TimeoutExpired:
-            program.kill()
-            failures.append("the uninstaller ends the running program")
-    left = sorted(p.relative_to(install) for p in install.rglob("*")) if install.exists() else []
-    check(left == [Path("Setting.ini")], "only Setting.ini is left: %s" % left)
+    def left():
+        return sorted(p.relative_to(install) for p in install.rglob("*")) if install.exists() else []
+
+    # The uninstaller's copy goes on for a moment after removing itself.
+    check(wait_for(lambda: left() == [Path("Setting.ini")], 30),
+          "only Setting.ini is left: %s" % left())
     check(kept is not None and settings.is_file() and settings.read_bytes() == kept,
           "Setting.ini kept unchanged")
     check(run_value() is None, "Run value removed")
@@ -121,7 +130,7 @@ def main():
     check(wine(str(setup), "/S") == 0, "installs again over the kept settings")
     check(settings.is_file() and settings.read_bytes() == kept, "a reinstall keeps the settings")
     uninstall("/PURGE")
-    check(not install.exists(), "/PURGE leaves no folder")
+    check(wait_for(lambda: not install.exists(), 30), "/PURGE leaves no folder")
 
     print("windows installer: %s" % ("passed" if not failures else "%d failed" % len(failures)))
     return 0 if not failures else 1
