@@ -86,9 +86,10 @@ Section "Quarnel" SecProgram
   WriteRegDWORD HKCU "${UNINSTALL_KEY}" "NoRepair" 1
 SectionEnd
 
-; The program's own rule: the path exactly as the program writes it, no quotes, no arguments.
+; As the program writes it: the path in quotes, no arguments.
 Section "Start with Windows" SecAutoStart
-  WriteRegStr HKCU "${RUN_KEY}" "${RUN_VALUE}" "$INSTDIR\quarnel.exe"
+  ; Quoted: a user folder with a space in its name must not start another program.
+  WriteRegStr HKCU "${RUN_KEY}" "${RUN_VALUE}" '"$INSTDIR\quarnel.exe"'
 SectionEnd
 
 Function .onInit
