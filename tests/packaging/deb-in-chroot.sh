@@ -45,7 +45,6 @@ grep -E '^After this operation' "$work/apt.log" || true
 in_root "$root" dpkg-query -W -f '${Package} ${Version} ${Status}\n' quarneld
 qt=$(in_root "$root" dpkg-query -W -f '${Package}\n' | grep -E '^(libqt6|qt6-)' || true)
 [ -z "$qt" ] || fail "quarneld brought Qt with it:"$'\n'"$qt"
-echo "quarneld with its dependencies: $(in_root "$root" du -sxm /usr | cut -f1) MB under /usr"
 
 say "running the installed engine"
 in_root "$root" quarneld --version
@@ -106,7 +105,7 @@ CONTROL
   apt_install /tmp/quarnel-single.deb
   apt_install "/tmp/$(basename "$engine_deb")" "/tmp/$(basename "$window_deb")"
   in_root "$root" dpkg-query -W -f '${Package} ${Version} ${Status}\n' quarnel quarneld
-  for file in /usr/bin/quarneld /usr/bin/quarnel-display-sim /lib/udev/rules.d/70-quarnel.rules; do
+  for file in /usr/bin/quarneld /usr/bin/quarnel-display-sim /usr/lib/udev/rules.d/70-quarnel.rules; do
     owner=$(in_root "$root" dpkg -S "$file" | cut -d: -f1)
     [ "$owner" = quarneld ] || fail "$file belongs to '$owner' after the upgrade"
   done

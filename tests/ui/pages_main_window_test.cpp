@@ -229,7 +229,8 @@ TEST_F(PagesInWindow, AHandEditIsFollowedByThePagesAndTheWorker) {
   std::ofstream(path.parent_path() / "Setting.ini~") << text;
   std::filesystem::rename(path.parent_path() / "Setting.ini~", path);
 
-  QTRY_COMPARE_WITH_TIMEOUT(page.config().ctemp, std::uint8_t{0}, 3000);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return page.config().ctemp == std::uint8_t{0}; }, 3000));
+  ASSERT_EQ(page.config().ctemp, std::uint8_t{0});
   EXPECT_EQ(page.config().turn, 2);
   EXPECT_EQ(page.button(CTftDlg::kCtempSwitch)->check, 0);
   EXPECT_EQ(window.settings().tftConfig, page.config());
@@ -267,7 +268,8 @@ TEST_F(PagesInWindow, FailedSaveIsShownInTheWindow) {
               QString::fromStdString(window.settingsPath().string()) +
                   QStringLiteral(": No space left on device"));
     EXPECT_EQ(window.settings().tftConfig.turn, 1);  // the change stays in effect
-    QTRY_COMPARE_WITH_TIMEOUT(window.connectionMark()->Text(), before, 15000);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return window.connectionMark()->Text() == before; }, 15000));
+    ASSERT_EQ(window.connectionMark()->Text(), before);
   }
 }
 

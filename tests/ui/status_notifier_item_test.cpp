@@ -106,7 +106,7 @@ TEST_F(StatusNotifierTest, RegistersWithEveryWatcherThatAppearsAndAnswersTheHost
   EXPECT_TRUE(watcher_.items.isEmpty());
 
   WatcherComes();
-  QTRY_VERIFY(item.registered());
+  ASSERT_TRUE(QTest::qWaitFor([&] { return item.registered(); }, 5000));
   EXPECT_EQ(watcher_.items, QStringList{item.serviceName()});
 
   const QDBusMessage title = Get(item.serviceName(), QStringLiteral("Title"));
@@ -120,9 +120,9 @@ TEST_F(StatusNotifierTest, RegistersWithEveryWatcherThatAppearsAndAnswersTheHost
 
   // The panel restarts: the item goes with it and registers with the new one.
   WatcherGoes();
-  QTRY_VERIFY(!item.registered());
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !item.registered(); }, 5000));
   WatcherComes();
-  QTRY_VERIFY(item.registered());
+  ASSERT_TRUE(QTest::qWaitFor([&] { return item.registered(); }, 5000));
   EXPECT_EQ(watcher_.items.size(), 2);
 }
 
@@ -166,8 +166,8 @@ TEST_F(StatusNotifierTest, ALateTrayTakesTheWindow) {
   EXPECT_FALSE(window.TrayIconShown());
 
   WatcherComes();
-  QTRY_VERIFY(window.TrayIconShown());
-  QTRY_VERIFY(!window.isVisible());
+  ASSERT_TRUE(QTest::qWaitFor([&] { return window.TrayIconShown(); }, 5000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !window.isVisible(); }, 5000));
 
   Call(window.ownTrayItem()->serviceName(), QStringLiteral("org.kde.StatusNotifierItem"),
        QStringLiteral("Activate"), {0, 0});
@@ -177,7 +177,7 @@ TEST_F(StatusNotifierTest, ALateTrayTakesTheWindow) {
   // The panel goes: a hidden window would be lost, so it comes back.
   window.HideToTray();
   WatcherGoes();
-  QTRY_VERIFY(window.isVisible());
+  ASSERT_TRUE(QTest::qWaitFor([&] { return window.isVisible(); }, 5000));
 }
 
 }  // namespace

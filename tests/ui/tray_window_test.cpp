@@ -664,12 +664,12 @@ TEST_F(TrayWindowTest, ALateTrayTakesTheWindowThatWasShownForLackOfIt) {
     if (activatedMeanwhile) window.Activate();
 
     tray = true;
-    QTRY_VERIFY(window.TrayIconShown());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window.TrayIconShown(); }, 5000));
     EXPECT_EQ(window.isVisible(), activatedMeanwhile);
 
     window.HideToTray();
     tray = false;
-    QTRY_VERIFY(window.isVisible());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window.isVisible(); }, 5000));
   }
 }
 
