@@ -4,28 +4,12 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "text/utf8_text.h"
+
 namespace quarnel {
 namespace {
 
 constexpr std::string_view kUtf16LeBom = "\xFF\xFE";
-
-void AppendUtf8(std::string& out, char32_t code) {
-  if (code < 0x80) {
-    out += static_cast<char>(code);
-  } else if (code < 0x800) {
-    out += static_cast<char>(0xC0 | (code >> 6));
-    out += static_cast<char>(0x80 | (code & 0x3F));
-  } else if (code < 0x10000) {
-    out += static_cast<char>(0xE0 | (code >> 12));
-    out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (code & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (code >> 18));
-    out += static_cast<char>(0x80 | ((code >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (code & 0x3F));
-  }
-}
 
 void AppendUnit(std::string& out, std::uint32_t unit) {
   out += static_cast<char>(unit & 0xFF);
@@ -97,12 +81,12 @@ IniText DecodeIniBytes(std::string bytes) {
     if (unit >= 0xD800 && unit < 0xDC00 && i + 1 < units) {
       const std::uint32_t low = unitAt(i + 1);
       if (low >= 0xDC00 && low < 0xE000) {
-        AppendUtf8(result.text, 0x10000 + ((unit - 0xD800) << 10) + (low - 0xDC00));
+        text::AppendUtf8(result.text, 0x10000 + ((unit - 0xD800) << 10) + (low - 0xDC00));
         ++i;
         continue;
       }
     }
-    AppendUtf8(result.text, unit);
+    text::AppendUtf8(result.text, unit);
   }
   return result;
 }

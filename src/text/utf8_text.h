@@ -15,4 +15,8 @@ std::string ValidUtf8(std::string_view text);
 // True when the whole text is well-formed UTF-8 by the same rule.
 bool IsValidUtf8(std::string_view text);
 
+// Appends one code point (at most U+10FFFF; surrogates are the caller's to pair first) in
+// UTF-8, for readers of texts stored as UTF-16 or as JSON escapes.
+void AppendUtf8(std::string& out, char32_t code);
+
 }  // namespace quarnel::text

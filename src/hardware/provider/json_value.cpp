@@ -4,6 +4,8 @@
 #include <charconv>
 #include <cmath>
 
+#include "text/utf8_text.h"
+
 namespace quarnel::provider {
 
 std::optional<double> JsonValue::Number() const {
@@ -156,24 +158,6 @@ class JsonParser {
     return code;
   }
 
-  static void AppendUtf8(std::string& out, unsigned code) {
-    if (code < 0x80) {
-      out += static_cast<char>(code);
-    } else if (code < 0x800) {
-      out += static_cast<char>(0xC0 | (code >> 6));
-      out += static_cast<char>(0x80 | (code & 0x3F));
-    } else if (code < 0x10000) {
-      out += static_cast<char>(0xE0 | (code >> 12));
-      out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-      out += static_cast<char>(0x80 | (code & 0x3F));
-    } else {
-      out += static_cast<char>(0xF0 | (code >> 18));
-      out += static_cast<char>(0x80 | ((code >> 12) & 0x3F));
-      out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-      out += static_cast<char>(0x80 | (code & 0x3F));
-    }
-  }
-
   bool String(std::string& out) {
     ++at_;  // the opening quote
     while (at_ < text_.size()) {
@@ -205,7 +189,7 @@ class JsonParser {
           } else if (*code >= 0xDC00 && *code < 0xE000) {
             return false;
           }
-          AppendUtf8(out, *code);
+          text::AppendUtf8(out, static_cast<char32_t>(*code));
           break;
         }
         default: return false;
