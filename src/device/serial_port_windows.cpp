@@ -9,9 +9,14 @@
 #include <thread>
 
 #include "device/serial_port.h"
+#include "text/windows_error.h"
 
 namespace quarnel {
 namespace {
+
+std::string SystemMessage(DWORD error) {
+  return text::WindowsSystemMessage(error) + " (error " + std::to_string(error) + ")";
+}
 
 using Clock = std::chrono::steady_clock;
 
@@ -39,20 +44,6 @@ bool MeansGone(DWORD error) {
     case ERROR_BROKEN_PIPE: return true;
     default: return false;
   }
-}
-
-std::string SystemMessage(DWORD error) {
-  char* text = nullptr;
-  const DWORD length = FormatMessageA(
-      FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-      nullptr, error, 0, reinterpret_cast<char*>(&text), 0, nullptr);
-  std::string message(text != nullptr ? text : "", length);
-  LocalFree(text);
-  while (!message.empty() && (message.back() == '\n' || message.back() == '\r' ||
-                              message.back() == ' ' || message.back() == '.')) {
-    message.pop_back();
-  }
-  return message + " (error " + std::to_string(error) + ")";
 }
 
 class WindowsSerialPort final : public SerialPort {

@@ -4,22 +4,14 @@
 #include <filesystem>
 
 #include "hardware/library_loader.h"
+#include "text/windows_error.h"
 
 namespace quarnel {
 
 namespace {
 
 std::string SystemMessage(DWORD error) {
-  char* text = nullptr;
-  const DWORD length = FormatMessageA(
-      FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-      nullptr, error, 0, reinterpret_cast<char*>(&text), 0, nullptr);
-  std::string message(text != nullptr ? text : "", length);
-  LocalFree(text);
-  while (!message.empty() && (message.back() == '\n' || message.back() == '\r' ||
-                              message.back() == ' ' || message.back() == '.')) {
-    message.pop_back();
-  }
+  const std::string message = text::WindowsSystemMessage(error);
   // The code first: it is what a search for the problem finds, in any language.
   return "error " + std::to_string(error) + (message.empty() ? "" : ", " + message);
 }

@@ -62,14 +62,24 @@ int ErrnoFromWindowsError(unsigned long error) {
   return mapped != 0 ? mapped : EIO;
 }
 
-std::string WindowsErrorText(unsigned long error) {
-  if (const int mapped = Lookup(error); mapped != 0) return std::strerror(mapped);
-  std::string message = std::system_category().message(static_cast<int>(error));
+std::string WindowsSystemMessage(unsigned long error) {
+  char* text = nullptr;
+  const DWORD length = FormatMessageA(
+      FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+      nullptr, error, 0, reinterpret_cast<char*>(&text), 0, nullptr);
+  std::string message(text != nullptr ? text : "", length);
+  LocalFree(text);
   // The system's messages end in a full stop and a line end; ours are parts of a sentence.
   while (!message.empty() && (message.back() == '\n' || message.back() == '\r' ||
                               message.back() == ' ' || message.back() == '.')) {
     message.pop_back();
   }
+  return message;
+}
+
+std::string WindowsErrorText(unsigned long error) {
+  if (const int mapped = Lookup(error); mapped != 0) return std::strerror(mapped);
+  const std::string message = WindowsSystemMessage(error);
   return message.empty() ? "error " + std::to_string(error) : message;
 }
 

@@ -12,6 +12,10 @@ namespace quarnel::text {
 // runtime's own mapping; EIO for a code it has no counterpart for.
 int ErrnoFromWindowsError(unsigned long error);
 
+// The system's own message for the code, in the system's language, without its closing full
+// stop and line end; empty when the system has none.
+std::string WindowsSystemMessage(unsigned long error);
+
 // The text a user reads for the code: the errno text when there is a counterpart, else the
 // system's own message, so that nothing is reported as a bare "Input/output error".
 std::string WindowsErrorText(unsigned long error);
