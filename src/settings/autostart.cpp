@@ -66,7 +66,7 @@ std::optional<std::string> AutostartEntryText(const std::filesystem::path& trayE
   }
   // TryExec is a plain string, not a command line: the path with the string escapes only.
   // Once the program is uninstalled, the session skips the entry the user's settings left.
-  const auto tryExec = EscapeDesktopString(trayExecutable.native());
+  const auto tryExec = EscapeDesktopString(Utf8(trayExecutable));
   if (!tryExec) return std::nullopt;
   return "[Desktop Entry]\n"
          "Type=Application\n"
