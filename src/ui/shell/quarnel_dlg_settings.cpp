@@ -9,7 +9,7 @@ namespace quarnel {
 QRect CCQuarnelDlg::SettingsPopupRect() const {
   const CButtonEx* b = button(ButtonId::kSettings);
   const QPoint lowerLeft = b->mapToGlobal(QPoint(0, b->height()));
-  return QRect(lowerLeft, QSize(82, 101));
+  return QRect(lowerLeft, CSettingDlg::kPopupSize);
 }
 
 void CCQuarnelDlg::OpenSettingsPopup() {
