@@ -65,8 +65,8 @@ std::int32_t CelsiusToFahrenheit(std::int32_t celsius);
 std::optional<DisplayFrame> BuildTemperatureFrame(bool gpu, std::int32_t celsius,
                                                   TemperatureUnit unit, Turn turn);
 
-// The frame of rotation slot 0-9, or nothing (a temperature slot with an unknown unit,
-// a slot outside 0-9).
+// The frame of a rotation slot, or nothing (a temperature slot with an unknown unit, a
+// slot outside the rotation).
 std::optional<DisplayFrame> BuildSlotFrame(int slot, const SlotValues& values, Turn turn,
                                            TemperatureUnit unit);
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The 65-byte HID output report that carries all ten values at once.
+// The 65-byte HID output report that carries every value at once.
 #pragma once
 
 #include <array>

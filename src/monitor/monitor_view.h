@@ -15,7 +15,7 @@
 
 namespace quarnel {
 
-// The eight bars and labels of the monitor page, bar k with label k.
+// The bars and labels of the monitor page, bar k with label k.
 enum class MonitorRow : int {
   kCpuLoad = 0,
   kCpuClock = 1,
@@ -51,7 +51,7 @@ class MonitorView {
   virtual void SetGaugeAbsent(Gauge /*gauge*/) {}
   virtual void CycleDone(const CycleReport& /*report*/) {}
   // False for a view without bars, labels and gauges: the worker then spends nothing on
-  // them (formatting the eight labels was the largest part of a cycle's own work).
+  // them (formatting the labels was the largest part of a cycle's own work).
   virtual bool ShowsControls() const { return true; }
 };
 

@@ -43,7 +43,7 @@ struct RotationStep {
 
 // One cycle's step. Speed 0 is due every 5th cycle, 1 every 3rd, 2 every cycle, any other
 // speed never. A due step sends the all-off frame when every flag is off, else the first slot
-// from `nextSlot` up whose flag is exactly 1; a search that runs past slot 9 sends nothing
+// from `nextSlot` up whose flag is exactly 1; a search that runs past the last slot sends nothing
 // and the next due step starts again at slot 0.
 RotationStep NextRotationStep(RotationState& state, std::uint8_t speed, bool allOff,
                               const SlotFlags& flags);

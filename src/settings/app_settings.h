@@ -48,7 +48,7 @@ constexpr std::uint8_t AutoStartByte(AutoStart autoStart) {
   return static_cast<std::uint8_t>(autoStart);
 }
 
-// Display configuration: twelve bytes in this fixed order, always handed over whole.
+// Display configuration: one byte per field in this fixed order, always handed over whole.
 struct TftConfig {
   std::uint8_t ctemp = 0;
   std::uint8_t cfreq = 0;

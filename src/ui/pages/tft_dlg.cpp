@@ -119,7 +119,7 @@ void CTftDlg::NameControls() {
   NameControl(*button(kCpuTab), QCoreApplication::translate("CTftDlg", "CPU 数值"));
   NameControl(*button(kGpuTab), QCoreApplication::translate("CTftDlg", "GPU 数值"));
   NameControl(*button(kMasterSwitch), QCoreApplication::translate("CTftDlg", "全部开启或全部关闭"),
-              QCoreApplication::translate("CTftDlg", "一次开启或关闭全部八个数值"));
+              QCoreApplication::translate("CTftDlg", "一次开启或关闭全部数值"));
   const QString speed = QCoreApplication::translate("CTftDlg", "切换速度");
   NameControl(*button(kSpeed1), QCoreApplication::translate("CTftDlg", "每 5 秒切换"), speed);
   NameControl(*button(kSpeed2), QCoreApplication::translate("CTftDlg", "每 3 秒切换"), speed);
@@ -305,7 +305,7 @@ void CTftDlg::ShowSpeed() {
 
 void CTftDlg::SelectGroup(MetricGroup group) {
   const bool cpu = group == MetricGroup::kCpu;
-  // Ten controls change visibility and two tabs their pictures: one repaint, not twelve.
+  // The groups' controls change visibility and the tabs their pictures: one repaint.
   setUpdatesEnabled(false);
   const char* cpuTab = cpu ? "CBox.png" : "CBox_H.png";
   const char* gpuTab = cpu ? "GBox.png" : "GBox_H.png";
@@ -364,7 +364,7 @@ void CTftDlg::ToggleMetric(int metric) {
 
 void CTftDlg::ToggleMaster() {
   config_.open = config_.open == 0 ? 1 : 0;
-  // The eight flags follow before the first push, so that each of the nine pushes carries
+  // The value flags follow before the first push, so that each of the pushes carries
   // the final record and the worker never sees the master switch on with its metrics off.
   for (const DisplayMetric* metric : kRotationMetrics) config_.*metric->flag = config_.open;
   SetSwitch(kMasterSwitch, config_.open);

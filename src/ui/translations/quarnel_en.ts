@@ -415,8 +415,8 @@
         <translation>All values on or off</translation>
     </message>
     <message>
-        <source>一次开启或关闭全部八个数值</source>
-        <translation>Switches all eight values on or off at once</translation>
+        <source>一次开启或关闭全部数值</source>
+        <translation>Switches all values on or off at once</translation>
     </message>
     <message>
         <source>切换速度</source>
