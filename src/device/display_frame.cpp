@@ -25,8 +25,9 @@ void PutField(DisplayFrame& frame, std::size_t offset, std::int32_t value) {
   frame[offset + 1] = static_cast<std::uint8_t>(bits & 0xFFu);
 }
 
-MetricCode WithGpu(MetricCode cpuCode, bool gpu) {
-  return static_cast<MetricCode>(static_cast<std::uint8_t>(cpuCode) | (gpu ? kGpuBit : 0));
+MetricCode InGroup(MetricCode cpuCode, MetricGroup group) {
+  return static_cast<MetricCode>(static_cast<std::uint8_t>(cpuCode) |
+                                 (group == MetricGroup::kGpu ? kGpuBit : 0));
 }
 
 }  // namespace
@@ -54,25 +55,25 @@ std::int32_t CelsiusToFahrenheit(std::int32_t celsius) {
   return static_cast<std::int32_t>(static_cast<std::int64_t>(std::trunc(fahrenheit)));
 }
 
-std::optional<DisplayFrame> BuildTemperatureFrame(bool gpu, std::int32_t celsius,
+std::optional<DisplayFrame> BuildTemperatureFrame(MetricGroup group, std::int32_t celsius,
                                                   TemperatureUnit unit, Turn turn) {
   if (!IsDisplayUnit(unit)) return std::nullopt;
   if (unit == TemperatureUnit::kCelsius) {
-    return BuildValueFrame(turn, WithGpu(MetricCode::kCpuCelsius, gpu), celsius);
+    return BuildValueFrame(turn, InGroup(MetricCode::kCpuCelsius, group), celsius);
   }
-  return BuildValueFrame(turn, WithGpu(MetricCode::kCpuFahrenheit, gpu),
+  return BuildValueFrame(turn, InGroup(MetricCode::kCpuFahrenheit, group),
                          CelsiusToFahrenheit(celsius));
 }
 
-std::optional<DisplayFrame> BuildSlotFrame(int slot, const SlotValues& values, Turn turn,
+std::optional<DisplayFrame> BuildSlotFrame(int slot, const MetricValues& values, Turn turn,
                                            TemperatureUnit unit) {
   for (const int animation : kAnimationSlots) {
     if (slot == animation) return kAnimationFrame;
   }
   const DisplayMetric* metric = MetricInSlot(slot);
   if (metric == nullptr) return std::nullopt;
-  const std::int32_t value = values.*metric->slotValue;
-  if (metric->temperature) return BuildTemperatureFrame(metric->gpu, value, unit, turn);
+  const std::int32_t value = values[MetricIndex(*metric)];
+  if (metric->temperature) return BuildTemperatureFrame(metric->group, value, unit, turn);
   return BuildValueFrame(turn, *metric->code, value);
 }
 
@@ -124,7 +125,8 @@ std::string DescribeFrame(const DecodedFrame& frame) {
     std::snprintf(code, sizeof code, "0x%02X", frame.metric);
     return std::string("unknown metric code ") + code + ", turn " + std::to_string(frame.turn);
   }
-  const char* const device = (frame.metric & kGpuBit) != 0 ? "GPU" : "CPU";
+  const char* const device =
+      GroupWord((frame.metric & kGpuBit) != 0 ? MetricGroup::kGpu : MetricGroup::kCpu);
   // Temperatures may be negative (two's complement); the other quantities never are.
   const auto signedField = static_cast<std::int16_t>(frame.field);
   std::string what;

@@ -10,7 +10,8 @@
 #include <span>
 #include <string>
 
-#include "device/display_metrics.h"
+#include "catalog/display_metrics.h"
+#include "catalog/temperature_unit.h"
 
 namespace quarnel {
 
@@ -29,8 +30,8 @@ enum class FrameKind : std::uint8_t {
   kAnimation = 3,
 };
 
-// The temperature unit (app_settings.h) and the turn have types of their own so that the
-// builders' arguments cannot be swapped unnoticed; a unit the display does not know
+// The temperature unit (catalog/temperature_unit.h) and the turn have types of their own so that
+// the builders' arguments cannot be swapped unnoticed; a unit the display does not know
 // (IsDisplayUnit) sends no temperature.
 // The orientation code 0-3 that goes into the command byte's high nibble. Every byte of the
 // settings is a value (Turn{byte}); one above 3 is carried as is and encodes as 0x00.
@@ -62,12 +63,12 @@ DisplayFrame BuildValueFrame(Turn turn, MetricCode code, std::int32_t value);
 std::int32_t CelsiusToFahrenheit(std::int32_t celsius);
 
 // The temperature frame in `unit`, or nothing when the unit is neither 0 nor 1.
-std::optional<DisplayFrame> BuildTemperatureFrame(bool gpu, std::int32_t celsius,
+std::optional<DisplayFrame> BuildTemperatureFrame(MetricGroup group, std::int32_t celsius,
                                                   TemperatureUnit unit, Turn turn);
 
 // The frame of a rotation slot, or nothing (a temperature slot with an unknown unit, a
 // slot outside the rotation).
-std::optional<DisplayFrame> BuildSlotFrame(int slot, const SlotValues& values, Turn turn,
+std::optional<DisplayFrame> BuildSlotFrame(int slot, const MetricValues& values, Turn turn,
                                            TemperatureUnit unit);
 
 inline constexpr DisplayFrame kAllOffFrame = BuildPlainFrame(FrameKind::kAllOff);

@@ -1,8 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "device/hid_report.h"
 
-#include "device/display_metrics.h"
-
 namespace quarnel {
 namespace {
 
@@ -16,16 +14,17 @@ std::uint8_t HighByte(std::int32_t value) {
 
 }  // namespace
 
-HidReport BuildHidReport(const HidReportValues& values) {
+HidReport BuildHidReport(const MetricValues& values) {
   HidReport report{};
   report[1] = 0x40;
   for (const DisplayMetric& metric : kDisplayMetrics) {
-    const std::int32_t value = values.*metric.hidValue;
-    if (metric.hidWidth == 2) {
-      report[metric.hidOffset] = HighByte(value);
-      report[metric.hidOffset + 1] = LowByte(value);
+    if (!metric.hid) continue;
+    const std::int32_t value = values[MetricIndex(metric)];
+    if (metric.hid->width == 2) {
+      report[metric.hid->offset] = HighByte(value);
+      report[metric.hid->offset + 1] = LowByte(value);
     } else {
-      report[metric.hidOffset] = LowByte(value);
+      report[metric.hid->offset] = LowByte(value);
     }
   }
   return report;

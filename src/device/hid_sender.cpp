@@ -24,7 +24,7 @@ void HidSender::Close(const char* why) {
   log_(std::string("HID display ") + why + "; handle closed");
 }
 
-HidOutcome HidSender::SendHidReport(const HidReportValues& values) {
+HidOutcome HidSender::SendHidReport(const MetricValues& values) {
   const std::lock_guard lock(mutex_);
   if (!device_) return HidOutcome::kNoDevice;
   if (!open_) {

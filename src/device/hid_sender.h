@@ -32,7 +32,7 @@ class HidSender {
   // newly opened device one cycle later. With a device: builds and writes one report. A
   // failed write closes the handle as a removal would: a display whose removal was never
   // reported (or that was unplugged and plugged again) is found again by a later cycle.
-  HidOutcome SendHidReport(const HidReportValues& values);
+  HidOutcome SendHidReport(const MetricValues& values);
 
   // The device was removed: close and forget it. False when none was held.
   bool DropDevice();

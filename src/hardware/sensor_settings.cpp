@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "hardware/sensor_settings.h"
 
-#include "hardware/sensor_cycle.h"
+#include "catalog/sensor_cycle.h"
 #include "settings/app_settings.h"
 #include "settings/atomic_file.h"
 #include "settings/ini_encoding.h"

@@ -8,10 +8,10 @@
 #include <utility>
 #include <vector>
 
+#include "catalog/sensor_classes.h"
+#include "catalog/sensor_cycle.h"
+#include "catalog/sensor_snapshot.h"
 #include "hardware/hardware_inventory.h"
-#include "hardware/sensor_classes.h"
-#include "hardware/sensor_cycle.h"
-#include "hardware/sensor_snapshot.h"
 
 namespace quarnel {
 

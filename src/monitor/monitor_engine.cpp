@@ -6,8 +6,8 @@
 #include <string>
 #include <utility>
 
-#include "device/display_metrics.h"
-#include "hardware/sensor_cycle.h"
+#include "catalog/display_metrics.h"
+#include "catalog/sensor_cycle.h"
 #include "monitor/sensor_value.h"
 
 namespace quarnel {
@@ -254,8 +254,8 @@ void MonitorEngine::ShowField(const SensorField& field, float value, bool found,
     return;
   }
   const DisplayMetric* metric = MetricOfSensor(field);
-  if (metric == nullptr || metric->monitorRow < 0) return;
-  const auto row = static_cast<MonitorRow>(metric->monitorRow);
+  if (metric == nullptr || !metric->barMaximum) return;
+  const MonitorRow row = MonitorRowOf(*metric);
   if (!found) {
     view_.SetAbsent(row);
     return;
@@ -290,25 +290,24 @@ void MonitorEngine::RunCycle() {
   for (std::size_t index = 0; index < std::size(kSensorFields); ++index) {
     report.found[index] = sensors->Found(kSensorFields[index]);
   }
+  MetricValues values{};
   if (LinkPresent()) {
-    SlotValues values;
-    for (const DisplayMetric* metric : kRotationMetrics) {
-      values.*metric->slotValue = TruncateReading(s.*metric->sensor->value);
+    for (std::size_t index = 0; index < kDisplayMetricCount; ++index) {
+      values[index] = TruncateReading(s.*kDisplayMetrics[index].sensor->value);
     }
     report.sent = SendNextSlot(values, state, PresentSlots(report.found));
   } else {
     // The report has no way to say "absent": such a value goes as 0, never as a stale one.
-    HidReportValues values;
-    for (const DisplayMetric& metric : kDisplayMetrics) {
-      values.*metric.hidValue =
-          IsFound(report.found, *metric.sensor) ? TruncateReading(s.*metric.sensor->value) : 0;
+    for (std::size_t index = 0; index < kDisplayMetricCount; ++index) {
+      const SensorField& field = *kDisplayMetrics[index].sensor;
+      values[index] = IsFound(report.found, field) ? TruncateReading(s.*field.value) : 0;
     }
     report.sent = SendHidReport(values);
   }
   view_.CycleDone(report);
 }
 
-std::string MonitorEngine::SendHidReport(const HidReportValues& values) {
+std::string MonitorEngine::SendHidReport(const MetricValues& values) {
   switch (hid_->SendHidReport(values)) {
     case HidOutcome::kNoDevice: return {};
     case HidOutcome::kOpened: return "HID display opened";
@@ -324,7 +323,7 @@ std::string MonitorEngine::BroadcastFrame(const DisplayFrame& frame) {
   return DescribeSend(frame, link_->Broadcast(frame));
 }
 
-std::optional<DisplayFrame> MonitorEngine::CatchUpFrame(const SlotValues& values,
+std::optional<DisplayFrame> MonitorEngine::CatchUpFrame(const MetricValues& values,
                                                         const DisplayState& state,
                                                         const SlotFlags& flags) const {
   if (AllSlotsOff(flags)) return kAllOffFrame;
@@ -337,7 +336,7 @@ std::optional<DisplayFrame> MonitorEngine::CatchUpFrame(const SlotValues& values
   return std::nullopt;
 }
 
-std::string MonitorEngine::SendNextSlot(const SlotValues& values, const DisplayState& state,
+std::string MonitorEngine::SendNextSlot(const MetricValues& values, const DisplayState& state,
                                         const SlotPresence& present) {
   // A display that went away without a notice (a named port, a simulator) is let go before
   // the frame, so the retry can find it again at once.

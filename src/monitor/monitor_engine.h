@@ -122,9 +122,9 @@ class MonitorEngine {
   void ShowField(const SensorField& field, float value, bool found, TemperatureUnit unit);
   // One rotation step over the slots that have something to send; says what went to the
   // display ("" for nothing).
-  std::string SendNextSlot(const SlotValues& values, const DisplayState& state,
+  std::string SendNextSlot(const MetricValues& values, const DisplayState& state,
                            const SlotPresence& present);
-  std::string SendHidReport(const HidReportValues& values);
+  std::string SendHidReport(const MetricValues& values);
   std::string BroadcastFrame(const DisplayFrame& frame);
   void MonitorWorker();
   void RunQueuedTasks();
@@ -132,7 +132,7 @@ class MonitorEngine {
   void NoticeHangUp();
   // The frame a display that has just (re)connected gets while the others keep their
   // rotation: the slot they show now (or, when it is off now, the next one on).
-  std::optional<DisplayFrame> CatchUpFrame(const SlotValues& values, const DisplayState& state,
+  std::optional<DisplayFrame> CatchUpFrame(const MetricValues& values, const DisplayState& state,
                                            const SlotFlags& flags) const;
 
   std::unique_ptr<CSerialLink> link_;

@@ -8,24 +8,25 @@
 #include <iterator>
 #include <string>
 
-#include "hardware/sensor_cycle.h"
-#include "hardware/sensor_snapshot.h"
-#include "monitor/gauge.h"
+#include "catalog/display_metrics.h"
+#include "catalog/gauge.h"
+#include "catalog/sensor_cycle.h"
+#include "catalog/sensor_snapshot.h"
 #include "settings/app_settings.h"
 
 namespace quarnel {
 
-// The bars and labels of the monitor page, bar k with label k.
-enum class MonitorRow : int {
-  kCpuLoad = 0,
-  kCpuClock = 1,
-  kCpuFan = 2,
-  kCpuPower = 3,
-  kGpuLoad = 4,
-  kGpuClock = 5,
-  kGpuFan = 6,
-  kGpuPower = 7,
-};
+// A bar and label row of the monitor page, bar k with label k: a value with a bar, by its
+// place in kBarMetrics.
+enum class MonitorRow : int {};
+
+constexpr MonitorRow MonitorRowOf(const DisplayMetric& metric) {
+  return MonitorRow{static_cast<int>(BarRow(metric))};
+}
+// The row of the value a snapshot member feeds; it must have a bar.
+constexpr MonitorRow MonitorRowOf(SnapshotValue value) {
+  return MonitorRowOf(kDisplayMetrics[MetricIndex(value)]);
+}
 
 struct CycleReport {
   SensorSnapshot snapshot;

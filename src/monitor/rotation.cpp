@@ -7,8 +7,8 @@ namespace quarnel {
 
 SlotFlags DeriveSlotFlags(const TftConfig& config) {
   SlotFlags flags{};
-  for (const DisplayMetric* metric : kRotationMetrics) {
-    flags[static_cast<std::size_t>(metric->slot)] = config.*metric->flag;
+  for (std::size_t index = 0; index < kRotationMetricCount; ++index) {
+    flags[static_cast<std::size_t>(kRotationMetrics[index]->slot)] = config.shown[index];
   }
   for (const int slot : kAnimationSlots) flags[static_cast<std::size_t>(slot)] = config.animation;
   return flags;

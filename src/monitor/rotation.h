@@ -6,7 +6,7 @@
 #include <array>
 #include <cstdint>
 
-#include "device/display_metrics.h"
+#include "catalog/display_metrics.h"
 #include "settings/app_settings.h"
 
 namespace quarnel {

@@ -3,9 +3,9 @@
 // tests. The worker is its only user once it runs.
 #pragma once
 
-#include "hardware/sensor_classes.h"
-#include "hardware/sensor_cycle.h"
-#include "hardware/sensor_snapshot.h"
+#include "catalog/sensor_classes.h"
+#include "catalog/sensor_cycle.h"
+#include "catalog/sensor_snapshot.h"
 #include "hardware/system_info.h"
 
 namespace quarnel {

@@ -2,33 +2,14 @@
 // The settings record and the names under which each byte is stored in Setting.ini.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string_view>
 
+#include "catalog/display_metrics.h"
+#include "catalog/temperature_unit.h"
+
 namespace quarnel {
-
-// The temperature unit byte. Like the turn, every byte is a value: one other than 0 and 1
-// is kept and stored unchanged, and each of its users asks one of the checks below rather
-// than testing the byte itself.
-enum class TemperatureUnit : std::uint8_t {
-  kFahrenheit = 0,
-  kCelsius = 1,
-};
-
-// The display, and the display page's preview of it, know only the two units: any other
-// byte sends no temperature and shows no tile.
-constexpr bool IsDisplayUnit(TemperatureUnit unit) {
-  return unit == TemperatureUnit::kFahrenheit || unit == TemperatureUnit::kCelsius;
-}
-
-// The window (the gauges, the settings popup) shows Fahrenheit for 0 and Celsius for every
-// other byte.
-constexpr bool ShowsFahrenheit(TemperatureUnit unit) {
-  return unit == TemperatureUnit::kFahrenheit;
-}
-
-// The byte as Setting.ini stores it.
-constexpr std::uint8_t UnitByte(TemperatureUnit unit) { return static_cast<std::uint8_t>(unit); }
 
 // The autostart byte. Every byte is a value here too: one other than 0 and 1 is kept and
 // stored unchanged, and neither the settings popup nor the autostart entry acts on it.
@@ -48,16 +29,20 @@ constexpr std::uint8_t AutoStartByte(AutoStart autoStart) {
   return static_cast<std::uint8_t>(autoStart);
 }
 
+// The switches of the rotation's values, in kRotationMetrics' order (RotationIndex), each
+// stored under its row's settingsKey.
+using RotationSwitches = std::array<std::uint8_t, kRotationMetricCount>;
+
+// Every switch set to `value`.
+constexpr RotationSwitches AllSwitches(std::uint8_t value) {
+  RotationSwitches switches{};
+  switches.fill(value);
+  return switches;
+}
+
 // Display configuration: one byte per field in this fixed order, always handed over whole.
 struct TftConfig {
-  std::uint8_t ctemp = 0;
-  std::uint8_t cfreq = 0;
-  std::uint8_t ctrpm = 0;
-  std::uint8_t cpower = 0;
-  std::uint8_t gtemp = 0;
-  std::uint8_t gfreq = 0;
-  std::uint8_t gtrpm = 0;
-  std::uint8_t gpower = 0;
+  RotationSwitches shown{};
   std::uint8_t open = 0;
   std::uint8_t speed = 0;
   std::uint8_t animation = 0;
@@ -65,7 +50,7 @@ struct TftConfig {
 
   bool operator==(const TftConfig&) const = default;
 };
-static_assert(sizeof(TftConfig) == 12);
+static_assert(sizeof(TftConfig) == kRotationMetricCount + 4, "the record is its bytes");
 
 struct AppSettings {
   TemperatureUnit temperatureUnit = TemperatureUnit::kFahrenheit;
@@ -90,14 +75,7 @@ inline constexpr std::string_view kKeyBlankWhenLocked = "BLANK_WHEN_LOCKED";
 // The key names are the file's contract with existing files, misspelling included.
 inline constexpr std::string_view kKeyTemperature = "TEMPERATURE";
 inline constexpr std::string_view kKeyAutoStart = "ATUO START";
-inline constexpr std::string_view kKeyTftCtemp = "TFT_CTEMP";
-inline constexpr std::string_view kKeyTftCfreq = "TFT_CFREQ";
-inline constexpr std::string_view kKeyTftCtrpm = "TFT_CTRPM";
-inline constexpr std::string_view kKeyTftCpower = "TFT_CPOWER";
-inline constexpr std::string_view kKeyTftGtemp = "TFT_GTEMP";
-inline constexpr std::string_view kKeyTftGfreq = "TFT_GFREQ";
-inline constexpr std::string_view kKeyTftGtrpm = "TFT_GTRPM";
-inline constexpr std::string_view kKeyTftGpower = "TFT_GPOWER";
+// The rotation values' keys are the metric table's (DisplayMetric::settingsKey).
 inline constexpr std::string_view kKeyTftOpen = "TFT_OPEN";
 inline constexpr std::string_view kKeyTftSpeed = "TFT_SPEED";
 inline constexpr std::string_view kKeyTftAnimation = "TFT_ANIMATION";
@@ -107,18 +85,7 @@ inline constexpr std::string_view kKeyTftTurn = "TFT_TURN";
 inline constexpr AppSettings kDefaultSettings{
     .temperatureUnit = TemperatureUnit::kCelsius,
     .autoStart = AutoStart::kOn,
-    .tftConfig = {.ctemp = 1,
-                  .cfreq = 1,
-                  .ctrpm = 1,
-                  .cpower = 1,
-                  .gtemp = 1,
-                  .gfreq = 1,
-                  .gtrpm = 1,
-                  .gpower = 1,
-                  .open = 1,
-                  .speed = 0,
-                  .animation = 1,
-                  .turn = 0},
+    .tftConfig = {.shown = AllSwitches(1), .open = 1, .speed = 0, .animation = 1, .turn = 0},
 };
 
 }  // namespace quarnel

@@ -7,7 +7,7 @@
 #include <string>
 #include <utility>
 
-#include "device/display_metrics.h"
+#include "catalog/display_metrics.h"
 #include "settings/atomic_file.h"
 
 namespace quarnel {
@@ -24,15 +24,23 @@ constexpr std::pair<std::string_view, TftField> kDisplayKeys[] = {
     {kKeyTftTurn, &TftConfig::turn},
 };
 constexpr auto kTftKeys = [] {
-  std::array<std::pair<std::string_view, TftField>, kRotationMetricCount + std::size(kDisplayKeys)>
-      keys{};
+  std::array<std::string_view, kRotationMetricCount + std::size(kDisplayKeys)> keys{};
   std::size_t next = 0;
-  for (const DisplayMetric* metric : kRotationMetrics)
-    keys[next++] = {metric->settingsKey, metric->flag};
-  for (const auto& key : kDisplayKeys) keys[next++] = key;
+  for (const DisplayMetric* metric : kRotationMetrics) keys[next++] = metric->settingsKey;
+  for (const auto& key : kDisplayKeys) keys[next++] = key.first;
   return keys;
 }();
 static_assert(kTftKeys.size() == sizeof(TftConfig), "every byte of the record has its key");
+
+// The record's byte `i` in the file's key order.
+std::uint8_t& RecordByte(TftConfig& config, std::size_t i) {
+  if (i < kRotationMetricCount) return config.shown[i];
+  return config.*kDisplayKeys[i - kRotationMetricCount].second;
+}
+std::uint8_t RecordByte(const TftConfig& config, std::size_t i) {
+  return i < kRotationMetricCount ? config.shown[i]
+                                  : config.*kDisplayKeys[i - kRotationMetricCount].second;
+}
 
 // The unit and autostart keys come first, then the record's.
 constexpr std::size_t kKeyCount = 2 + kTftKeys.size();
@@ -49,8 +57,8 @@ std::array<IniEntry, kKeyCount> RecordEntries(const AppSettings& settings,
   texts[1] = std::to_string(AutoStartByte(settings.autoStart));
   entries[1] = {kKeyAutoStart, texts[1]};
   for (std::size_t i = 0; i < kTftKeys.size(); ++i) {
-    texts[i + 2] = std::to_string(settings.tftConfig.*kTftKeys[i].second);
-    entries[i + 2] = {kTftKeys[i].first, texts[i + 2]};
+    texts[i + 2] = std::to_string(RecordByte(settings.tftConfig, i));
+    entries[i + 2] = {kTftKeys[i], texts[i + 2]};
   }
   return entries;
 }
@@ -58,7 +66,7 @@ std::array<IniEntry, kKeyCount> RecordEntries(const AppSettings& settings,
 // The record's keys in the file's order.
 std::array<std::string_view, kKeyCount> RecordKeys() {
   std::array<std::string_view, kKeyCount> keys{kKeyTemperature, kKeyAutoStart};
-  for (std::size_t i = 0; i < kTftKeys.size(); ++i) keys[i + 2] = kTftKeys[i].first;
+  for (std::size_t i = 0; i < kTftKeys.size(); ++i) keys[i + 2] = kTftKeys[i];
   return keys;
 }
 
@@ -69,7 +77,7 @@ AppSettings RecordFrom(const IniFile& ini, const IniValues& read) {
   settings.temperatureUnit = TemperatureUnit{byte(0)};
   settings.autoStart = AutoStart{byte(1)};
   for (std::size_t i = 0; i < kTftKeys.size(); ++i) {
-    settings.tftConfig.*kTftKeys[i].second = byte(i + 2);
+    RecordByte(settings.tftConfig, i) = byte(i + 2);
   }
   settings.probeAllPorts = ParseSettingByte(ini.ReadValue(kLinuxSection, kKeyProbeAllPorts)) != 0;
   settings.blankWhenLocked =

@@ -17,16 +17,16 @@ std::string Hex(const std::optional<DisplayFrame>& frame) {
   return frame ? FrameToHex(*frame) : "nothing";
 }
 
-SlotValues Values() {
-  SlotValues values;
-  values.cpuClock = 3600;
-  values.cpuTemperature = 45;
-  values.cpuFan = 1200;
-  values.cpuPower = 65;
-  values.gpuClock = 1800;
-  values.gpuTemperature = 45;
-  values.gpuFan = 1500;
-  values.gpuPower = 250;
+MetricValues Values() {
+  MetricValues values{};
+  values[MetricIndex(&SensorSnapshot::cpuClock)] = 3600;
+  values[MetricIndex(&SensorSnapshot::cpuTemperature)] = 45;
+  values[MetricIndex(&SensorSnapshot::cpuFan)] = 1200;
+  values[MetricIndex(&SensorSnapshot::cpuPower)] = 65;
+  values[MetricIndex(&SensorSnapshot::gpuClock)] = 1800;
+  values[MetricIndex(&SensorSnapshot::gpuTemperature)] = 45;
+  values[MetricIndex(&SensorSnapshot::gpuFan)] = 1500;
+  values[MetricIndex(&SensorSnapshot::gpuPower)] = 250;
   return values;
 }
 
@@ -69,22 +69,22 @@ const FrameCase kFrameCases[] = {
      "C5 02 11 00 00 00 2D 00 00 02 00 00 00 00 00 00 01 08"},
     {"-20 C in Fahrenheit is -4",
      [] {
-       SlotValues values = Values();
-       values.cpuTemperature = -20;
+       MetricValues values = Values();
+       values[MetricIndex(&SensorSnapshot::cpuTemperature)] = -20;
        return BuildSlotFrame(0, values, Turn{0}, TemperatureUnit::kFahrenheit);
      },
      "C5 02 02 00 00 00 00 FF FC 02 00 00 00 00 00 00 01 C7"},
     {"-1 is FF FF",
      [] {
-       SlotValues values = Values();
-       values.cpuFan = -1;
+       MetricValues values = Values();
+       values[MetricIndex(&SensorSnapshot::cpuFan)] = -1;
        return BuildSlotFrame(2, values, Turn{0}, TemperatureUnit::kCelsius);
      },
      "C5 02 04 00 00 00 00 00 00 02 FF FF 00 00 00 00 01 CC"},
     {"values above 65535 keep their low 16 bits",
      [] {
-       SlotValues values = Values();
-       values.gpuClock = 65536 + 5;
+       MetricValues values = Values();
+       values[MetricIndex(&SensorSnapshot::gpuClock)] = 65536 + 5;
        return BuildSlotFrame(6, values, Turn{0}, TemperatureUnit::kCelsius);
      },
      "C5 02 10 00 05 00 00 00 00 02 00 00 00 00 00 00 01 DF"},
@@ -140,9 +140,11 @@ TEST(DisplayFrame, EverySlotFrameObeysTheFrameRules) {
         for (const std::int32_t sample : samples) {
           SCOPED_TRACE("slot " + std::to_string(slot) + " turn " + std::to_string(turn) + " unit " +
                        std::to_string(unit) + " value " + std::to_string(sample));
-          const SlotValues values{sample, sample, sample, sample, sample, sample, sample, sample};
+          MetricValues values;
+          values.fill(sample);
           const auto frame = BuildSlotFrame(slot, values, Turn{turn}, TemperatureUnit{unit});
-          const bool temperature = slot == 0 || slot == 5;
+          const DisplayMetric* metric = MetricInSlot(slot);
+          const bool temperature = metric != nullptr && metric->temperature;
           ASSERT_EQ(frame.has_value(), !temperature || unit <= 1);
           if (!frame) continue;
           EXPECT_EQ((*frame)[0], 0xC5);
@@ -198,7 +200,7 @@ DisplayFrame Broken(DisplayFrame frame, std::size_t index, std::uint8_t value) {
 }
 
 TEST(DisplayFrame, DescribesWhatTheDisplayWouldShow) {
-  const SlotValues values = Values();
+  const MetricValues values = Values();
   const std::pair<DisplayFrame, const char*> cases[] = {
       {*BuildSlotFrame(1, values, Turn{0}, TemperatureUnit::kCelsius),
        "CPU clock 3600 MHz, turn 0"},

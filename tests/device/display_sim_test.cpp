@@ -150,8 +150,7 @@ TEST_F(DisplaySimTest, AnswersTheProbeExplainsAndLogsFrames) {
   ASSERT_TRUE(ptyPath.has_value());
   EXPECT_EQ(fs::read_symlink(link).string(), *ptyPath);
 
-  const DisplayFrame clock =
-      *BuildSlotFrame(1, SlotValues{3600}, Turn{0}, TemperatureUnit::kCelsius);
+  const DisplayFrame clock = BuildValueFrame(Turn{0}, MetricCode::kCpuClock, 3600);
   const DisplayFrame badChecksum = [] {
     DisplayFrame frame = kAllOffFrame;
     frame[17] ^= 0xFF;

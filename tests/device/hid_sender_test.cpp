@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "hid_recording_device.h"
+#include "support/metric_values.h"
 
 namespace quarnel {
 namespace {
@@ -19,7 +20,16 @@ DeviceLog Quiet() {
   return [](const std::string&) {};
 }
 
-constexpr HidReportValues kValues{45, 12, 3600, 1200, 65, 50, 30, 1800, 1500, 250};
+const MetricValues kValues = testing::ValuesOf({{&SensorSnapshot::cpuTemperature, 45},
+                                                {&SensorSnapshot::cpuLoad, 12},
+                                                {&SensorSnapshot::cpuClock, 3600},
+                                                {&SensorSnapshot::cpuFan, 1200},
+                                                {&SensorSnapshot::cpuPower, 65},
+                                                {&SensorSnapshot::gpuTemperature, 50},
+                                                {&SensorSnapshot::gpuLoad, 30},
+                                                {&SensorSnapshot::gpuClock, 1800},
+                                                {&SensorSnapshot::gpuFan, 1500},
+                                                {&SensorSnapshot::gpuPower, 250}});
 
 TEST(HidSender, OpensOnFirstCycleAndWritesFromTheSecond) {
   HidLog log;

@@ -126,8 +126,7 @@ TEST_F(SerialLinkTest, BroadcastReachesEveryHeldPort) {
   auto link = MakeLink({first.path(), second.path()});
   ASSERT_EQ(link->Scan(), 1);
   EXPECT_EQ(link->HeldPortCount(), 2u);
-  const DisplayFrame clock =
-      *BuildSlotFrame(1, SlotValues{3600}, Turn{0}, TemperatureUnit::kCelsius);
+  const DisplayFrame clock = BuildValueFrame(Turn{0}, MetricCode::kCpuClock, 3600);
   EXPECT_EQ(link->Broadcast(clock).written, 2u);
   EXPECT_EQ(link->Broadcast(kAnimationFrame).held, 2u);
   EXPECT_TRUE(WriteFrame(link, 1, kAllOffFrame));

@@ -13,6 +13,7 @@
 
 #include "fake_provider_script.h"
 #include "hardware/library_loader.h"
+#include "hardware/provider/sdk_abi.h"
 
 namespace quarnel {
 namespace {

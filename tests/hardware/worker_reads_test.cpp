@@ -16,8 +16,8 @@
 #include <thread>
 #include <vector>
 
+#include "catalog/sensor_cycle.h"
 #include "hardware/provider_location.h"
-#include "hardware/sensor_cycle.h"
 #include "hardware/system_info.h"
 #include "provider_fixture_copy.h"
 

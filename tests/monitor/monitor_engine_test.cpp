@@ -164,9 +164,9 @@ struct Rig {
 
 TftConfig Config(std::uint8_t speed, std::uint8_t turn) {
   TftConfig config;
-  config.ctemp = 1;
-  config.cfreq = 1;
-  config.gpower = 1;
+  config.shown[RotationIndex(&SensorSnapshot::cpuTemperature)] = 1;
+  config.shown[RotationIndex(&SensorSnapshot::cpuClock)] = 1;
+  config.shown[RotationIndex(&SensorSnapshot::gpuPower)] = 1;
   config.speed = speed;
   config.turn = turn;
   return config;
@@ -371,9 +371,9 @@ TEST(MonitorEngineTest, ValueNoSensorGivesIsPassedOverInTheRotation) {
   rig.engine->InitMonitor(&rig.sensors);
   ASSERT_TRUE(rig.engine->LinkPresent());
   TftConfig config;
-  config.ctemp = 1;
-  config.ctrpm = 1;
-  config.gtemp = 1;
+  config.shown[RotationIndex(&SensorSnapshot::cpuTemperature)] = 1;
+  config.shown[RotationIndex(&SensorSnapshot::cpuFan)] = 1;
+  config.shown[RotationIndex(&SensorSnapshot::gpuTemperature)] = 1;
   config.speed = 2;
   rig.engine->ApplyDisplaySettings(config);
   rig.engine->SetUnit(kCelsius);

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "support/metric_values.h"
+
 namespace quarnel {
 namespace {
 
@@ -27,13 +29,27 @@ std::string Rotate(const TftConfig& config, int cycles, RotationState state = {}
   return out;
 }
 
-TftConfig Only(std::initializer_list<std::uint8_t TftConfig::*> fields, std::uint8_t speed,
+using testing::SwitchOf;
+
+// A record with the values of `fields` switched to `value` at `speed`, everything else off.
+TftConfig Only(std::initializer_list<SnapshotValue> fields, std::uint8_t speed,
                std::uint8_t value = 1) {
-  TftConfig config;
-  for (auto field : fields) config.*field = value;
+  TftConfig config = testing::SwitchesOn(fields, value);
   config.speed = speed;
   return config;
 }
+
+TftConfig WithAnimation(std::uint8_t speed) {
+  TftConfig config = Only({}, speed);
+  config.animation = 1;
+  return config;
+}
+
+constexpr SnapshotValue kCpuTemperature = &SensorSnapshot::cpuTemperature;
+constexpr SnapshotValue kCpuClock = &SensorSnapshot::cpuClock;
+constexpr SnapshotValue kCpuPower = &SensorSnapshot::cpuPower;
+constexpr SnapshotValue kGpuTemperature = &SensorSnapshot::gpuTemperature;
+constexpr SnapshotValue kGpuFan = &SensorSnapshot::gpuFan;
 
 struct RotationCase {
   const char* name;
@@ -43,20 +59,21 @@ struct RotationCase {
 };
 
 TEST(RotationTest, OrderAndPace) {
-  const TftConfig everything = {1, 1, 1, 1, 1, 1, 1, 1, 1, 2, 1, 0};
+  const TftConfig everything = {
+      .shown = AllSwitches(1), .open = 1, .speed = 2, .animation = 1, .turn = 0};
   const RotationCase cases[] = {
       {"all off sends the all-off frame", Only({}, 2), 3, "ooo"},
       {"all off at speed 0", Only({}, 0), 10, "....o....o"},
-      {"animation alternates its two slots", Only({&TftConfig::animation}, 2), 4, "4949"},
-      {"a round ending below slot 9 has a silent step",
-       Only({&TftConfig::ctemp, &TftConfig::gtemp}, 2), 6, "05-05-"},
-      {"speed 0 is every fifth cycle", Only({&TftConfig::ctemp, &TftConfig::cfreq}, 0), 15,
+      {"animation alternates its two slots", WithAnimation(2), 4, "4949"},
+      {"a round ending below slot 9 has a silent step", Only({kCpuTemperature, kGpuTemperature}, 2),
+       6, "05-05-"},
+      {"speed 0 is every fifth cycle", Only({kCpuTemperature, kCpuClock}, 0), 15,
        "....0....1....-"},
-      {"speed 1 is every third cycle", Only({&TftConfig::cfreq}, 1), 9, "..1..-..1"},
-      {"speed 3 never sends", Only({&TftConfig::ctemp}, 3), 8, "........"},
+      {"speed 1 is every third cycle", Only({kCpuClock}, 1), 9, "..1..-..1"},
+      {"speed 3 never sends", Only({kCpuTemperature}, 3), 8, "........"},
       {"speed 3 never sends the all-off frame either", Only({}, 3), 4, "...."},
       {"every slot in order", everything, 11, "01234567890"},
-      {"a flag of 2 takes no part and is not all-off", Only({&TftConfig::cpower}, 2, 2), 3, "---"},
+      {"a flag of 2 takes no part and is not all-off", Only({kCpuPower}, 2, 2), 3, "---"},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(Rotate(c.config, c.cycles), c.expected) << c.name;
@@ -65,13 +82,13 @@ TEST(RotationTest, OrderAndPace) {
 
 TEST(RotationTest, ChangingTheRecordMidRoundKeepsTheIndex) {
   RotationState state;
-  TftConfig config = Only({&TftConfig::ctemp, &TftConfig::cfreq, &TftConfig::gtemp}, 2);
+  TftConfig config = Only({kCpuTemperature, kCpuClock, kGpuTemperature}, 2);
   SlotFlags flags = DeriveSlotFlags(config);
   EXPECT_EQ(NextRotationStep(state, 2, false, flags).slot, 0);
   EXPECT_EQ(NextRotationStep(state, 2, false, flags).slot, 1);
   // The user switches the CPU clock off and the GPU fan on: the search goes on from slot 2.
-  config.cfreq = 0;
-  config.gtrpm = 1;
+  SwitchOf(config, kCpuClock) = 0;
+  SwitchOf(config, kGpuFan) = 1;
   flags = DeriveSlotFlags(config);
   EXPECT_EQ(NextRotationStep(state, 2, false, flags).slot, 5);
   EXPECT_EQ(NextRotationStep(state, 2, false, flags).slot, 7);
@@ -95,7 +112,8 @@ TEST(RotationTest, AbsentValuesArePassedOverLikeSwitchedOffSlots) {
 
 TEST(RotationTest, SlotFlagsFollowTheRecord) {
   // Slots 4 and 9 both follow `animation`; `open` plays no part; values are kept as stored.
-  const TftConfig config = {1, 0, 1, 0, 0, 1, 0, 2, 1, 0, 1, 0};
+  const TftConfig config = {
+      .shown = {1, 0, 1, 0, 0, 1, 0, 2}, .open = 1, .speed = 0, .animation = 1, .turn = 0};
   const SlotFlags expected = {1, 0, 1, 0, 1, 0, 1, 0, 2, 1};
   EXPECT_EQ(DeriveSlotFlags(config), expected);
 }

@@ -2,7 +2,7 @@
 // One sample of the ten sensor values for the monitor tests.
 #pragma once
 
-#include "hardware/sensor_snapshot.h"
+#include "catalog/sensor_snapshot.h"
 
 namespace quarnel::test {
 

@@ -214,7 +214,7 @@ TEST(StreamingSession, FirstStartFindsTheNamedDisplayByRetryOrNoticeAndStreams) 
   // Settings the window applies reach the worker: every cycle sends (speed 2), only the
   // CPU clock takes part, turned by 1.
   TftConfig config;
-  config.cfreq = 1;
+  config.shown[RotationIndex(&SensorSnapshot::cpuClock)] = 1;
   config.speed = 2;
   config.turn = 1;
   session.ApplySettings(config);
@@ -247,7 +247,7 @@ TEST(StreamingSession, SleepLeavesTheDisplayDarkAndTheWakeStreamsAgain) {
   ASSERT_EQ(session.LogindFd(), rig.logind->Fd());
   session.Open();
   TftConfig config;
-  config.cfreq = 1;
+  config.shown[RotationIndex(&SensorSnapshot::cpuClock)] = 1;
   config.speed = 2;
   session.ApplySettings(config);
   const DisplayFrame value = BuildValueFrame(Turn{0}, MetricCode::kCpuClock, 3591);
@@ -343,7 +343,8 @@ TEST(StreamingSession, ALostNamedDisplayIsLookedForQuicklyThenCalmly) {
   StreamingSession& session = *rig.session;
   session.Open();
   TftConfig config;
-  config.ctemp = 1;  // speed 0: a value every fifth cycle once running
+  config.shown[RotationIndex(&SensorSnapshot::cpuTemperature)] =
+      1;  // speed 0: a value every fifth cycle once running
   session.ApplySettings(config);
   ASSERT_TRUE(session.LinkPresent());
 
@@ -426,7 +427,7 @@ TEST(StreamingSession, AStuckDisplaysFailedWritesAreToldOnce) {
   StreamingSession& session = *rig.session;
   session.Open();
   TftConfig config;
-  config.cfreq = 1;
+  config.shown[RotationIndex(&SensorSnapshot::cpuClock)] = 1;
   config.animation = 1;
   config.speed = 2;  // with the animation, a frame every cycle
   session.ApplySettings(config);

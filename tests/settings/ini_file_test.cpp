@@ -91,7 +91,8 @@ TEST(IniFile, FileStaysWholeWhenTheWriterIsKilledMidBurst) {
   ChildProcess child("burst writer", testing::PathArgument(path));
 
   auto checkWhole = [&](const std::string& text) {
-    for (auto key : {kKeyTemperature, kKeyAutoStart, kKeyTftCtemp, kKeyTftOpen, kKeyTftTurn}) {
+    for (auto key : {kKeyTemperature, kKeyAutoStart, std::string_view("TFT_CTEMP"), kKeyTftOpen,
+                     kKeyTftTurn}) {
       EXPECT_TRUE(FindIniValue(text, kSettingsSection, key).has_value()) << key << " in:\n" << text;
     }
     EXPECT_TRUE(text.starts_with(firstStart.substr(0, firstStart.find("TFT_TURN"))));

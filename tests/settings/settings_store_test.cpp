@@ -13,6 +13,7 @@
 #include "settings/ini_text.h"
 #include "settings/write_lock.h"
 #include "support/child_process.h"
+#include "support/metric_values.h"
 #include "support/temp_folder.h"
 #include "unusable_file_case.h"
 
@@ -174,10 +175,12 @@ INSTANTIATE_TEST_SUITE_P(
         FileCase{"TrailingJunk", "[QUARNEL SETTINGS]\nATUO START=2x\n",
                  AppSettings{TemperatureUnit{0}, AutoStart{2}, {}}},
         // Only nine characters are read: "000000001" of "000000001234" is 1.
-        FileCase{"NineCharacters",
-                 "[QUARNEL SETTINGS]\nTFT_CTEMP=000000001234\nTFT_GTEMP=1234567891\n",
-                 AppSettings{TemperatureUnit{0}, AutoStart{0},
-                             TftConfig{.ctemp = 1, .gtemp = 123456789 & 0xFF}}},
+        FileCase{
+            "NineCharacters", "[QUARNEL SETTINGS]\nTFT_CTEMP=000000001234\nTFT_GTEMP=1234567891\n",
+            AppSettings{TemperatureUnit{0}, AutoStart{0},
+                        TftConfig{.shown = testing::SwitchesOf(
+                                      {{&SensorSnapshot::cpuTemperature, 1},
+                                       {&SensorSnapshot::gpuTemperature, 123456789 & 0xFF}})}}},
         FileCase{"KeysIgnoreCase", "[Quarnel Settings]\natuo start=1\nTft_Open=1\n",
                  AppSettings{TemperatureUnit{0}, AutoStart{1}, TftConfig{.open = 1}}},
         FileCase{"DuplicateKeyFirstWins", "[QUARNEL SETTINGS]\nTEMPERATURE=1\nTEMPERATURE=0\n",
@@ -186,7 +189,9 @@ INSTANTIATE_TEST_SUITE_P(
         FileCase{"HugeLine",
                  "[QUARNEL SETTINGS]\nTFT_CTEMP=" + std::string(1 << 20, '9') + "\nTFT_TURN=3\n",
                  AppSettings{TemperatureUnit{0}, AutoStart{0},
-                             TftConfig{.ctemp = 999999999 & 0xFF, .turn = 3}}},
+                             TftConfig{.shown = testing::SwitchesOf(
+                                           {{&SensorSnapshot::cpuTemperature, 999999999 & 0xFF}}),
+                                       .turn = 3}}},
         FileCase{"BinaryGarbage",
                  "\x00\xFF\xFE\r\r\n[QUARNEL SETTINGS]\x00\nTFT_SPEED=\x01\x32\n\x80\x81=\n"s,
                  AppSettings{}},
@@ -214,7 +219,7 @@ TEST_F(LoadSettingsTest, ChangeIsWrittenAsDecimalText) {
   EXPECT_EQ(result.settings.temperatureUnit, TemperatureUnit{0});
   EXPECT_EQ(result.settings.tftConfig.turn, 3);
   EXPECT_EQ(result.settings.tftConfig.speed, 255);
-  EXPECT_EQ(result.settings.tftConfig.ctemp, 1);
+  EXPECT_EQ(result.settings.tftConfig.shown[RotationIndex(&SensorSnapshot::cpuTemperature)], 1);
 }
 
 // Whatever sits where Setting.ini belongs, the program starts at once with the defaults in
@@ -320,7 +325,7 @@ TEST_F(LoadSettingsTest, TemporaryFilesOfDeadWritersAreRemovedAtStart) {
 TEST_F(LoadSettingsTest, ChangeAfterTheFileWasDeletedWritesTheWholeRecord) {
   Load();
   AppSettings current = kDefaultSettings;
-  current.tftConfig.gpower = 0;
+  current.tftConfig.shown[RotationIndex(&SensorSnapshot::gpuPower)] = 0;
   current.tftConfig.speed = 2;
   ASSERT_TRUE(std::filesystem::remove(path_));
   current.tftConfig.turn = 2;

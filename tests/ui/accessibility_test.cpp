@@ -107,14 +107,14 @@ TEST_F(TrayWindowTest, EveryControlIsNamedAndEveryValueReadsAsText) {
   EXPECT_EQ(cpu->text(QAccessible::Name), QStringLiteral("CPU 温度：45 °C"));
   EXPECT_EQ(cpu->text(QAccessible::Value), QStringLiteral("45 °C"));
   // A value label carries its caption, which is only in the picture.
-  const auto load = static_cast<int>(MonitorRow::kCpuLoad);
+  const auto load = static_cast<int>(MonitorRowOf(&SensorSnapshot::cpuLoad));
   EXPECT_EQ(Of(window->monitorPage()->label(load))->text(QAccessible::Name),
             QStringLiteral("CPU 占用率：37 %"));
   EXPECT_EQ(Of(window->connectionMark())->text(QAccessible::Name),
             QStringLiteral("屏幕连接：未连接屏幕"));
 
   // No sensor: "no reading" in words, in the value and the name alike, never a 0.
-  const auto power = static_cast<int>(MonitorRow::kGpuPower);
+  const auto power = static_cast<int>(MonitorRowOf(&SensorSnapshot::gpuPower));
   for (QWidget* absent : {static_cast<QWidget*>(window->monitorPage()->gauge(Gauge::kGpu)),
                           static_cast<QWidget*>(window->monitorPage()->label(power)),
                           static_cast<QWidget*>(window->monitorPage()->bar(power))}) {
@@ -142,7 +142,8 @@ TEST_F(TrayWindowTest, SwitchesSayTheirStateAndTogglingThemStoresIt) {
   EXPECT_TRUE(displayTab->state().checked);
   EXPECT_FALSE(monitorTab->state().checked);
 
-  QAccessibleInterface* cpuTemperature = Of(page->button(CTftDlg::kCtempSwitch));
+  QAccessibleInterface* cpuTemperature =
+      Of(page->button(CTftDlg::SwitchOf(&SensorSnapshot::cpuTemperature)));
   EXPECT_EQ(cpuTemperature->role(), QAccessible::CheckBox);
   EXPECT_EQ(cpuTemperature->text(QAccessible::Name), QStringLiteral("显示 CPU 温度"));
   EXPECT_TRUE(cpuTemperature->state().checked);  // on by default
@@ -150,8 +151,8 @@ TEST_F(TrayWindowTest, SwitchesSayTheirStateAndTogglingThemStoresIt) {
   ASSERT_TRUE(QTest::qWaitFor([&] { return !cpuTemperature->state().checked; }));
   IniFile ini;
   ini.SetPath(window->settingsPath());
-  EXPECT_EQ(ini.ReadValue(kSettingsSection, kKeyTftCtemp), "0");
-  EXPECT_EQ(page->config().ctemp, 0);
+  EXPECT_EQ(ini.ReadValue(kSettingsSection, "TFT_CTEMP"), "0");
+  EXPECT_EQ(page->config().shown[RotationIndex(&SensorSnapshot::cpuTemperature)], 0);
 
   // The speeds are one choice of three and say which is chosen, not which are lit.
   const int speeds[] = {CTftDlg::kSpeed1, CTftDlg::kSpeed2, CTftDlg::kSpeed3};

@@ -44,15 +44,15 @@ class PagesInWindow : public TrayWindowTest {
     std::filesystem::create_directories(Home() / "quarnel");
     IniFile ini;
     ini.SetPath(Home() / "quarnel" / "Setting.ini");
-    const std::string_view zero[] = {kKeyTftCfreq,  kKeyTftCtrpm,     kKeyTftCpower,
-                                     kKeyTftGtemp,  kKeyTftGfreq,     kKeyTftGtrpm,
-                                     kKeyTftGpower, kKeyTftAnimation, kKeyTftTurn};
+    const std::string_view zero[] = {"TFT_CFREQ",  "TFT_CTRPM",      "TFT_CPOWER",
+                                     "TFT_GTEMP",  "TFT_GFREQ",      "TFT_GTRPM",
+                                     "TFT_GPOWER", kKeyTftAnimation, kKeyTftTurn};
     for (std::string_view key : zero) {
       ini.WriteValue(kSettingsSection, key, "0");
     }
     ini.WriteValue(kSettingsSection, kKeyTemperature, "1");
     ini.WriteValue(kSettingsSection, kKeyAutoStart, "0");
-    ini.WriteValue(kSettingsSection, kKeyTftCtemp, "1");
+    ini.WriteValue(kSettingsSection, "TFT_CTEMP", "1");
     ini.WriteValue(kSettingsSection, kKeyTftOpen, "1");
     ini.WriteValue(kSettingsSection, kKeyTftSpeed, "2");
   }
@@ -201,8 +201,8 @@ TEST_F(PagesInWindow, ClickAfterTheFileWasDeletedWritesEveryKey) {
   for (auto [key, value] : {std::pair{kKeyTftTurn, "1"},
                             {kKeyTemperature, "1"},
                             {kKeyAutoStart, "0"},
-                            {kKeyTftCtemp, "1"},
-                            {kKeyTftCfreq, "0"},
+                            {"TFT_CTEMP", "1"},
+                            {"TFT_CFREQ", "0"},
                             {kKeyTftOpen, "1"},
                             {kKeyTftSpeed, "2"}}) {
     EXPECT_EQ(Stored(window, key), value) << key;
@@ -216,7 +216,7 @@ TEST_F(PagesInWindow, AHandEditIsFollowedByThePagesAndTheWorker) {
   CCQuarnelDlg window(Options());
   window.RestoreWindow();
   CTftDlg& page = DisplayPage(window);
-  ASSERT_EQ(page.config().ctemp, 1);
+  ASSERT_EQ(page.config().shown[RotationIndex(&SensorSnapshot::cpuTemperature)], 1);
   Click(page.button(CTftDlg::kGpuTab));
   ASSERT_EQ(page.metricGroup(), CTftDlg::MetricGroup::kGpu);
   const std::filesystem::path path = window.settingsPath();
@@ -229,10 +229,15 @@ TEST_F(PagesInWindow, AHandEditIsFollowedByThePagesAndTheWorker) {
   std::ofstream(path.parent_path() / "Setting.ini~") << text;
   std::filesystem::rename(path.parent_path() / "Setting.ini~", path);
 
-  EXPECT_TRUE(QTest::qWaitFor([&] { return page.config().ctemp == std::uint8_t{0}; }, 3000));
-  ASSERT_EQ(page.config().ctemp, std::uint8_t{0});
+  EXPECT_TRUE(QTest::qWaitFor(
+      [&] {
+        return page.config().shown[RotationIndex(&SensorSnapshot::cpuTemperature)] ==
+               std::uint8_t{0};
+      },
+      3000));
+  ASSERT_EQ(page.config().shown[RotationIndex(&SensorSnapshot::cpuTemperature)], std::uint8_t{0});
   EXPECT_EQ(page.config().turn, 2);
-  EXPECT_EQ(page.button(CTftDlg::kCtempSwitch)->check, 0);
+  EXPECT_EQ(page.button(CTftDlg::SwitchOf(&SensorSnapshot::cpuTemperature))->check, 0);
   EXPECT_EQ(window.settings().tftConfig, page.config());
   EXPECT_EQ(window.monitorPage()->engine().DisplaySettings(), page.config());
   // The user stays on the group they were looking at.

@@ -38,8 +38,8 @@ inline QRgb Over(QRgb top, QRgb under) {
 // The keys of the settings section as they are in the file right now.
 inline std::map<std::string, std::string> ReadKeys(const std::filesystem::path& path) {
   static constexpr std::string_view kKeys[] = {
-      kKeyTemperature, kKeyAutoStart, kKeyTftCtemp,     kKeyTftCfreq, kKeyTftCtrpm,
-      kKeyTftCpower,   kKeyTftGtemp,  kKeyTftGfreq,     kKeyTftGtrpm, kKeyTftGpower,
+      kKeyTemperature, kKeyAutoStart, "TFT_CTEMP",      "TFT_CFREQ", "TFT_CTRPM",
+      "TFT_CPOWER",    "TFT_GTEMP",   "TFT_GFREQ",      "TFT_GTRPM", "TFT_GPOWER",
       kKeyTftOpen,     kKeyTftSpeed,  kKeyTftAnimation, kKeyTftTurn};
   IniFile ini;
   ini.SetPath(path);

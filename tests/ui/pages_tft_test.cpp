@@ -70,13 +70,20 @@ class TftPage : public test::WithApp {
   // the page does not hold, as on a first start), never the changed key alone.
   static Keys Record(std::uint8_t unit, const TftConfig& c) {
     auto text = [](std::uint8_t value) { return std::to_string(value); };
-    return {{"TEMPERATURE", text(unit)},          {"ATUO START", "1"},
-            {"TFT_CTEMP", text(c.ctemp)},         {"TFT_CFREQ", text(c.cfreq)},
-            {"TFT_CTRPM", text(c.ctrpm)},         {"TFT_CPOWER", text(c.cpower)},
-            {"TFT_GTEMP", text(c.gtemp)},         {"TFT_GFREQ", text(c.gfreq)},
-            {"TFT_GTRPM", text(c.gtrpm)},         {"TFT_GPOWER", text(c.gpower)},
-            {"TFT_OPEN", text(c.open)},           {"TFT_SPEED", text(c.speed)},
-            {"TFT_ANIMATION", text(c.animation)}, {"TFT_TURN", text(c.turn)}};
+    return {{"TEMPERATURE", text(unit)},
+            {"ATUO START", "1"},
+            {"TFT_CTEMP", text(c.shown[RotationIndex(&SensorSnapshot::cpuTemperature)])},
+            {"TFT_CFREQ", text(c.shown[RotationIndex(&SensorSnapshot::cpuClock)])},
+            {"TFT_CTRPM", text(c.shown[RotationIndex(&SensorSnapshot::cpuFan)])},
+            {"TFT_CPOWER", text(c.shown[RotationIndex(&SensorSnapshot::cpuPower)])},
+            {"TFT_GTEMP", text(c.shown[RotationIndex(&SensorSnapshot::gpuTemperature)])},
+            {"TFT_GFREQ", text(c.shown[RotationIndex(&SensorSnapshot::gpuClock)])},
+            {"TFT_GTRPM", text(c.shown[RotationIndex(&SensorSnapshot::gpuFan)])},
+            {"TFT_GPOWER", text(c.shown[RotationIndex(&SensorSnapshot::gpuPower)])},
+            {"TFT_OPEN", text(c.open)},
+            {"TFT_SPEED", text(c.speed)},
+            {"TFT_ANIMATION", text(c.animation)},
+            {"TFT_TURN", text(c.turn)}};
   }
   QRect PreviewPlace() const { return page_->preview()->geometry(); }
 
@@ -95,30 +102,37 @@ TEST_F(TftPage, StartsWithTheCpuGroupAndItsTemperatureTileWithoutWritingOrPushin
   EXPECT_EQ(PreviewPlace(), QRect(CTftDlg::kLandscapePlace, kLandscapeTile));
   EXPECT_TRUE(page.cpuLabel()->isVisible());
   EXPECT_FALSE(page.gpuLabel()->isVisible());
-  EXPECT_TRUE(page.button(CTftDlg::kCtempSwitch)->isVisible());
-  EXPECT_FALSE(page.button(CTftDlg::kGtempSwitch)->isVisible());
+  EXPECT_TRUE(page.button(CTftDlg::SwitchOf(&SensorSnapshot::cpuTemperature))->isVisible());
+  EXPECT_FALSE(page.button(CTftDlg::SwitchOf(&SensorSnapshot::gpuTemperature))->isVisible());
   EXPECT_TRUE(pushes_.empty());
   EXPECT_FALSE(std::filesystem::exists(settingsPath_));
 }
 
 TEST_F(TftPage, SwitchingAMetricOffWritesZeroAndShowsItsTile) {
-  using Flag = std::uint8_t TftConfig::*;  // named: clang-format versions agree on it
   struct Row {
     int id;
     const char* key;
-    Flag field;
+    SnapshotValue field;
     int metric;
     const char* tile;
   };
   const Row rows[] = {
-      {CTftDlg::kCtempSwitch, "TFT_CTEMP", &TftConfig::ctemp, 0, "CTempC_H.png"},
-      {CTftDlg::kCfreqSwitch, "TFT_CFREQ", &TftConfig::cfreq, 1, "CFreq_H.png"},
-      {CTftDlg::kCtrpmSwitch, "TFT_CTRPM", &TftConfig::ctrpm, 2, "CRpm_H.png"},
-      {CTftDlg::kCpowerSwitch, "TFT_CPOWER", &TftConfig::cpower, 3, "CPower_H.png"},
-      {CTftDlg::kGtempSwitch, "TFT_GTEMP", &TftConfig::gtemp, 4, "GTempC_H.png"},
-      {CTftDlg::kGfreqSwitch, "TFT_GFREQ", &TftConfig::gfreq, 5, "GFreq_H.png"},
-      {CTftDlg::kGtrpmSwitch, "TFT_GTRPM", &TftConfig::gtrpm, 6, "GRpm_H.png"},
-      {CTftDlg::kGpowerSwitch, "TFT_GPOWER", &TftConfig::gpower, 7, "GPower_H.png"},
+      {CTftDlg::SwitchOf(&SensorSnapshot::cpuTemperature), "TFT_CTEMP",
+       &SensorSnapshot::cpuTemperature, 0, "CTempC_H.png"},
+      {CTftDlg::SwitchOf(&SensorSnapshot::cpuClock), "TFT_CFREQ", &SensorSnapshot::cpuClock, 1,
+       "CFreq_H.png"},
+      {CTftDlg::SwitchOf(&SensorSnapshot::cpuFan), "TFT_CTRPM", &SensorSnapshot::cpuFan, 2,
+       "CRpm_H.png"},
+      {CTftDlg::SwitchOf(&SensorSnapshot::cpuPower), "TFT_CPOWER", &SensorSnapshot::cpuPower, 3,
+       "CPower_H.png"},
+      {CTftDlg::SwitchOf(&SensorSnapshot::gpuTemperature), "TFT_GTEMP",
+       &SensorSnapshot::gpuTemperature, 4, "GTempC_H.png"},
+      {CTftDlg::SwitchOf(&SensorSnapshot::gpuClock), "TFT_GFREQ", &SensorSnapshot::gpuClock, 5,
+       "GFreq_H.png"},
+      {CTftDlg::SwitchOf(&SensorSnapshot::gpuFan), "TFT_GTRPM", &SensorSnapshot::gpuFan, 6,
+       "GRpm_H.png"},
+      {CTftDlg::SwitchOf(&SensorSnapshot::gpuPower), "TFT_GPOWER", &SensorSnapshot::gpuPower, 7,
+       "GPower_H.png"},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.key);
@@ -131,7 +145,7 @@ TEST_F(TftPage, SwitchingAMetricOffWritesZeroAndShowsItsTile) {
     Click(row.id);
 
     TftConfig expected = kDefaultSettings.tftConfig;
-    expected.*row.field = 0;
+    expected.shown[RotationIndex(row.field)] = 0;
     EXPECT_EQ(File(), Record(1, expected));
     ASSERT_EQ(pushes_.size(), 1u);
     EXPECT_EQ(pushes_[0].unit, 1);
@@ -164,12 +178,12 @@ TEST_F(TftPage, MasterSwitchOnFromAllOffWritesNineKeysInRecordOrderAndPushesNine
     EXPECT_EQ(pushes_[i].file, written) << "push " << i;
     EXPECT_EQ(pushes_[i].config, allOn) << "push " << i;
   }
-  for (int id = CTftDlg::kCtempSwitch; id <= CTftDlg::kGpowerSwitch; ++id) {
+  for (int id = CTftDlg::kFirstSwitch; id < CTftDlg::kFirstTab; ++id) {
     EXPECT_EQ(page.button(id)->check, 1);
   }
   EXPECT_EQ(page.previewMetric(), 0);
 
-  Click(CTftDlg::kCtempSwitch);
+  Click(CTftDlg::SwitchOf(&SensorSnapshot::cpuTemperature));
   EXPECT_EQ(File().at("TFT_OPEN"), "1");
   EXPECT_EQ(File().at("TFT_CTEMP"), "0");
   EXPECT_EQ(page.config().open, 1);
@@ -177,10 +191,10 @@ TEST_F(TftPage, MasterSwitchOnFromAllOffWritesNineKeysInRecordOrderAndPushesNine
 
 TEST_F(TftPage, AllMetricsOffIsStoredAndPushedLikeAnyRecord) {
   TftConfig oneOn = kAllOff;
-  oneOn.gpower = 1;
+  oneOn.shown[RotationIndex(&SensorSnapshot::gpuPower)] = 1;
   Open(1, oneOn);
   Click(CTftDlg::kGpuTab);
-  Click(CTftDlg::kGpowerSwitch);
+  Click(CTftDlg::SwitchOf(&SensorSnapshot::gpuPower));
   ASSERT_EQ(pushes_.size(), 1u);
   EXPECT_EQ(pushes_[0].config, kAllOff);
   EXPECT_EQ(File(), Record(1, kAllOff));
@@ -227,8 +241,8 @@ TEST_F(TftPage, SpeedSegmentsStoreTheirSpeedAndLightUpToIt) {
 TEST_F(TftPage, FourTurnClicksCycleTheOrientationAndMoveThePreview) {
   CTftDlg& page = Open(1, kDefaultSettings.tftConfig);
   // Twice, so the fan stays on and its tile is the one the preview keeps.
-  Click(CTftDlg::kCtrpmSwitch);
-  Click(CTftDlg::kCtrpmSwitch);
+  Click(CTftDlg::SwitchOf(&SensorSnapshot::cpuFan));
+  Click(CTftDlg::SwitchOf(&SensorSnapshot::cpuFan));
   pushes_.clear();
 
   struct Step {
@@ -278,8 +292,8 @@ TEST_F(TftPage, AnimationButtonAlternatesAndStaysPressedWhileOn) {
 TEST_F(TftPage, UnitChangeShowsTheShownGroupsTemperatureTileWithoutWriting) {
   CTftDlg& page = Open(1, kDefaultSettings.tftConfig);
   Click(CTftDlg::kGpuTab);
-  Click(CTftDlg::kGfreqSwitch);
-  Click(CTftDlg::kGfreqSwitch);
+  Click(CTftDlg::SwitchOf(&SensorSnapshot::gpuClock));
+  Click(CTftDlg::SwitchOf(&SensorSnapshot::gpuClock));
   std::filesystem::remove(settingsPath_);
   pushes_.clear();
 
@@ -290,7 +304,7 @@ TEST_F(TftPage, UnitChangeShowsTheShownGroupsTemperatureTileWithoutWriting) {
   EXPECT_FALSE(std::filesystem::exists(settingsPath_));
 
   // The next push hands the new unit over.
-  Click(CTftDlg::kGfreqSwitch);
+  Click(CTftDlg::SwitchOf(&SensorSnapshot::gpuClock));
   ASSERT_EQ(pushes_.size(), 1u);
   EXPECT_EQ(pushes_[0].unit, 0);
 
@@ -310,8 +324,12 @@ TEST_F(TftPage, GroupTabsSwapTheSwitchesWithoutWritingOrPushing) {
     EXPECT_EQ(page.gpuLabel()->isVisible(), group == 1);
     EXPECT_EQ(page.cpuLabel()->isVisible(), group == 0);
     for (int metric = 0; metric < 4; ++metric) {
-      EXPECT_EQ(page.button(CTftDlg::kGtempSwitch + metric)->isVisible(), group == 1);
-      EXPECT_EQ(page.button(CTftDlg::kCtempSwitch + metric)->isVisible(), group == 0);
+      EXPECT_EQ(
+          page.button(CTftDlg::SwitchOf(&SensorSnapshot::gpuTemperature) + metric)->isVisible(),
+          group == 1);
+      EXPECT_EQ(
+          page.button(CTftDlg::SwitchOf(&SensorSnapshot::cpuTemperature) + metric)->isVisible(),
+          group == 0);
     }
     EXPECT_TRUE(page.updatesEnabled());
     // The selected tab shows the blue picture.
@@ -336,14 +354,14 @@ TEST_F(TftPage, StoredValuesOutOfRangeNeverCrashAndBehaveAsStored) {
   EXPECT_TRUE(page.previewTile().isEmpty());
   EXPECT_EQ(PreviewPlace(), QRect(CTftDlg::kLandscapePlace, QSize(0, 0)));
   // A tile loaded later stays out of sight until a turn click sizes the preview.
-  Click(CTftDlg::kCfreqSwitch);
+  Click(CTftDlg::SwitchOf(&SensorSnapshot::cpuClock));
   EXPECT_EQ(page.previewTile(), "CFreq_H.png");
   EXPECT_EQ(PreviewPlace().size(), QSize(0, 0));
 
   // Metric byte 2 and open 2: kept as the switches' check, then the first click stores 0.
-  EXPECT_EQ(page.button(CTftDlg::kCtempSwitch)->check, 2);
+  EXPECT_EQ(page.button(CTftDlg::SwitchOf(&SensorSnapshot::cpuTemperature))->check, 2);
   EXPECT_EQ(page.button(CTftDlg::kMasterSwitch)->check, 2);
-  Click(CTftDlg::kCtempSwitch);
+  Click(CTftDlg::SwitchOf(&SensorSnapshot::cpuTemperature));
   EXPECT_EQ(File().at("TFT_CTEMP"), "0");
   EXPECT_EQ(page.previewTile(), "CFreq_H.png");  // unit 5 loads no temperature tile
 
@@ -416,10 +434,10 @@ TEST_F(TftPage, ChangesStillReachTheDisplayWhenTheSettingsCannotBeWritten) {
     pushes_.clear();
     settingsPath_ = row.prepare(base);
     Open(1, kDefaultSettings.tftConfig);
-    Click(CTftDlg::kCpowerSwitch);
+    Click(CTftDlg::SwitchOf(&SensorSnapshot::cpuPower));
     Click(CTftDlg::kTurn);
     ASSERT_EQ(pushes_.size(), 2u);
-    EXPECT_EQ(pushes_[1].config.cpower, 0);
+    EXPECT_EQ(pushes_[1].config.shown[RotationIndex(&SensorSnapshot::cpuPower)], 0);
     EXPECT_EQ(pushes_[1].config.turn, 1);
     if (!root || std::string(row.name) != "read-only folder") {
       EXPECT_FALSE(std::filesystem::exists(settingsPath_));
@@ -439,7 +457,7 @@ TEST_F(TftPage, EnterAndEscapeStayOnThePage) {
 
 TEST_F(TftPage, DrawsItsBackgroundAndTheSwitchesInTheirLooks) {
   TftConfig config = kDefaultSettings.tftConfig;
-  config.cfreq = 0;
+  config.shown[RotationIndex(&SensorSnapshot::cpuClock)] = 0;
   CTftDlg& page = Open(1, config);
   const QImage shown = page.grab().toImage();
   test::MaybeSave(page, "display-page.png");

@@ -384,14 +384,19 @@ TEST_F(TrayWindowTest, AWorkerCycleReachesTheControlsThroughTheUiThread) {
   // In the tray nobody sees the controls: the values wait for the window to show.
   QCoreApplication::processEvents();
   EXPECT_FALSE(window->isVisible());
-  EXPECT_EQ(page->label(static_cast<int>(MonitorRow::kCpuLoad))->Text(), QString());
+  EXPECT_EQ(page->label(static_cast<int>(MonitorRowOf(&SensorSnapshot::cpuLoad)))->Text(),
+            QString());
   EXPECT_EQ(page->gauge(Gauge::kCpu)->ValueText(), QString());
   window->RestoreWindow();
-  EXPECT_EQ(page->bar(static_cast<int>(MonitorRow::kCpuLoad))->LastValue(), 37);
-  EXPECT_EQ(page->label(static_cast<int>(MonitorRow::kCpuLoad))->Text(), QStringLiteral("37 %"));
-  EXPECT_EQ(page->bar(static_cast<int>(MonitorRow::kCpuClock))->LastValue(), 3600);
-  EXPECT_EQ(page->label(static_cast<int>(MonitorRow::kGpuFan))->Text(), QStringLiteral("1450 RPM"));
-  EXPECT_EQ(page->label(static_cast<int>(MonitorRow::kGpuPower))->Text(), QStringLiteral("213 W"));
+  EXPECT_EQ(page->bar(static_cast<int>(MonitorRowOf(&SensorSnapshot::cpuLoad)))->LastValue(), 37);
+  EXPECT_EQ(page->label(static_cast<int>(MonitorRowOf(&SensorSnapshot::cpuLoad)))->Text(),
+            QStringLiteral("37 %"));
+  EXPECT_EQ(page->bar(static_cast<int>(MonitorRowOf(&SensorSnapshot::cpuClock)))->LastValue(),
+            3600);
+  EXPECT_EQ(page->label(static_cast<int>(MonitorRowOf(&SensorSnapshot::gpuFan)))->Text(),
+            QStringLiteral("1450 RPM"));
+  EXPECT_EQ(page->label(static_cast<int>(MonitorRowOf(&SensorSnapshot::gpuPower)))->Text(),
+            QStringLiteral("213 W"));
   EXPECT_EQ(page->gauge(Gauge::kCpu)->ValueText(), QStringLiteral("45"));
   EXPECT_EQ(page->gauge(Gauge::kGpu)->ValueText(), QStringLiteral("61"));
   EXPECT_EQ(page->gauge(Gauge::kGpu)->Caption(), QStringLiteral("GPU"));
@@ -428,7 +433,7 @@ TEST_F(TrayWindowTest, AHiddenPageIsNotWokenByCyclesAndShowsTheLatestValuesAtOnc
   sensors_ = ScriptedSensors(values);
   CCQuarnelDlg window(options);
   CHDMonDlg* page = window.monitorPage();
-  const int load = static_cast<int>(MonitorRow::kCpuLoad);
+  const int load = static_cast<int>(MonitorRowOf(&SensorSnapshot::cpuLoad));
   ASSERT_FALSE(window.isVisible());
   RunCycleOnAWorker(*page);
 
@@ -497,10 +502,10 @@ TEST_F(TrayWindowTest, AValueNeverFoundShowsDashesAndAnEmptyBar) {
     MonitorRow row;
     QString text;
     int bar;
-  } rows[] = {{MonitorRow::kCpuFan, QStringLiteral("--"), 0},
-              {MonitorRow::kCpuPower, QStringLiteral("--"), 0},
-              {MonitorRow::kGpuFan, QStringLiteral("0 RPM"), 0},
-              {MonitorRow::kGpuPower, QStringLiteral("213 W"), 212}};
+  } rows[] = {{MonitorRowOf(&SensorSnapshot::cpuFan), QStringLiteral("--"), 0},
+              {MonitorRowOf(&SensorSnapshot::cpuPower), QStringLiteral("--"), 0},
+              {MonitorRowOf(&SensorSnapshot::gpuFan), QStringLiteral("0 RPM"), 0},
+              {MonitorRowOf(&SensorSnapshot::gpuPower), QStringLiteral("213 W"), 212}};
   for (const auto& r : rows) {
     SCOPED_TRACE(static_cast<int>(r.row));
     EXPECT_EQ(page->label(static_cast<int>(r.row))->Text(), r.text);

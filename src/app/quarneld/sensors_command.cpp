@@ -11,8 +11,8 @@
 #include <thread>
 #include <vector>
 
+#include "catalog/sensor_cycle.h"
 #include "hardware/provider/sdk_abi.h"
-#include "hardware/sensor_cycle.h"
 #include "hardware/sensor_settings.h"
 #include "hardware/system_info.h"
 #include "quarneld/commands.h"

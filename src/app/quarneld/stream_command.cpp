@@ -18,7 +18,7 @@
 #include <string>
 #include <vector>
 
-#include "device/display_metrics.h"
+#include "catalog/display_metrics.h"
 #include "event_wait.h"
 #include "monitor/streaming_session.h"
 #include "program_signals.h"
@@ -106,10 +106,11 @@ class VerboseView : public NullMonitorView {
   void CycleDone(const CycleReport& report) override {
     if (failed_) return;
     std::string line;
-    for (const bool gpu : {false, true}) {
-      line += gpu ? " | GPU" : "CPU";
+    for (const MetricGroup group : kMetricGroups) {
+      if (group != kMetricGroups[0]) line += " | ";
+      line += GroupWord(group);
       for (const DisplayMetric& metric : kDisplayMetrics) {
-        if (metric.gpu != gpu) continue;
+        if (metric.group != group) continue;
         line += ' ';
         line += Shown(report, metric);
       }

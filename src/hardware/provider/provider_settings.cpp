@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "provider_settings.h"
 
-#include "hardware/sensor_cycle.h"
+#include "catalog/sensor_cycle.h"
 #include "text/lines.h"
 #include "value_parser.h"
 

@@ -10,6 +10,8 @@
 
 #include <cstdint>
 
+#include "catalog/sensor_classes.h"
+
 extern "C" {
 
 using QuarnelSdkHandle = void*;
@@ -73,18 +75,18 @@ using SdkQueryInterfaceFn = void* (*)(std::uint32_t id);
 
 }  // extern "C"
 
-// Device and sensor class codes.
+// Device and sensor class codes, as plain ints for the interface's functions.
 namespace quarnel::sdk {
-inline constexpr int kClassProcessor = 4;
-inline constexpr int kClassStorage = 16;
-inline constexpr int kClassDisplayAdapter = 32;
-inline constexpr int kClassMainboard = 1024;
+inline constexpr int kClassProcessor = static_cast<int>(DeviceClass::Processor);
+inline constexpr int kClassStorage = static_cast<int>(DeviceClass::Storage);
+inline constexpr int kClassDisplayAdapter = static_cast<int>(DeviceClass::DisplayAdapter);
+inline constexpr int kClassMainboard = static_cast<int>(DeviceClass::Mainboard);
 
-inline constexpr int kSensorTemperature = 0x2000;
-inline constexpr int kSensorFan = 0x3000;
-inline constexpr int kSensorPower = 0x5000;
-inline constexpr int kSensorUtilisation = 0xE000;
-inline constexpr int kSensorClock = 0xF000;
+inline constexpr int kSensorTemperature = static_cast<int>(SensorClass::Temperature);
+inline constexpr int kSensorFan = static_cast<int>(SensorClass::Fan);
+inline constexpr int kSensorPower = static_cast<int>(SensorClass::Power);
+inline constexpr int kSensorUtilisation = static_cast<int>(SensorClass::Utilisation);
+inline constexpr int kSensorClock = static_cast<int>(SensorClass::Clock);
 inline constexpr int kSensorAll = -1;
 
 // Memory type codes: 9 and 10/11 are the Windows library's; DDR5 has no code there, so

@@ -6,8 +6,8 @@
 #include <QWidget>
 #include <optional>
 
-#include "monitor/gauge.h"
-#include "settings/app_settings.h"
+#include "catalog/gauge.h"
+#include "catalog/temperature_unit.h"
 #include "ui/controls/accessibility.h"
 #include "ui/controls/skin_image.h"
 

@@ -8,7 +8,7 @@
 #include <algorithm>
 #include <utility>
 
-#include "device/display_metrics.h"
+#include "catalog/display_metrics.h"
 #include "ui/controls/accessibility.h"
 #include "ui/controls/skin_font.h"
 #include "ui/controls/slider_ex.h"
@@ -20,27 +20,17 @@ namespace {
 
 constexpr int kBackgroundId = 334;
 
-// The largest value of each bar, in MonitorRow order.
-constexpr auto kBarMaximum = [] {
-  std::array<int, CHDMonDlg::kRowCount> maximum{};
-  for (const DisplayMetric& metric : kDisplayMetrics) {
-    if (metric.monitorRow >= 0)
-      maximum[static_cast<std::size_t>(metric.monitorRow)] = metric.barMaximum;
-  }
-  return maximum;
-}();
 constexpr double kLabelPoints = 11.0;
 
-// The captions are in the background picture; assistive technology gets them as text, in
-// MonitorRow order. A value label and its bar share their row's caption.
-constexpr std::array<const char*, CHDMonDlg::kRowCount> kRowNames{
-    QT_TRANSLATE_NOOP("CHDMonDlg", "CPU 占用率"),   QT_TRANSLATE_NOOP("CHDMonDlg", "CPU 频率"),
-    QT_TRANSLATE_NOOP("CHDMonDlg", "CPU 风扇转速"), QT_TRANSLATE_NOOP("CHDMonDlg", "CPU 功耗"),
-    QT_TRANSLATE_NOOP("CHDMonDlg", "GPU 占用率"),   QT_TRANSLATE_NOOP("CHDMonDlg", "GPU 频率"),
-    QT_TRANSLATE_NOOP("CHDMonDlg", "GPU 风扇转速"), QT_TRANSLATE_NOOP("CHDMonDlg", "GPU 功耗")};
-// The count follows the metric table; a bar added there without its caption here fails.
-static_assert(std::ranges::none_of(kRowNames, [](const char* name) { return name == nullptr; }),
-              "a caption for every bar");
+// A group's temperature, which its gauge shows, by the metric table's name.
+QString TemperatureName(MetricGroup group) {
+  for (const DisplayMetric& metric : kDisplayMetrics) {
+    if (metric.temperature && metric.group == group) {
+      return QCoreApplication::translate(kMetricNameContext, metric.name);
+    }
+  }
+  return {};
+}
 
 }  // namespace
 
@@ -116,15 +106,15 @@ CHDMonDlg::CHDMonDlg(QWidget* parent, MonitorPageOptions options)
   gpuGauge_ = new CStaticProgress(this);
   setAccessibleName(QCoreApplication::translate("CHDMonDlg", "硬件监控"));
   for (std::size_t i = 0; i < bars_.size(); ++i) {
-    const QString name = QCoreApplication::translate("CHDMonDlg", kRowNames[i]);
+    const QString name = QCoreApplication::translate(kMetricNameContext, kBarMetrics[i]->name);
     labels_[i]->setAccessibleName(name);
     bars_[i]->setAccessibleName(name);
     // The value text beside the bar says the same in words, with its unit: one reading
     // per row.
     ShowOnlyToSight(*bars_[i]);
   }
-  cpuGauge_->setAccessibleName(QCoreApplication::translate("CHDMonDlg", "CPU 温度"));
-  gpuGauge_->setAccessibleName(QCoreApplication::translate("CHDMonDlg", "GPU 温度"));
+  cpuGauge_->setAccessibleName(TemperatureName(MetricGroup::kCpu));
+  gpuGauge_->setAccessibleName(TemperatureName(MetricGroup::kGpu));
 
   startTimer_.setSingleShot(true);
   connect(&startTimer_, &QTimer::timeout, this, [this] { StartWorker(); });
@@ -141,7 +131,7 @@ void CHDMonDlg::InitMonitor(StreamingSession& session, const QString& skinFolder
   for (std::size_t i = 0; i < bars_.size(); ++i) {
     CSliderEx* bar = bars_[i];
     bar->position = places::kMonitorBars[i];
-    bar->SetRange(0, kBarMaximum[i]);
+    bar->SetRange(0, *kBarMetrics[i]->barMaximum);
     bar->SetImages(skinFolder + "Slider.png", skinFolder + "Slider_H.png", QString());
 
     CStaticEx* label = labels_[i];

@@ -4,7 +4,6 @@
 #include <QCoreApplication>
 #include <algorithm>
 
-#include "device/display_metrics.h"
 #include "settings/settings_store.h"
 #include "text/log.h"
 #include "ui/controls/accessibility.h"
@@ -16,8 +15,7 @@ namespace {
 
 constexpr int kMetricCount = static_cast<int>(kRotationMetricCount);
 constexpr int kBackgroundId = 338;
-static_assert(CTftDlg::kGpowerSwitch - CTftDlg::kCtempSwitch + 1 == kMetricCount,
-              "one switch per value of the rotation");
+static_assert(CTftDlg::TabId(MetricGroup::kGpu) == CTftDlg::kGpuTab, "a tab per group");
 
 // The value behind switch `metric` (the switches follow the rotation's slot order).
 const DisplayMetric& MetricOf(int metric) {
@@ -25,49 +23,117 @@ const DisplayMetric& MetricOf(int metric) {
 }
 
 // The switch of a group's first value, whose tile the preview shows when the group opens.
-constexpr int FirstSwitchOf(CTftDlg::MetricGroup group) {
-  const bool gpu = group == CTftDlg::MetricGroup::kGpu;
+constexpr int FirstSwitchOf(MetricGroup group) {
   for (int metric = 0; metric < kMetricCount; ++metric) {
-    if (kRotationMetrics[static_cast<std::size_t>(metric)]->gpu == gpu) return metric;
+    if (kRotationMetrics[static_cast<std::size_t>(metric)]->group == group) return metric;
   }
   return 0;
 }
+
+// A switch's row among its group's: the groups share the rows, each from the top.
+constexpr std::size_t RowInGroup(std::size_t rotationIndex) {
+  std::size_t row = 0;
+  for (std::size_t before = 0; before < rotationIndex; ++before) {
+    if (kRotationMetrics[before]->group == kRotationMetrics[rotationIndex]->group) ++row;
+  }
+  return row;
+}
+static_assert(
+    [] {
+      for (const MetricGroup group : kMetricGroups) {
+        if (RotationCountOf(group) > places::kSwitchRows.size()) return false;
+      }
+      return true;
+    }(),
+    "a switch row for every value of a group");
+
+// What stands for each group on the page: its tab and the caption over its switches.
+struct GroupControls {
+  MetricGroup group;
+  QPoint tabPlace;
+  // The tab's picture while each group is shown, in kMetricGroups' order.
+  std::array<const char*, kMetricGroupCount> tab;
+  const char* label;
+  const char* name;
+};
+constexpr GroupControls kGroupControls[] = {
+    {MetricGroup::kCpu,
+     places::kCpuTab,
+     {"CBox.png", "CBox_H.png"},
+     "Tft_Cpu.png",
+     QT_TRANSLATE_NOOP("CTftDlg", "CPU 数值")},
+    {MetricGroup::kGpu,
+     places::kGpuTab,
+     {"GBox.png", "GBox_H.png"},
+     "Tft_Gpu.png",
+     QT_TRANSLATE_NOOP("CTftDlg", "GPU 数值")},
+};
+static_assert(
+    std::size(kGroupControls) == kMetricGroupCount &&
+        std::ranges::all_of(kMetricGroups,
+                            [](MetricGroup group) {
+                              return kGroupControls[static_cast<std::size_t>(group)].group == group;
+                            }),
+    "a tab and a caption for every group, in the groups' order");
 
 struct Place {
   int id;
   QPoint position;
 };
-// Every button but the two tabs, whose places are set after their neighbours'.
-constexpr Place kButtonPlaces[] = {
-    {CTftDlg::kCtempSwitch, {places::kSwitchX, places::kSwitchRows[0]}},
-    {CTftDlg::kCfreqSwitch, {places::kSwitchX, places::kSwitchRows[1]}},
-    {CTftDlg::kCtrpmSwitch, {places::kSwitchX, places::kSwitchRows[2]}},
-    {CTftDlg::kCpowerSwitch, {places::kSwitchX, places::kSwitchRows[3]}},
-    {CTftDlg::kGtempSwitch, {places::kSwitchX, places::kSwitchRows[0]}},
-    {CTftDlg::kGfreqSwitch, {places::kSwitchX, places::kSwitchRows[1]}},
-    {CTftDlg::kGtrpmSwitch, {places::kSwitchX, places::kSwitchRows[2]}},
-    {CTftDlg::kGpowerSwitch, {places::kSwitchX, places::kSwitchRows[3]}},
-    {CTftDlg::kMasterSwitch, places::kMasterSwitch},
-    {CTftDlg::kSpeed1, places::kSpeedSegments[0]},
-    {CTftDlg::kSpeed2, places::kSpeedSegments[1]},
-    {CTftDlg::kSpeed3, places::kSpeedSegments[2]},
-    {CTftDlg::kAnimation, places::kAnimationButton},
-    {CTftDlg::kTurn, places::kTurnButton},
-};
+// Every button but the tabs, whose places are set after their neighbours'.
+constexpr auto kButtonPlaces = [] {
+  constexpr Place kDisplayPlaces[] = {
+      {CTftDlg::kMasterSwitch, places::kMasterSwitch},
+      {CTftDlg::kSpeed1, places::kSpeedSegments[0]},
+      {CTftDlg::kSpeed2, places::kSpeedSegments[1]},
+      {CTftDlg::kSpeed3, places::kSpeedSegments[2]},
+      {CTftDlg::kAnimation, places::kAnimationButton},
+      {CTftDlg::kTurn, places::kTurnButton},
+  };
+  std::array<Place, kRotationMetricCount + std::size(kDisplayPlaces)> list{};
+  std::size_t next = 0;
+  for (std::size_t metric = 0; metric < kRotationMetricCount; ++metric) {
+    list[next++] = {CTftDlg::SwitchId(metric),
+                    {places::kSwitchX, places::kSwitchRows[RowInGroup(metric)]}};
+  }
+  for (const Place& place : kDisplayPlaces) list[next++] = place;
+  return list;
+}();
+static_assert(kButtonPlaces.size() + kMetricGroupCount == CTftDlg::kButtonCount,
+              "a place for every button");
+
+// Tab: the group tabs, the switches, the master switch, speed, animation, turn (Tab passes
+// over the hidden group's switches).
+constexpr auto kTabOrder = [] {
+  std::array<int, CTftDlg::kButtonCount> order{};
+  std::size_t next = 0;
+  for (const MetricGroup group : kMetricGroups) order[next++] = CTftDlg::TabId(group);
+  for (std::size_t metric = 0; metric < kRotationMetricCount; ++metric) {
+    order[next++] = CTftDlg::SwitchId(metric);
+  }
+  for (int id = CTftDlg::kMasterSwitch; id <= CTftDlg::kTurn; ++id) order[next++] = id;
+  return order;
+}();
+static_assert(
+    [] {
+      std::array<bool, CTftDlg::kButtonCount> seen{};
+      for (const int id : kTabOrder) {
+        const int index = id - CTftDlg::kFirstButton;
+        if (index < 0 || index >= CTftDlg::kButtonCount || seen[static_cast<std::size_t>(index)])
+          return false;
+        seen[static_cast<std::size_t>(index)] = true;
+      }
+      return true;
+    }(),
+    "Tab reaches every button once");
 
 bool IsLandscape(std::uint8_t turn) { return turn == 0 || turn == 2; }
 
-// What each metric is called to assistive technology and in tooltips, in the switches' order.
-constexpr std::array<const char*, kMetricCount> kMetricNames = {
-    QT_TRANSLATE_NOOP("CTftDlg", "CPU 温度"),     QT_TRANSLATE_NOOP("CTftDlg", "CPU 频率"),
-    QT_TRANSLATE_NOOP("CTftDlg", "CPU 风扇转速"), QT_TRANSLATE_NOOP("CTftDlg", "CPU 功耗"),
-    QT_TRANSLATE_NOOP("CTftDlg", "GPU 温度"),     QT_TRANSLATE_NOOP("CTftDlg", "GPU 频率"),
-    QT_TRANSLATE_NOOP("CTftDlg", "GPU 风扇转速"), QT_TRANSLATE_NOOP("CTftDlg", "GPU 功耗")};
-// The count follows the metric table; a value added there without its name here fails.
-static_assert(std::ranges::none_of(kMetricNames, [](const char* name) { return name == nullptr; }),
-              "a name for every switch");
-
 QString Tr(const char* text) { return QCoreApplication::translate("CTftDlg", text); }
+// A value's name, as the metric table has it.
+QString NameOf(const DisplayMetric& metric) {
+  return QCoreApplication::translate(kMetricNameContext, metric.name);
+}
 
 }  // namespace
 
@@ -89,20 +155,17 @@ CTftDlg::CTftDlg(QWidget* parent, PushFn push)
   }
   // Tabs and speeds are each one choice of several, kept by the page (a button group would
   // let Tab reach only the chosen one).
-  for (int id : {kCpuTab, kGpuTab}) button(id)->accessibleRole = QAccessible::PageTab;
-  for (int id : {kSpeed1, kSpeed2, kSpeed3}) button(id)->accessibleRole = QAccessible::RadioButton;
-  for (CImageEx** image : {&cpuLabel_, &gpuLabel_, &preview_}) {
-    *image = new CImageEx(this);
-    (*image)->setGeometry(kTemplatePlace);
+  for (const MetricGroup group : kMetricGroups) {
+    button(TabId(group))->accessibleRole = QAccessible::PageTab;
   }
+  for (int id : {kSpeed1, kSpeed2, kSpeed3}) button(id)->accessibleRole = QAccessible::RadioButton;
+  for (CImageEx*& label : groupLabels_) label = new CImageEx(this);
+  preview_ = new CImageEx(this);
+  for (CImageEx* image : groupLabels_) image->setGeometry(kTemplatePlace);
+  preview_->setGeometry(kTemplatePlace);
   resize(kPageSize);
-  // Tab: the group tabs, the group's switches, the master switch, speed, animation, turn.
-  const int order[] = {kCpuTab,      kGpuTab,       kCtempSwitch,  kCfreqSwitch,
-                       kCtrpmSwitch, kCpowerSwitch, kGtempSwitch,  kGfreqSwitch,
-                       kGtrpmSwitch, kGpowerSwitch, kMasterSwitch, kSpeed1,
-                       kSpeed2,      kSpeed3,       kAnimation,    kTurn};
-  for (std::size_t i = 1; i < std::size(order); ++i) {
-    setTabOrder(button(order[i - 1]), button(order[i]));
+  for (std::size_t i = 1; i < kTabOrder.size(); ++i) {
+    setTabOrder(button(kTabOrder[i - 1]), button(kTabOrder[i]));
   }
   NameControls();
 }
@@ -111,13 +174,10 @@ void CTftDlg::NameControls() {
   setAccessibleName(QCoreApplication::translate("CTftDlg", "屏幕设置"));
   const QString showsValue = QCoreApplication::translate("CTftDlg", "屏幕轮流显示开启的数值");
   for (int metric = 0; metric < kMetricCount; ++metric) {
-    NameControl(*button(kCtempSwitch + metric),
-                QCoreApplication::translate("CTftDlg", "显示 %1")
-                    .arg(Tr(kMetricNames[static_cast<std::size_t>(metric)])),
+    NameControl(*button(SwitchId(static_cast<std::size_t>(metric))),
+                QCoreApplication::translate("CTftDlg", "显示 %1").arg(NameOf(MetricOf(metric))),
                 showsValue);
   }
-  NameControl(*button(kCpuTab), QCoreApplication::translate("CTftDlg", "CPU 数值"));
-  NameControl(*button(kGpuTab), QCoreApplication::translate("CTftDlg", "GPU 数值"));
   NameControl(*button(kMasterSwitch), QCoreApplication::translate("CTftDlg", "全部开启或全部关闭"),
               QCoreApplication::translate("CTftDlg", "一次开启或关闭全部数值"));
   const QString speed = QCoreApplication::translate("CTftDlg", "切换速度");
@@ -127,17 +187,19 @@ void CTftDlg::NameControls() {
   NameControl(*button(kAnimation), QCoreApplication::translate("CTftDlg", "显示动画"),
               QCoreApplication::translate("CTftDlg", "数值之间显示一段动画"));
   NameControl(*button(kTurn), QCoreApplication::translate("CTftDlg", "旋转屏幕 90°"));
-  cpuLabel_->setAccessibleName(QCoreApplication::translate("CTftDlg", "CPU 数值"));
-  gpuLabel_->setAccessibleName(QCoreApplication::translate("CTftDlg", "GPU 数值"));
-  // The group's caption picture says what its selected tab already says.
-  ShowOnlyToSight(*cpuLabel_);
-  ShowOnlyToSight(*gpuLabel_);
+  for (const GroupControls& controls : kGroupControls) {
+    NameControl(*button(TabId(controls.group)), Tr(controls.name));
+    CImageEx& label = *groupLabel(controls.group);
+    label.setAccessibleName(Tr(controls.name));
+    // The group's caption picture says what its selected tab already says.
+    ShowOnlyToSight(label);
+  }
 }
 
 void CTftDlg::DescribePreview() {
   // Which value the tile shows and which way is up on the display.
   const QString metric =
-      previewMetric_ < kMetricCount ? Tr(kMetricNames[previewMetric_]) : QString();
+      previewMetric_ < kMetricCount ? NameOf(MetricOf(previewMetric_)) : QString();
   const QString turned =
       config_.turn <= 3 ? QCoreApplication::translate("CTftDlg", "旋转 %1°").arg(config_.turn * 90)
                         : QString();
@@ -186,7 +248,7 @@ void CTftDlg::ApplySettings(const QString& skinFolder, const std::filesystem::pa
     button(place.id)->position = place.position;
   }
   for (int metric = 0; metric < kMetricCount; ++metric) {
-    SetImages(kCtempSwitch + metric, "Open.png", "Open_H.png", "Open_H.png");
+    SetImages(SwitchId(static_cast<std::size_t>(metric)), "Open.png", "Open_H.png", "Open_H.png");
   }
   SetImages(kMasterSwitch, "Open.png", "Open_H.png", "Open_H.png");
   for (int id : {kSpeed1, kSpeed2, kSpeed3}) {
@@ -196,12 +258,13 @@ void CTftDlg::ApplySettings(const QString& skinFolder, const std::filesystem::pa
   SetImages(kTurn, "Turn.png", "Turn_P.png", "Turn_H.png");
   ShowSettings(unit, config);
 
-  button(kCpuTab)->position = places::kCpuTab;
-  button(kGpuTab)->position = places::kGpuTab;
-
-  cpuLabel_->SetImage(Skin("Tft_Cpu.png"), true);
-  gpuLabel_->SetImage(Skin("Tft_Gpu.png"), true);
-  for (CImageEx* label : {cpuLabel_, gpuLabel_}) {
+  for (const GroupControls& controls : kGroupControls) {
+    button(TabId(controls.group))->position = controls.tabPlace;
+  }
+  for (const GroupControls& controls : kGroupControls) {
+    groupLabel(controls.group)->SetImage(Skin(controls.label), true);
+  }
+  for (CImageEx* label : groupLabels_) {
     label->setGeometry(
         QRect(places::kGroupLabel, QSize(label->PictureWidth(), label->PictureHeight())));
   }
@@ -216,7 +279,8 @@ void CTftDlg::ShowSettings(TemperatureUnit unit, const TftConfig& config) {
   unit_ = unit;
   config_ = config;
   for (int metric = 0; metric < kMetricCount; ++metric) {
-    SetSwitch(kCtempSwitch + metric, config_.*MetricOf(metric).flag);
+    SetSwitch(SwitchId(static_cast<std::size_t>(metric)),
+              config_.shown[static_cast<std::size_t>(metric)]);
   }
   SetSwitch(kMasterSwitch, config_.open);
   ShowSpeed();
@@ -304,46 +368,42 @@ void CTftDlg::ShowSpeed() {
 }
 
 void CTftDlg::SelectGroup(MetricGroup group) {
-  const bool cpu = group == MetricGroup::kCpu;
   // The groups' controls change visibility and the tabs their pictures: one repaint.
   setUpdatesEnabled(false);
-  const char* cpuTab = cpu ? "CBox.png" : "CBox_H.png";
-  const char* gpuTab = cpu ? "GBox.png" : "GBox_H.png";
-  SetImages(kCpuTab, cpuTab, cpuTab, cpuTab);
-  SetImages(kGpuTab, gpuTab, gpuTab, gpuTab);
-  button(kCpuTab)->DiscardRenderings();
-  button(kGpuTab)->DiscardRenderings();
-  button(kCpuTab)->setChecked(cpu);
-  button(kGpuTab)->setChecked(!cpu);
-
-  QWidget* const cpuControls[] = {cpuLabel_, button(kCtempSwitch), button(kCfreqSwitch),
-                                  button(kCtrpmSwitch), button(kCpowerSwitch)};
-  QWidget* const gpuControls[] = {gpuLabel_, button(kGtempSwitch), button(kGfreqSwitch),
-                                  button(kGtrpmSwitch), button(kGpowerSwitch)};
-  for (QWidget* control : cpu ? gpuControls : cpuControls) {
-    control->hide();
+  for (const GroupControls& controls : kGroupControls) {
+    const char* tab = controls.tab[static_cast<std::size_t>(group)];
+    const int id = TabId(controls.group);
+    SetImages(id, tab, tab, tab);
+    button(id)->DiscardRenderings();
+    button(id)->setChecked(controls.group == group);
   }
-  for (QWidget* control : cpu ? cpuControls : gpuControls) {
-    control->show();
+  // The other groups' controls hide before the chosen group's show.
+  for (const bool shown : {false, true}) {
+    for (const GroupControls& controls : kGroupControls) {
+      if ((controls.group == group) != shown) continue;
+      groupLabel(controls.group)->setVisible(shown);
+      for (std::size_t metric = 0; metric < kRotationMetricCount; ++metric) {
+        if (kRotationMetrics[metric]->group == controls.group) {
+          button(SwitchId(metric))->setVisible(shown);
+        }
+      }
+    }
   }
   ShowPreview(FirstSwitchOf(group));
   setUpdatesEnabled(true);
 }
 
 void CTftDlg::OnClicked(int id) {
-  if (id >= kCtempSwitch && id <= kGpowerSwitch) {
-    ToggleMetric(id - kCtempSwitch);
+  if (id >= kFirstSwitch && id < SwitchId(kRotationMetricCount)) {
+    ToggleMetric(id - kFirstSwitch);
+    return;
+  }
+  if (id >= kFirstTab && id < kMasterSwitch) {
+    metricGroup_ = kMetricGroups[static_cast<std::size_t>(id - kFirstTab)];
+    SelectGroup(metricGroup_);
     return;
   }
   switch (id) {
-    case kCpuTab:
-      metricGroup_ = MetricGroup::kCpu;
-      SelectGroup(MetricGroup::kCpu);
-      break;
-    case kGpuTab:
-      metricGroup_ = MetricGroup::kGpu;
-      SelectGroup(MetricGroup::kGpu);
-      break;
     case kMasterSwitch: ToggleMaster(); break;
     case kSpeed1:
     case kSpeed2:
@@ -355,9 +415,9 @@ void CTftDlg::OnClicked(int id) {
 }
 
 void CTftDlg::ToggleMetric(int metric) {
-  std::uint8_t& flag = config_.*MetricOf(metric).flag;
+  std::uint8_t& flag = config_.shown[static_cast<std::size_t>(metric)];
   flag = flag == 0 ? 1 : 0;
-  SetSwitch(kCtempSwitch + metric, flag);
+  SetSwitch(SwitchId(static_cast<std::size_t>(metric)), flag);
   ShowPreview(metric);
   SaveAndPush(MetricOf(metric).settingsKey, flag);
 }
@@ -366,16 +426,16 @@ void CTftDlg::ToggleMaster() {
   config_.open = config_.open == 0 ? 1 : 0;
   // The value flags follow before the first push, so that each of the pushes carries
   // the final record and the worker never sees the master switch on with its metrics off.
-  for (const DisplayMetric* metric : kRotationMetrics) config_.*metric->flag = config_.open;
+  config_.shown = AllSwitches(config_.open);
   SetSwitch(kMasterSwitch, config_.open);
   SaveAndPush(kKeyTftOpen, config_.open);
   ApplyOpenToAll();
 }
 
 void CTftDlg::ApplyOpenToAll() {
-  for (const DisplayMetric* metric : kRotationMetrics) config_.*metric->flag = config_.open;
+  config_.shown = AllSwitches(config_.open);
   for (int metric = 0; metric < kMetricCount; ++metric) {
-    SetSwitch(kCtempSwitch + metric, config_.open);
+    SetSwitch(SwitchId(static_cast<std::size_t>(metric)), config_.open);
     SaveAndPush(MetricOf(metric).settingsKey, config_.open);
   }
 }

@@ -11,6 +11,7 @@
 #include <functional>
 #include <string_view>
 
+#include "catalog/display_metrics.h"
 #include "settings/app_settings.h"
 #include "settings/ini_file.h"
 #include "ui/controls/skinned_page.h"
@@ -26,29 +27,33 @@ class CTftDlg : public SkinnedPage<> {
   // Hands the unit and the whole record to the monitor worker after every change.
   using PushFn = std::function<void(TemperatureUnit unit, TftConfig config)>;
 
-  // Control ids, also the order of the buttons.
+  // Control ids, also the order of the buttons: a switch per rotation value in the metric
+  // table's slot order (SwitchId), a tab per group in kMetricGroups' order (TabId), then the
+  // controls of the whole display.
   enum Id : int {
-    kCtempSwitch = 1014,
-    kCfreqSwitch,
-    kCtrpmSwitch,
-    kCpowerSwitch,
-    kGtempSwitch,
-    kGfreqSwitch,
-    kGtrpmSwitch,
-    kGpowerSwitch,
-    kCpuTab,
+    kFirstSwitch = 1014,
+    kFirstTab = kFirstSwitch + static_cast<int>(kRotationMetricCount),
+    kCpuTab = kFirstTab,
     kGpuTab,
-    kMasterSwitch,
+    kMasterSwitch = kFirstTab + static_cast<int>(kMetricGroupCount),
     kSpeed1,
     kSpeed2,
     kSpeed3,
     kAnimation,
     kTurn,
   };
-  // Which values' switches the tabs show: the processor's or the graphics card's.
-  enum class MetricGroup : std::uint8_t { kCpu = 0, kGpu = 1 };
+  // Which values' switches the tabs show.
+  using MetricGroup = quarnel::MetricGroup;
 
-  static constexpr int kFirstButton = kCtempSwitch;
+  // The switch of the rotation value `rotationIndex` (RotationIndex).
+  static constexpr int SwitchId(std::size_t rotationIndex) {
+    return kFirstSwitch + static_cast<int>(rotationIndex);
+  }
+  // The switch of the value a snapshot member feeds; it must take part in the rotation.
+  static constexpr int SwitchOf(SnapshotValue value) { return SwitchId(RotationIndex(value)); }
+  static constexpr int TabId(MetricGroup group) { return kFirstTab + static_cast<int>(group); }
+
+  static constexpr int kFirstButton = kFirstSwitch;
   static constexpr int kButtonCount = kTurn - kFirstButton + 1;
   static constexpr QSize kPageSize = places::kPage.size();
   static constexpr QPoint kLandscapePlace = places::kPreviewLandscape;
@@ -86,8 +91,12 @@ class CTftDlg : public SkinnedPage<> {
   // The first and last buttons Tab reaches on this page.
   CButtonEx* firstButton() const { return button(kCpuTab); }
   CButtonEx* lastButton() const { return button(kTurn); }
-  CImageEx* cpuLabel() const { return cpuLabel_; }
-  CImageEx* gpuLabel() const { return gpuLabel_; }
+  // The caption picture over a group's switches.
+  CImageEx* groupLabel(MetricGroup group) const {
+    return groupLabels_[static_cast<std::size_t>(group)];
+  }
+  CImageEx* cpuLabel() const { return groupLabel(MetricGroup::kCpu); }
+  CImageEx* gpuLabel() const { return groupLabel(MetricGroup::kGpu); }
   CImageEx* preview() const { return preview_; }
 
  private:
@@ -121,8 +130,7 @@ class CTftDlg : public SkinnedPage<> {
   QString previewTile_;
   IniFile ini_;
   std::array<CButtonEx*, kButtonCount> buttons_{};
-  CImageEx* cpuLabel_ = nullptr;
-  CImageEx* gpuLabel_ = nullptr;
+  std::array<CImageEx*, kMetricGroupCount> groupLabels_{};
   CImageEx* preview_ = nullptr;
 };
 

@@ -285,48 +285,8 @@
         <translation>display busy (another program holds %1)</translation>
     </message>
     <message>
-        <source>CPU 占用率</source>
-        <translation>CPU load</translation>
-    </message>
-    <message>
-        <source>CPU 频率</source>
-        <translation>CPU clock</translation>
-    </message>
-    <message>
-        <source>CPU 风扇转速</source>
-        <translation>CPU fan</translation>
-    </message>
-    <message>
-        <source>CPU 功耗</source>
-        <translation>CPU power</translation>
-    </message>
-    <message>
-        <source>GPU 占用率</source>
-        <translation>GPU load</translation>
-    </message>
-    <message>
-        <source>GPU 频率</source>
-        <translation>GPU clock</translation>
-    </message>
-    <message>
-        <source>GPU 风扇转速</source>
-        <translation>GPU fan</translation>
-    </message>
-    <message>
-        <source>GPU 功耗</source>
-        <translation>GPU power</translation>
-    </message>
-    <message>
         <source>硬件监控</source>
         <translation>Hardware monitor</translation>
-    </message>
-    <message>
-        <source>CPU 温度</source>
-        <translation>CPU temperature</translation>
-    </message>
-    <message>
-        <source>GPU 温度</source>
-        <translation>GPU temperature</translation>
     </message>
 </context>
 <context>
@@ -358,38 +318,6 @@
 </context>
 <context>
     <name>CTftDlg</name>
-    <message>
-        <source>CPU 温度</source>
-        <translation>CPU temperature</translation>
-    </message>
-    <message>
-        <source>CPU 频率</source>
-        <translation>CPU clock</translation>
-    </message>
-    <message>
-        <source>CPU 风扇转速</source>
-        <translation>CPU fan</translation>
-    </message>
-    <message>
-        <source>CPU 功耗</source>
-        <translation>CPU power</translation>
-    </message>
-    <message>
-        <source>GPU 温度</source>
-        <translation>GPU temperature</translation>
-    </message>
-    <message>
-        <source>GPU 频率</source>
-        <translation>GPU clock</translation>
-    </message>
-    <message>
-        <source>GPU 风扇转速</source>
-        <translation>GPU fan</translation>
-    </message>
-    <message>
-        <source>GPU 功耗</source>
-        <translation>GPU power</translation>
-    </message>
     <message>
         <source>屏幕设置</source>
         <translation>Display settings</translation>
@@ -480,6 +408,49 @@
     <message>
         <source>版本 %1</source>
         <translation>Version %1</translation>
+    </message>
+</context>
+<context>
+    <name>DisplayMetric</name>
+    <message>
+        <source>CPU 温度</source>
+        <translation>CPU temperature</translation>
+    </message>
+    <message>
+        <source>CPU 占用率</source>
+        <translation>CPU load</translation>
+    </message>
+    <message>
+        <source>CPU 频率</source>
+        <translation>CPU clock</translation>
+    </message>
+    <message>
+        <source>CPU 风扇转速</source>
+        <translation>CPU fan</translation>
+    </message>
+    <message>
+        <source>CPU 功耗</source>
+        <translation>CPU power</translation>
+    </message>
+    <message>
+        <source>GPU 温度</source>
+        <translation>GPU temperature</translation>
+    </message>
+    <message>
+        <source>GPU 占用率</source>
+        <translation>GPU load</translation>
+    </message>
+    <message>
+        <source>GPU 频率</source>
+        <translation>GPU clock</translation>
+    </message>
+    <message>
+        <source>GPU 风扇转速</source>
+        <translation>GPU fan</translation>
+    </message>
+    <message>
+        <source>GPU 功耗</source>
+        <translation>GPU power</translation>
     </message>
 </context>
 </TS>

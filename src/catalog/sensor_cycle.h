@@ -1,13 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The one description of the sensor cycle: which sensor classes a cycle reads and in what
-// order, and the ten snapshot fields with the device and sensor class that feed each, its
+// order, and the snapshot fields with the device and sensor class that feed each, its
 // unit and the Setting.ini key that pins its source. The worker, `quarneld --sensors`,
 // CSystemInfo::ReadSensors and the provider's source pinning all read it from here.
 // Header-only and free of anything but the class codes, so the provider can use it too.
 #pragma once
 
-#include "hardware/sensor_classes.h"
-#include "hardware/sensor_snapshot.h"
+#include "catalog/sensor_classes.h"
+#include "catalog/sensor_snapshot.h"
 
 namespace quarnel {
 

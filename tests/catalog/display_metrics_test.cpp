@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The metric table is the one home of each value's places; these are the rules a new row
 // must keep, so a copied row that was not fully edited fails here rather than on a device.
-#include "device/display_metrics.h"
+#include "catalog/display_metrics.h"
 
 #include <gtest/gtest.h>
 
@@ -9,34 +9,26 @@
 #include <string>
 #include <string_view>
 
+#include "settings/app_settings.h"
+
 namespace quarnel {
 namespace {
 
-// Member pointers have no order; their fields' places in a record do.
-// (An alias, so that every clang-format version lays out the member pointer alike.)
-template <class Record, class Field>
-using MemberOf = Field Record::*;
-
-template <class Record, class Field>
-std::ptrdiff_t PlaceOf(MemberOf<Record, Field> field) {
-  static const Record record{};
-  return reinterpret_cast<const char*>(&(record.*field)) - reinterpret_cast<const char*>(&record);
+MetricGroup GroupOfDevice(DeviceClass device) {
+  return device == DeviceClass::DisplayAdapter ? MetricGroup::kGpu : MetricGroup::kCpu;
 }
 
 TEST(DisplayMetrics, SettingsKeysFrameCodesAndRecordBytesAreDistinct) {
   std::set<std::string_view> keys;
   std::set<int> codes;
-  std::set<std::ptrdiff_t> flags;
-  std::set<std::ptrdiff_t> slotValues;
   std::set<std::string> tiles;
   for (const DisplayMetric* metric : kRotationMetrics) {
     const std::string name = metric->sensor->key;
     EXPECT_TRUE(keys.insert(metric->settingsKey).second) << name;
     ASSERT_TRUE(metric->code.has_value()) << name;
     EXPECT_TRUE(codes.insert(static_cast<int>(*metric->code)).second) << name;
-    EXPECT_EQ((static_cast<int>(*metric->code) & kGpuBit) != 0, metric->gpu) << name;
-    EXPECT_TRUE(flags.insert(PlaceOf(metric->flag)).second) << name;
-    EXPECT_TRUE(slotValues.insert(PlaceOf(metric->slotValue)).second) << name;
+    EXPECT_EQ((static_cast<int>(*metric->code) & kGpuBit) != 0, metric->group == MetricGroup::kGpu)
+        << name;
     ASSERT_NE(metric->tile, nullptr) << name;
     EXPECT_TRUE(tiles.insert(metric->tile).second) << name;
   }
@@ -55,20 +47,18 @@ TEST(DisplayMetrics, SettingsKeysFrameCodesAndRecordBytesAreDistinct) {
 
 TEST(DisplayMetrics, HidFieldsDoNotOverlapAndStayInTheReportsValueBytes) {
   std::set<std::size_t> bytes;
-  std::set<std::ptrdiff_t> fields;
   for (const DisplayMetric& metric : kDisplayMetrics) {
     const std::string name = metric.sensor->key;
-    EXPECT_TRUE(fields.insert(PlaceOf(metric.hidValue)).second) << name;
-    ASSERT_TRUE(metric.hidWidth == 1 || metric.hidWidth == 2) << name;
-    for (int i = 0; i < metric.hidWidth; ++i) {
-      const std::size_t at = metric.hidOffset + static_cast<std::size_t>(i);
+    if (!metric.hid) continue;
+    ASSERT_TRUE(metric.hid->width == 1 || metric.hid->width == 2) << name;
+    for (int i = 0; i < metric.hid->width; ++i) {
+      const std::size_t at = metric.hid->offset + static_cast<std::size_t>(i);
       // Byte 0 is the report id and byte 1 the report's lead; 18 on stay zero.
       EXPECT_GE(at, 2u) << name;
       EXPECT_LT(at, 18u) << name;
       EXPECT_TRUE(bytes.insert(at).second) << name << " byte " << at;
     }
   }
-  EXPECT_EQ(fields.size() * sizeof(std::int32_t), sizeof(HidReportValues));
 }
 
 TEST(DisplayMetrics, EverySnapshotFieldFeedsOneMetric) {
@@ -76,8 +66,7 @@ TEST(DisplayMetrics, EverySnapshotFieldFeedsOneMetric) {
   for (const DisplayMetric& metric : kDisplayMetrics) {
     ASSERT_NE(metric.sensor, nullptr);
     EXPECT_TRUE(fed.insert(metric.sensor).second) << metric.sensor->key;
-    EXPECT_EQ(metric.gpu, metric.sensor->deviceClass == DeviceClass::DisplayAdapter)
-        << metric.sensor->key;
+    EXPECT_EQ(metric.group, GroupOfDevice(metric.sensor->deviceClass)) << metric.sensor->key;
     EXPECT_EQ(metric.temperature, metric.sensor->sensorClass == SensorClass::Temperature)
         << metric.sensor->key;
   }
@@ -86,33 +75,41 @@ TEST(DisplayMetrics, EverySnapshotFieldFeedsOneMetric) {
 
 TEST(DisplayMetrics, SlotsAndMonitorRowsEachTakenOnce) {
   std::set<int> slots(kAnimationSlots.begin(), kAnimationSlots.end());
-  std::set<int> rows;
+  std::set<std::size_t> rows;
   for (const DisplayMetric& metric : kDisplayMetrics) {
     const std::string name = metric.sensor->key;
     if (metric.slot >= 0) {
       EXPECT_TRUE(slots.insert(metric.slot).second) << name;
     }
     // Temperatures go to the gauges; everything else has a bar.
-    EXPECT_EQ(metric.monitorRow < 0, metric.temperature) << name;
-    if (metric.monitorRow >= 0) {
-      EXPECT_TRUE(rows.insert(metric.monitorRow).second) << name;
-      EXPECT_GT(metric.barMaximum, 0) << name;
+    EXPECT_EQ(!metric.barMaximum, metric.temperature) << name;
+    if (metric.barMaximum) {
+      EXPECT_TRUE(rows.insert(BarRow(metric)).second) << name;
+      EXPECT_GT(*metric.barMaximum, 0) << name;
+    } else {
+      EXPECT_EQ(BarRow(metric), kMonitorRowCount) << name;
     }
   }
   // The slots are 0 .. kRotationSlotCount - 1 without a gap, and likewise the rows.
   ASSERT_EQ(slots.size(), static_cast<std::size_t>(kRotationSlotCount));
   EXPECT_EQ(*slots.rbegin(), kRotationSlotCount - 1);
   ASSERT_EQ(rows.size(), kMonitorRowCount);
-  EXPECT_EQ(*rows.rbegin(), static_cast<int>(kMonitorRowCount) - 1);
+  EXPECT_EQ(*rows.rbegin(), kMonitorRowCount - 1);
 }
 
 TEST(DisplayMetrics, ArraysFollowTheTable) {
-  EXPECT_EQ(kRotationMetrics.size() * sizeof(std::int32_t), sizeof(SlotValues));
   // Every byte of the record is either a value's switch or one of the four display-wide
   // bytes (master switch, speed, animation, turn).
   EXPECT_EQ(kRotationMetrics.size() + 4, sizeof(TftConfig));
   for (std::size_t i = 1; i < kRotationMetrics.size(); ++i) {
     EXPECT_LT(kRotationMetrics[i - 1]->slot, kRotationMetrics[i]->slot);
+  }
+  for (std::size_t i = 0; i < kRotationMetrics.size(); ++i) {
+    EXPECT_EQ(RotationIndex(*kRotationMetrics[i]), i);
+    EXPECT_EQ(RotationIndex(kRotationMetrics[i]->sensor->value), i);
+  }
+  for (std::size_t i = 0; i < kDisplayMetricCount; ++i) {
+    EXPECT_EQ(MetricIndex(kDisplayMetrics[i].sensor->value), i);
   }
   for (int slot = 0; slot < kRotationSlotCount; ++slot) {
     const DisplayMetric* metric = MetricInSlot(slot);
