@@ -154,8 +154,9 @@ inline constexpr DisplayMetric kDisplayMetrics[] = {
      .settingsKey = "TFT_GPOWER", .barMaximum = 1000,
      .name = QT_TRANSLATE_NOOP("DisplayMetric", "GPU 功耗"), .tile = "GPower",
      .verboseFormat = "%.1f W"},
-#ifdef QUARNEL_TABLE_PROOF_ROW
-    QUARNEL_TABLE_PROOF_ROW
+// A test builds the tables once more with a row of its own (tests/catalog/extra_row.h).
+#ifdef QUARNEL_PROOF_METRIC_ROW
+    QUARNEL_PROOF_METRIC_ROW
 #endif
 };
 // clang-format on

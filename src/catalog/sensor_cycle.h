@@ -54,6 +54,9 @@ inline constexpr SensorField kSensorFields[] = {
      &SensorSnapshot::cpuPower, "CPU_POWER_SOURCE"},
     {"gpuPower", "GPU power", "W", 2, false, DeviceClass::DisplayAdapter, SensorClass::Power,
      &SensorSnapshot::gpuPower, "GPU_POWER_SOURCE"},
+#ifdef QUARNEL_PROOF_SENSOR_FIELD
+    QUARNEL_PROOF_SENSOR_FIELD
+#endif
 };
 
 // The field a (device class, sensor class) pair feeds; null for a pair that feeds none

@@ -18,6 +18,9 @@ struct SensorSnapshot {
   float gpuLoad = 0.0f;
   float cpuPower = 0.0f;
   float gpuPower = 0.0f;
+#ifdef QUARNEL_PROOF_SNAPSHOT_FIELD
+  QUARNEL_PROOF_SNAPSHOT_FIELD
+#endif
 };
 
 }  // namespace quarnel

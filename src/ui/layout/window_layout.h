@@ -60,7 +60,11 @@ inline constexpr int kInfoRowHeight = 25;
 constexpr int InfoRowTop(int row) { return 26 + 48 * row; }
 
 // Display configuration page. The switches of the CPU and the GPU group share four rows.
+#ifndef QUARNEL_PROOF_SWITCH_ROW
 inline constexpr std::array<int, 4> kSwitchRows{105, 152, 201, 250};
+#else
+inline constexpr std::array<int, 5> kSwitchRows{105, 152, 201, 250, QUARNEL_PROOF_SWITCH_ROW};
+#endif
 inline constexpr int kSwitchX = 220;
 inline constexpr QPoint kMasterSwitch{220, 375};
 inline constexpr std::array<QPoint, 3> kSpeedSegments{{{550, 380}, {590, 380}, {630, 380}}};
