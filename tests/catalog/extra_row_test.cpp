@@ -16,6 +16,7 @@
 #include "support/metric_values.h"
 #include "support/temp_folder.h"
 #include "ui/controls/button_ex.h"
+#include "ui/controls_test_support.h"
 #include "ui/pages/tft_dlg.h"
 
 namespace quarnel {
@@ -42,17 +43,8 @@ TEST(ExtraRow, TheRotationSendsItAfterTheOthers) {
 }
 
 TEST(ExtraRow, TheOtherValuesKeepTheirFramesAndHidBytes) {
-  const MetricValues values = testing::ValuesOf({{&SensorSnapshot::cpuTemperature, 45},
-                                                 {&SensorSnapshot::cpuLoad, 12},
-                                                 {&SensorSnapshot::cpuClock, 3600},
-                                                 {&SensorSnapshot::cpuFan, 1200},
-                                                 {&SensorSnapshot::cpuPower, 65},
-                                                 {&SensorSnapshot::gpuTemperature, 50},
-                                                 {&SensorSnapshot::gpuLoad, 30},
-                                                 {&SensorSnapshot::gpuClock, 1800},
-                                                 {&SensorSnapshot::gpuFan, 1500},
-                                                 {&SensorSnapshot::gpuPower, 250},
-                                                 {kMemoryUsed, 77}});
+  MetricValues values = testing::ExampleValues();
+  values[MetricIndex(kMemoryUsed)] = 77;
   EXPECT_EQ(FrameToHex(*BuildSlotFrame(8, values, Turn{2}, TemperatureUnit::kCelsius)),
             "C5 22 15 00 00 00 00 00 00 02 00 00 00 FA 00 00 01 F9");
   // The report has no place for the new value: its bytes are those without it.
@@ -82,16 +74,8 @@ TEST(ExtraRow, TheSettingsFileStoresItsSwitchAfterTheOthers) {
   EXPECT_EQ(read.tftConfig.shown[RotationIndex(&SensorSnapshot::gpuPower)], 1);
 }
 
-QApplication& App() {
-  static int argc = 1;
-  static char name[] = "extra_row_test";
-  static char* argv[] = {name, nullptr};
-  static QApplication* app = new QApplication(argc, argv);
-  return *app;
-}
-
 TEST(ExtraRow, TheDisplayPageHasItsSwitchInItsGroup) {
-  App();
+  test::EnsureApp();
   testing::TempFolder folder;
   std::vector<std::pair<std::string, int>> saved;
   std::vector<TftConfig> pushed;

@@ -56,16 +56,7 @@ TEST_P(BuildHidReportTable, PutsEachValueInItsField) {
 INSTANTIATE_TEST_SUITE_P(
     Table, BuildHidReportTable,
     ::testing::Values(ReportCase{"Example",
-                                 ValuesOf({{&SensorSnapshot::cpuTemperature, 45},
-                                           {&SensorSnapshot::cpuLoad, 12},
-                                           {&SensorSnapshot::cpuClock, 3600},
-                                           {&SensorSnapshot::cpuFan, 1200},
-                                           {&SensorSnapshot::cpuPower, 65},
-                                           {&SensorSnapshot::gpuTemperature, 50},
-                                           {&SensorSnapshot::gpuLoad, 30},
-                                           {&SensorSnapshot::gpuClock, 1800},
-                                           {&SensorSnapshot::gpuFan, 1500},
-                                           {&SensorSnapshot::gpuPower, 250}}),
+                                 testing::ExampleValues(),
                                  {0x00, 0x40, 0x2D, 0x0C, 0x0E, 0x10, 0x04, 0xB0, 0x00, 0x41, 0x32,
                                   0x1E, 0x07, 0x08, 0x05, 0xDC, 0x00, 0xFA}},
                       // 300 = 0x12C keeps 0x2C; -1 keeps 0xFF; 70000 = 0x11170 keeps 0x1170.

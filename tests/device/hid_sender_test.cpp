@@ -20,16 +20,7 @@ DeviceLog Quiet() {
   return [](const std::string&) {};
 }
 
-const MetricValues kValues = testing::ValuesOf({{&SensorSnapshot::cpuTemperature, 45},
-                                                {&SensorSnapshot::cpuLoad, 12},
-                                                {&SensorSnapshot::cpuClock, 3600},
-                                                {&SensorSnapshot::cpuFan, 1200},
-                                                {&SensorSnapshot::cpuPower, 65},
-                                                {&SensorSnapshot::gpuTemperature, 50},
-                                                {&SensorSnapshot::gpuLoad, 30},
-                                                {&SensorSnapshot::gpuClock, 1800},
-                                                {&SensorSnapshot::gpuFan, 1500},
-                                                {&SensorSnapshot::gpuPower, 250}});
+const MetricValues kValues = testing::ExampleValues();
 
 TEST(HidSender, OpensOnFirstCycleAndWritesFromTheSecond) {
   HidLog log;

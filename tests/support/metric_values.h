@@ -29,6 +29,21 @@ inline std::uint8_t& SwitchOf(TftConfig& config, SnapshotValue field) {
   return config.shown.at(RotationIndex(field));
 }
 
+// The values of the HID report's worked example (docs/hid-report.md): CPU 45 °C, 12 %,
+// 3600 MHz, 1200 RPM, 65 W; GPU 50 °C, 30 %, 1800 MHz, 1500 RPM, 250 W.
+inline MetricValues ExampleValues() {
+  return ValuesOf({{&SensorSnapshot::cpuTemperature, 45},
+                   {&SensorSnapshot::cpuLoad, 12},
+                   {&SensorSnapshot::cpuClock, 3600},
+                   {&SensorSnapshot::cpuFan, 1200},
+                   {&SensorSnapshot::cpuPower, 65},
+                   {&SensorSnapshot::gpuTemperature, 50},
+                   {&SensorSnapshot::gpuLoad, 30},
+                   {&SensorSnapshot::gpuClock, 1800},
+                   {&SensorSnapshot::gpuFan, 1500},
+                   {&SensorSnapshot::gpuPower, 250}});
+}
+
 struct NamedSwitch {
   SnapshotValue field;
   std::uint8_t value;
