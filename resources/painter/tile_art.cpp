@@ -3,9 +3,11 @@
 // portrait ("_V") screen, with sample values.
 #include <QLinearGradient>
 #include <QPainterPath>
+#include <string_view>
 
 #include "art_pieces.h"
 #include "art_style.h"
+#include "catalog/display_metrics.h"
 
 namespace quarnel::art {
 
@@ -21,7 +23,7 @@ struct Metric {
 };
 
 // Temperatures show the same sample in both units: 45 °C is 113 °F, 52 °C is 126 °F.
-const Metric kMetrics[] = {
+constexpr Metric kMetrics[] = {
     {"CTempC", QT_TRANSLATE_NOOP("Artwork", "CPU温度"), Icon::Thermometer, "45", "℃", 0.45},
     {"CTempF", QT_TRANSLATE_NOOP("Artwork", "CPU温度"), Icon::Thermometer, "113", "℉", 0.45},
     {"CFreq", QT_TRANSLATE_NOOP("Artwork", "CPU频率"), Icon::Frequency, "3600", "MHz", 0.72},
@@ -33,6 +35,29 @@ const Metric kMetrics[] = {
     {"GRpm", QT_TRANSLATE_NOOP("Artwork", "GPU转速"), Icon::Fan, "1100", "RPM", 0.37},
     {"GPower", QT_TRANSLATE_NOOP("Artwork", "GPU功耗"), Icon::Power, "120", "W", 0.55},
 };
+
+// Whether a tile of this base name and unit letter ("" for none) is drawn.
+constexpr bool Drawn(std::string_view tile, std::string_view letter) {
+  for (const Metric& metric : kMetrics) {
+    const std::string_view file = metric.file;
+    if (file.size() == tile.size() + letter.size() && file.substr(0, tile.size()) == tile &&
+        file.substr(tile.size()) == letter) {
+      return true;
+    }
+  }
+  return false;
+}
+static_assert(
+    [] {
+      for (const DisplayMetric* metric : kRotationMetrics) {
+        if (metric->temperature ? !Drawn(metric->tile, "C") || !Drawn(metric->tile, "F")
+                                : !Drawn(metric->tile, "")) {
+          return false;
+        }
+      }
+      return true;
+    }(),
+    "a tile for every value of the rotation (a temperature's in both units)");
 
 // Bezel and screen; returns the screen rectangle.
 QRectF Screen(QPainter& p, QSize size) {
