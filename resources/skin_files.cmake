@@ -15,14 +15,14 @@ foreach(metric CTempF CTempC CFreq CRpm CPower GTempF GTempC GFreq GRpm GPower)
   list(APPEND QUARNEL_SKIN_FILES ${metric}_H.png ${metric}_V.png)
 endforeach()
 
-# The pictures that carry captions, drawn once more in English into Resources/en/.
-set(QUARNEL_ENGLISH_SKIN_FILES)
+# The pictures that carry captions, drawn once more per translation into Resources/<code>/.
+set(QUARNEL_CAPTIONED_SKIN_FILES)
 foreach(base HD_Mon HD_Info Tft Temp0 Temp1 Start Version Animation Turn)
-  list(APPEND QUARNEL_ENGLISH_SKIN_FILES ${base}.png ${base}_P.png ${base}_H.png)
+  list(APPEND QUARNEL_CAPTIONED_SKIN_FILES ${base}.png ${base}_P.png ${base}_H.png)
 endforeach()
-list(APPEND QUARNEL_ENGLISH_SKIN_FILES Tft_Cpu.png Tft_Gpu.png)
+list(APPEND QUARNEL_CAPTIONED_SKIN_FILES Tft_Cpu.png Tft_Gpu.png)
 foreach(metric CTempF CTempC CFreq CRpm CPower GTempF GTempC GFreq GRpm GPower)
-  list(APPEND QUARNEL_ENGLISH_SKIN_FILES ${metric}_H.png ${metric}_V.png)
+  list(APPEND QUARNEL_CAPTIONED_SKIN_FILES ${metric}_H.png ${metric}_V.png)
 endforeach()
-# The backgrounds with captions; their English ones are embedded under en/.
-set(QUARNEL_ENGLISH_BACKGROUND_IDS 334 337 338)
+# The backgrounds with captions; their translated ones are embedded under <code>/.
+set(QUARNEL_CAPTIONED_BACKGROUND_IDS 334 337 338)

@@ -15,7 +15,7 @@ namespace quarnel::art {
 
 namespace {
 
-bool englishPass = false;
+bool translatedPass = false;
 int pictureScale = 1;
 // Every text Caption gave, and whether one of them has been drawn since the last picture
 // was saved: a caption may be made once and drawn into several pictures.
@@ -363,16 +363,16 @@ void DrawIcon(QPainter& painter, Icon icon, const QRectF& box, const QColor& col
 
 QString Caption(const char* source, const char* disambiguation) {
   const QString text = QCoreApplication::translate("Artwork", source, disambiguation);
-  if (englishPass && text == QString::fromUtf8(source)) {
-    Fail(QStringLiteral("no English caption for \"%1\" in the translation")
+  if (translatedPass && text == QString::fromUtf8(source)) {
+    Fail(QStringLiteral("no translated caption for \"%1\" in the translation")
              .arg(QString::fromUtf8(source)));
   }
   captionTexts.insert(text);
   return text;
 }
 
-void SetEnglishPass(bool english) {
-  englishPass = english;
+void SetTranslatedPass(bool translated) {
+  translatedPass = translated;
   captionDrawn = false;
 }
 
@@ -389,7 +389,7 @@ QFont FitFont(const QString& text, QFont font, qreal width) {
 void Save(const QImage& image, const QString& path) {
   const bool captioned = captionDrawn;
   captionDrawn = false;
-  if (englishPass && !captioned) return;
+  if (translatedPass && !captioned) return;
   QString target = path;
   if (pictureScale != 1) {
     // Beside the plain picture, named the way Qt names pictures for denser screens.

@@ -103,7 +103,8 @@ struct CaptionText {
   const char* disambiguation;
 };
 inline QString Caption(CaptionText text) { return Caption(text.source, text.disambiguation); }
-void SetEnglishPass(bool english);
+// While set, only pictures with a caption are saved, and each caption must be translated.
+void SetTranslatedPass(bool translated);
 
 // The largest font of `font`'s family, no larger than `font`, whose rendering of `text` is
 // at most `width` pixels wide. Aborts below 8 px, so no caption is ever cut or unreadable.

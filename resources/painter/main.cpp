@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Draws every skin picture, the six window backgrounds and the program icon (a PNG, and an
-// .ico for Windows); then, with
-// the English translation, the pictures that carry captions once more into the folders'
-// "en" subfolders. Pictures and backgrounds are drawn twice: at one pixel per unit and,
-// for dense screens, at two ("name@2x.png").
-//   quarnel-artwork SKIN_DIR BACKGROUND_DIR ICON_SVG ICON_DIR ENGLISH_QM
+// .ico for Windows); then, with each translation, the pictures that carry captions once
+// more into the folders' subfolders named by the language's code ("en"). Pictures and
+// backgrounds are drawn twice: at one pixel per unit and, for dense screens, at two
+// ("name@2x.png").
+//   quarnel-artwork SKIN_DIR BACKGROUND_DIR ICON_SVG ICON_DIR CODE=QM...
 // Needs a Qt platform (the build runs it with QT_QPA_PLATFORM=offscreen) for the fonts.
 #include <QBuffer>
 #include <QDir>
@@ -17,6 +17,9 @@
 
 #include <cstdio>
 #include <iterator>
+#include <memory>
+#include <utility>
+#include <vector>
 
 #include "art_pieces.h"
 #include "art_style.h"
@@ -92,22 +95,30 @@ bool DrawIcon(const QString& svgPath, const QString& outputDir) {
 int main(int argc, char** argv) {
   QGuiApplication app(argc, argv);
   const QStringList args = QGuiApplication::arguments();
-  if (args.size() != 6) {
+  if (args.size() < 5) {
     std::fprintf(stderr,
-                 "usage: quarnel-artwork SKIN_DIR BACKGROUND_DIR ICON_SVG ICON_DIR ENGLISH_QM\n");
+                 "usage: quarnel-artwork SKIN_DIR BACKGROUND_DIR ICON_SVG ICON_DIR CODE=QM...\n");
     return 2;
   }
   const QString& skin = args[1];
   const QString& backgrounds = args[2];
-  const QString english = QStringLiteral("/en");
-  if (!MakeFolder(skin) || !MakeFolder(backgrounds) || !MakeFolder(args[4]) ||
-      !MakeFolder(skin + english) || !MakeFolder(backgrounds + english)) {
-    return 1;
-  }
-  QTranslator translation;
-  if (!translation.load(args[5])) {
-    std::fprintf(stderr, "quarnel-artwork: cannot read %s\n", qPrintable(args[5]));
-    return 1;
+  if (!MakeFolder(skin) || !MakeFolder(backgrounds) || !MakeFolder(args[4])) return 1;
+  // One translation per language: its code names its subfolders.
+  std::vector<std::pair<QString, std::unique_ptr<QTranslator>>> translations;
+  for (qsizetype i = 5; i < args.size(); ++i) {
+    const qsizetype equals = args[i].indexOf(QLatin1Char('='));
+    const QString code = args[i].left(equals);
+    auto translation = std::make_unique<QTranslator>();
+    if (equals <= 0 || !translation->load(args[i].mid(equals + 1))) {
+      std::fprintf(stderr, "quarnel-artwork: cannot read the translation %s\n",
+                   qPrintable(args[i]));
+      return 1;
+    }
+    if (!MakeFolder(skin + QLatin1Char('/') + code) ||
+        !MakeFolder(backgrounds + QLatin1Char('/') + code)) {
+      return 1;
+    }
+    translations.emplace_back(code, std::move(translation));
   }
   quarnel::art::CjkFamily();  // fails loudly before anything is written
   const auto drawAll = [](const QString& skinDir, const QString& backgroundDir) {
@@ -119,14 +130,15 @@ int main(int argc, char** argv) {
   };
   for (const int scale : {1, 2}) {
     quarnel::art::SetScale(scale);
-    QCoreApplication::removeTranslator(&translation);
     drawAll(skin, backgrounds);
-    QCoreApplication::installTranslator(&translation);
-    quarnel::art::SetEnglishPass(true);
-    drawAll(skin + english, backgrounds + english);
-    quarnel::art::SetEnglishPass(false);
+    for (const auto& [code, translation] : translations) {
+      QCoreApplication::installTranslator(translation.get());
+      quarnel::art::SetTranslatedPass(true);
+      drawAll(skin + QLatin1Char('/') + code, backgrounds + QLatin1Char('/') + code);
+      quarnel::art::SetTranslatedPass(false);
+      QCoreApplication::removeTranslator(translation.get());
+    }
   }
-  QCoreApplication::removeTranslator(&translation);
   quarnel::art::SetScale(1);
   return DrawIcon(args[3], args[4]) ? 0 : 1;
 }
