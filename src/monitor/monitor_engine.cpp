@@ -244,8 +244,10 @@ void MonitorEngine::ShowRow(MonitorRow row, float value, const std::string& text
 
 void MonitorEngine::ShowField(const SensorField& field, float value, bool found,
                               TemperatureUnit unit) {
-  const Gauge gauge = field.deviceClass == DeviceClass::DisplayAdapter ? Gauge::kGpu : Gauge::kCpu;
-  if (field.sensorClass == SensorClass::Temperature) {
+  const DisplayMetric* metric = MetricOfSensor(field);
+  if (metric == nullptr) return;
+  if (metric->temperature) {
+    const Gauge gauge = GaugeOf(metric->group);
     if (found) {
       view_.SetGauge(gauge, TruncateReading(value), unit);
     } else {
@@ -253,8 +255,7 @@ void MonitorEngine::ShowField(const SensorField& field, float value, bool found,
     }
     return;
   }
-  const DisplayMetric* metric = MetricOfSensor(field);
-  if (metric == nullptr || !metric->barMaximum) return;
+  if (!metric->barMaximum) return;
   const MonitorRow row = MonitorRowOf(*metric);
   if (!found) {
     view_.SetAbsent(row);
