@@ -260,6 +260,9 @@ def read_window(pyatspi):
         walk(popup, lambda n: units.append(n) if n.getRole() == pyatspi.ROLE_RADIO_BUTTON else 0)
         assert [u.name for u in units] == ["Fahrenheit ℉", "Celsius ℃"], [u.name for u in units]
         assert units[1].getState().contains(pyatspi.STATE_CHECKED)
+        assert [u.description for u in units] == \
+            ["Temperature unit: 1 of 2", "Temperature unit: 2 of 2"], \
+            [u.description for u in units]
         print("tree: %d nodes, %d controls named, popup stayed open" % (len(nodes), count))
         return 0
     return script

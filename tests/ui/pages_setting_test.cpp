@@ -262,21 +262,22 @@ TEST_F(SettingsPopup, EnterPressesOnlyAButtonTheUserTabbedTo) {
   EXPECT_TRUE(changes_.empty());
   EXPECT_EQ(popup.temperatureUnit(), TemperatureUnit::kCelsius);
 
+  // The unit pair is a radio pair: Tab enters it at the unit chosen.
   press(Qt::Key_Tab);
-  ASSERT_EQ(QApplication::focusWidget(), popup.button(CSettingDlg::kFahrenheit));
+  ASSERT_EQ(QApplication::focusWidget(), popup.button(CSettingDlg::kCelsius));
   press(Qt::Key_Return);
-  EXPECT_EQ(changes_, (std::vector<Change>{{0, 0}}));
-  EXPECT_TRUE(popup.button(CSettingDlg::kFahrenheit)->isChecked());
-  EXPECT_FALSE(popup.button(CSettingDlg::kCelsius)->isChecked());
-  EXPECT_TRUE(popup.isVisible());
-
-  // The unit pair is a radio pair: the arrow keys choose within it.
-  press(Qt::Key_Right);
-  EXPECT_EQ(QApplication::focusWidget(), popup.button(CSettingDlg::kCelsius));
-  EXPECT_EQ(changes_, (std::vector<Change>{{0, 0}, {0, 1}}));
+  EXPECT_EQ(changes_, (std::vector<Change>{{0, 1}}));
   EXPECT_TRUE(popup.button(CSettingDlg::kCelsius)->isChecked());
   EXPECT_FALSE(popup.button(CSettingDlg::kFahrenheit)->isChecked());
-  EXPECT_TRUE(popup.button(CSettingDlg::kCelsius)->KeyboardFocused());
+  EXPECT_TRUE(popup.isVisible());
+
+  // The arrow keys choose within it.
+  press(Qt::Key_Left);
+  EXPECT_EQ(QApplication::focusWidget(), popup.button(CSettingDlg::kFahrenheit));
+  EXPECT_EQ(changes_, (std::vector<Change>{{0, 1}, {0, 0}}));
+  EXPECT_TRUE(popup.button(CSettingDlg::kFahrenheit)->isChecked());
+  EXPECT_FALSE(popup.button(CSettingDlg::kCelsius)->isChecked());
+  EXPECT_TRUE(popup.button(CSettingDlg::kFahrenheit)->KeyboardFocused());
 }
 
 TEST_F(SettingsPopup, EnterAndEscapeDoNothing) {

@@ -10,6 +10,7 @@
 #include "ui/controls/accessibility.h"
 #include "ui/controls/button_ex.h"
 #include "ui/controls/image_ex.h"
+#include "ui/controls/radio_group.h"
 
 namespace quarnel {
 namespace {
@@ -87,10 +88,8 @@ CTftDlg::CTftDlg(QWidget* parent, PushFn push)
   for (int id = kFirstButton; id < kFirstButton + kButtonCount; ++id) {
     button(id)->setCheckable(id != kTurn);
   }
-  // Tabs and speeds are each one choice of several, kept by the page (a button group would
-  // let Tab reach only the chosen one).
+  // The group tabs are one choice of two, kept by the page; Tab reaches both.
   for (int id : {kCpuTab, kGpuTab}) button(id)->accessibleRole = QAccessible::PageTab;
-  for (int id : {kSpeed1, kSpeed2, kSpeed3}) button(id)->accessibleRole = QAccessible::RadioButton;
   for (CImageEx** image : {&cpuLabel_, &gpuLabel_, &preview_}) {
     *image = new CImageEx(this);
     (*image)->setGeometry(kTemplatePlace);
@@ -105,6 +104,9 @@ CTftDlg::CTftDlg(QWidget* parent, PushFn push)
     setTabOrder(button(order[i - 1]), button(order[i]));
   }
   NameControls();
+  // The speeds are one choice of three, with the platform's radio keys.
+  new RadioGroup(this, QCoreApplication::translate("CTftDlg", "切换速度"),
+                 {button(kSpeed1), button(kSpeed2), button(kSpeed3)});
 }
 
 void CTftDlg::NameControls() {
@@ -120,10 +122,10 @@ void CTftDlg::NameControls() {
   NameControl(*button(kGpuTab), QCoreApplication::translate("CTftDlg", "GPU 数值"));
   NameControl(*button(kMasterSwitch), QCoreApplication::translate("CTftDlg", "全部开启或全部关闭"),
               QCoreApplication::translate("CTftDlg", "一次开启或关闭全部八个数值"));
-  const QString speed = QCoreApplication::translate("CTftDlg", "切换速度");
-  NameControl(*button(kSpeed1), QCoreApplication::translate("CTftDlg", "每 5 秒切换"), speed);
-  NameControl(*button(kSpeed2), QCoreApplication::translate("CTftDlg", "每 3 秒切换"), speed);
-  NameControl(*button(kSpeed3), QCoreApplication::translate("CTftDlg", "每秒切换"), speed);
+  // The speeds' description, the group and the place in it, comes with their radio group.
+  NameControl(*button(kSpeed1), QCoreApplication::translate("CTftDlg", "每 5 秒切换"));
+  NameControl(*button(kSpeed2), QCoreApplication::translate("CTftDlg", "每 3 秒切换"));
+  NameControl(*button(kSpeed3), QCoreApplication::translate("CTftDlg", "每秒切换"));
   NameControl(*button(kAnimation), QCoreApplication::translate("CTftDlg", "显示动画"),
               QCoreApplication::translate("CTftDlg", "数值之间显示一段动画"));
   NameControl(*button(kTurn), QCoreApplication::translate("CTftDlg", "旋转屏幕 90°"));

@@ -15,6 +15,10 @@
         <source>无读数</source>
         <translation>no reading</translation>
     </message>
+    <message>
+        <source>%1：第 %2 项，共 %3 项</source>
+        <translation>%1: %2 of %3</translation>
+    </message>
 </context>
 <context>
     <name>Artwork</name>
@@ -354,6 +358,10 @@
     <message>
         <source>设置</source>
         <translation>Settings</translation>
+    </message>
+    <message>
+        <source>温度单位</source>
+        <translation>Temperature unit</translation>
     </message>
 </context>
 <context>
