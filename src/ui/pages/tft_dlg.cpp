@@ -149,7 +149,8 @@ void CTftDlg::DescribePreview() {
   if (!turned.isEmpty()) text = QCoreApplication::translate("CTftDlg", "%1，%2").arg(text, turned);
   preview_->setAccessibleName(text);
   if (config_.turn <= 3) {
-    button(kTurn)->setAccessibleDescription(
+    TellResultOnControl(
+        *button(kTurn),
         QCoreApplication::translate("CTftDlg", "现在：旋转 %1°").arg(config_.turn * 90));
     button(kTurn)->setToolTip(
         QCoreApplication::translate("CTftDlg", "旋转屏幕 90°（现在：%1°）").arg(config_.turn * 90));

@@ -242,11 +242,13 @@ StreamingSessionOptions CCQuarnelDlg::SessionOptions() {
   session.interval = options_.monitor.interval;
   session.sensors = options_.sensors;
   // The worker found or lost the display: said at once, not at the end of the next cycle.
-  session.onLinkChange = [this](const std::string&, bool) {
+  session.onLinkChange = [this](const std::string& why, bool) {
     QMetaObject::invokeMethod(
         this,
-        [this] {
-          if (monitorPage_ != nullptr) monitorPage_->RefreshConnection();
+        [this, rescan = why == kRescanReason] {
+          if (monitorPage_ == nullptr) return;
+          monitorPage_->RefreshConnection();
+          if (rescan) TellReconnectResult();
         },
         Qt::QueuedConnection);
   };
@@ -297,7 +299,13 @@ void CCQuarnelDlg::SetUpButtons() {
   load(ButtonId::kInfoPage);
   load(ButtonId::kDisplayPage);
 
-  connect(button(ButtonId::kReconnect), &QAbstractButton::clicked, this, [this] { Reconnect(); });
+  connect(button(ButtonId::kReconnect), &QAbstractButton::clicked, this, [this] {
+    Reconnect();
+    // The scan runs on the worker; its result follows when the worker has done it.
+    reconnectPressed_ = true;
+    TellResultOnControl(*button(ButtonId::kReconnect),
+                        QCoreApplication::translate("CCQuarnelDlg", "正在重新连接…"));
+  });
   connect(button(ButtonId::kSettings), &QAbstractButton::clicked, this,
           [this] { OpenSettingsPopup(); });
   connect(button(ButtonId::kHide), &QAbstractButton::clicked, this, [this] { HideToTray(); });
@@ -363,6 +371,12 @@ void CCQuarnelDlg::Reconnect() {
   session_->Rescan();
   session_->RediscoverSensors();
   monitorPage_->RefreshConnection();
+}
+
+void CCQuarnelDlg::TellReconnectResult() {
+  if (!std::exchange(reconnectPressed_, false)) return;
+  // The connection as the mark beside the button says it: found where, or not found.
+  TellResultOnControl(*button(ButtonId::kReconnect), connection_);
 }
 
 void CCQuarnelDlg::Reload() {

@@ -226,6 +226,10 @@
         <source>Quarnel</source>
         <translation>Quarnel</translation>
     </message>
+    <message>
+        <source>正在重新连接…</source>
+        <translation>Reconnecting…</translation>
+    </message>
 </context>
 <context>
     <name>CHDInfoDlg</name>
