@@ -58,6 +58,11 @@ constexpr std::array<ButtonText, 7> kButtonTexts{{
      QT_TRANSLATE_NOOP("CCQuarnelDlg", "屏幕显示哪些数值、切换速度、动画和方向")},
 }};
 
+// The hide button where the desktop has no tray to hide to.
+constexpr ButtonText kMinimiseText{
+    QT_TRANSLATE_NOOP("CCQuarnelDlg", "最小化"),
+    QT_TRANSLATE_NOOP("CCQuarnelDlg", "桌面没有托盘：窗口最小化到任务栏")};
+
 QPoint ButtonPlace(std::size_t index) {
   const std::size_t titles = places::kTitleButtons.size();
   return index < titles ? places::kTitleButtons[index] : places::kPageButtons[index - titles];
@@ -190,6 +195,7 @@ CCQuarnelDlg::CCQuarnelDlg(MainWindowOptions options)
     connect(&trayWatch_, &QTimer::timeout, this, [this] { CheckForTray(); });
     trayWatch_.start(options_.trayWatchInterval);
   }
+  NameHideButton();
   if (trayAvailable_) {
     HideToTray();
     if (firstStart_) AnnounceTray();
@@ -316,6 +322,14 @@ void CCQuarnelDlg::SetUpButtons() {
           [this] { ShowPage(Page::kInformation); });
   connect(button(ButtonId::kDisplayPage), &QAbstractButton::clicked, this,
           [this] { ShowPage(Page::kDisplay); });
+}
+
+void CCQuarnelDlg::NameHideButton() {
+  // Without a tray the button minimises, and says so.
+  const ButtonText text =
+      trayAvailable_ ? kButtonTexts[static_cast<std::size_t>(ButtonId::kHide)] : kMinimiseText;
+  NameControl(*button(ButtonId::kHide), QCoreApplication::translate("CCQuarnelDlg", text.name),
+              QCoreApplication::translate("CCQuarnelDlg", text.description));
 }
 
 QWidget& CCQuarnelDlg::frame() {

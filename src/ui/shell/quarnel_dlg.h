@@ -175,6 +175,8 @@ class CCQuarnelDlg : public SkinnedPage<> {
   void ReadDeviceNotices();
   void ProbeNamedPorts();
   void CreateTrayIcon();
+  // The hide button's name and description for the tray there is, or is not.
+  void NameHideButton();
   // The platform's tray (quarnel_dlg_tray_<platform>): whether a single click restores, and
   // the program's own tray item where the platform has one.
   static bool HostReportsOnlySingleClicks();

@@ -87,6 +87,7 @@ void CCQuarnelDlg::CheckForTray() {
   const bool available = options_.askForTray();
   if (available == trayAvailable_) return;
   trayAvailable_ = available;
+  NameHideButton();
   if (available) {
     // Started with the session before the panel's tray existed: go where the user expects.
     CreateTrayIcon();

@@ -227,6 +227,14 @@
         <translation>Quarnel</translation>
     </message>
     <message>
+        <source>最小化</source>
+        <translation>Minimise</translation>
+    </message>
+    <message>
+        <source>桌面没有托盘：窗口最小化到任务栏</source>
+        <translation>This desktop has no tray: the window is minimised to the taskbar</translation>
+    </message>
+    <message>
         <source>正在重新连接…</source>
         <translation>Reconnecting…</translation>
     </message>
