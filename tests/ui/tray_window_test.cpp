@@ -85,6 +85,9 @@ TEST_F(TrayWindowTest, TheFirstStartInTheTraySaysOnceWhereTheProgramIs) {
   auto window = std::make_unique<CCQuarnelDlg>(options);
   ASSERT_EQ(notices.size(), 1u);
   EXPECT_TRUE(notices[0].title.contains(QStringLiteral("托盘")));
+  // The program named as its window is.
+  EXPECT_TRUE(notices[0].title.startsWith(window->windowTitle() + QLatin1Char(' ')))
+      << notices[0].title.toStdString();
   EXPECT_TRUE(notices[0].text.contains(QStringLiteral("托盘图标")));
   EXPECT_TRUE(notices[0].text.contains(QStringLiteral("开机自启")));
   window.reset();

@@ -207,10 +207,6 @@
         <translation>Display connection</translation>
     </message>
     <message>
-        <source>TORVEN KAI 在托盘中运行</source>
-        <translation>TORVEN KAI is running in the tray</translation>
-    </message>
-    <message>
         <source>单击托盘图标打开窗口。</source>
         <translation>Click its tray icon to open the window.</translation>
     </message>
@@ -237,6 +233,10 @@
     <message>
         <source>正在重新连接…</source>
         <translation>Reconnecting…</translation>
+    </message>
+    <message>
+        <source>%1 在托盘中运行</source>
+        <translation>%1 is running in the tray</translation>
     </message>
 </context>
 <context>
