@@ -13,6 +13,7 @@
 
 #include "pages_test_support.h"
 #include "ui/controls/button_ex.h"
+#include "ui/layout/version.h"
 #include "ui/pages/setting_dlg.h"
 #include "ui/pages/version_dlg.h"
 
@@ -338,6 +339,12 @@ TEST_F(SettingsPopup, VersionWindowShowsItsPictureAndCloseButton) {
   version.show();
   EXPECT_EQ(version.geometry(), QRect(10, 20, 480, 261));
   EXPECT_EQ(version.closeButton()->geometry(), QRect(380, 9, 24, 24));
+  // The picture's version and copyright lines in words; the "©" beside the word would be
+  // read out twice.
+  const QString described = version.accessibleDescription();
+  EXPECT_TRUE(described.contains(QLatin1String(kVersionText))) << described.toStdString();
+  EXPECT_TRUE(described.contains(QStringLiteral("2026 Quarnel"))) << described.toStdString();
+  EXPECT_FALSE(described.contains(QChar(0x00A9))) << described.toStdString();
   const QImage shown = version.grab().toImage();
   const QImage background(QStringLiteral(":/quarnel/backgrounds/337.png"));
   ASSERT_FALSE(background.isNull());

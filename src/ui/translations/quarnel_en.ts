@@ -498,8 +498,12 @@
         <translation>About Quarnel</translation>
     </message>
     <message>
-        <source>版本 %1</source>
-        <translation>Version %1</translation>
+        <source>版本 %1。%2</source>
+        <translation>Version %1. %2</translation>
+    </message>
+    <message>
+        <source>版权 2026 Quarnel。保留所有权利。</source>
+        <translation>Copyright 2026 Quarnel. All rights reserved.</translation>
     </message>
 </context>
 </TS>
