@@ -228,7 +228,7 @@ void StreamingSession::ApplyUnit(TemperatureUnit unit) {
 }
 
 void StreamingSession::Rescan() {
-  RunLinkChangeOnce(rescanQueued_, "rescan", true, [this] { engine_->Rescan(); });
+  RunLinkChangeOnce(rescanQueued_, std::string(kRescanReason), true, [this] { engine_->Rescan(); });
 }
 
 int StreamingSession::NoticeFd() const { return notices_ != nullptr ? notices_->Fd() : -1; }

@@ -24,6 +24,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "device/device_log.h"
@@ -84,6 +85,9 @@ struct StreamingSessionOptions {
   // the worker's thread while it runs, else on the owner's.
   std::function<void(const std::string& why, bool serialDisplay)> onLinkChange;
 };
+
+// What onLinkChange is told after a rescan asked for (the window's reconnect, SIGHUP).
+inline constexpr std::string_view kRescanReason = "rescan";
 
 // Where the values go: the first serial display's port, else the HID display, else nowhere
 // (no protocol).

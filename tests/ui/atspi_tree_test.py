@@ -9,8 +9,9 @@ listeners registered, so it keeps what it was told and follows events: it walks 
 window first, then switches pages back and forth. Every button is named, the switches are
 checkable with their state, measurements are text with a unit (none a progress bar), absent
 values say "no reading", each page shown is showing and visible to the client with all it
-holds and its tab selected, and a press of the settings button through AT-SPI leaves the
-settings popup open.
+holds and its tab selected, the reconnect and the turn tell their result with its text, the
+radio buttons their group and place, and a press of the settings button through AT-SPI leaves
+the settings popup open.
 
 Run by ctest:  atspi_tree_test.py QUARNEL
 Exits 77 (skipped) only when Xvfb, at-spi2-core or pyatspi is missing.
@@ -99,7 +100,7 @@ def run_as_reader(pyatspi, script):
     def listen(event):
         try:
             event.source.getState()
-            told.append((event.type, event.detail1, event.source))
+            told.append((event.type, event.detail1, event.source, event.any_data))
         except Exception:  # noqa: BLE001 - a source gone meanwhile is no failure here
             pass
     for kind in ("object:state-changed", "object:property-change", "object:children-changed",
@@ -205,6 +206,8 @@ def read_window(pyatspi):
             assert node is not None and node.name == prefix + "no reading", \
                 (prefix, node and node.name)
 
+        # No tray on this X server: the hide button says that it minimises.
+        assert "Minimise" in controls and "Hide to the tray" not in controls, sorted(controls)
         for name in ("Show CPU temperature", "Show GPU power", "All values on or off"):
             switch = controls[name][0]
             assert switch.getRole() == pyatspi.ROLE_CHECK_BOX, name
@@ -241,10 +244,40 @@ def read_window(pyatspi):
             # The display page's GPU group stays hidden behind its CPU tab.
             hidden = [n for n in hidden if not n.startswith("Show GPU")]
             assert not hidden, (name, hidden)
-            said = {(kind, detail) for kind, detail, source in told if source == pages[name]}
+            said = {(kind, detail) for kind, detail, source, _ in told if source == pages[name]}
             assert ("object:state-changed:visible", 1) in said, (name, said)
             print("switched to %s: %d objects readable" % (name, len(shown)))
         assert readout("CPU temperature: ").name.endswith(" °C")
+
+        # Actions without a state of their own say their result on their button, as a
+        # description change a reader on the button speaks: the reconnect (the fixture has no
+        # display) and the display's turn.
+        def results(button):
+            return [data for kind, _, source, data in told
+                    if kind == "object:property-change:accessible-description" and
+                    source == button]
+        told.clear()
+        reconnect = controls["Reconnect the display"][0]
+        reconnect.queryAction().doAction(0)
+        yield from until("the reconnect's result",
+                         lambda: "no display" in results(reconnect))
+        assert results(reconnect) == ["Reconnecting…", "no display"], \
+            results(reconnect)
+        assert reconnect.description == "no display", reconnect.description
+        tabs["Display settings"].queryAction().doAction(0)
+        yield from until("the display page", lambda: readable(pages["Display settings"]))
+        turn = controls["Turn the display by 90°"][0]
+        for angle in (90, 180):
+            turn.queryAction().doAction(0)
+            yield from until("the turn to %d°" % angle,
+                             lambda: "Now turned %d°" % angle in results(turn))
+        print("results told:", results(reconnect) + results(turn))
+
+        # Both radio groups tell the group and the place in it.
+        speeds = [controls[name][0] for name in
+                  ("Switch every 5 seconds", "Switch every 3 seconds", "Switch every second")]
+        assert [s.description for s in speeds] == \
+            ["Switching speed: %d of 3" % i for i in (1, 2, 3)], [s.description for s in speeds]
 
         # Pressed through AT-SPI, the settings button opens the popup, which stays open: the
         # pointer that would close it is not where the popup is.
@@ -260,6 +293,9 @@ def read_window(pyatspi):
         walk(popup, lambda n: units.append(n) if n.getRole() == pyatspi.ROLE_RADIO_BUTTON else 0)
         assert [u.name for u in units] == ["Fahrenheit ℉", "Celsius ℃"], [u.name for u in units]
         assert units[1].getState().contains(pyatspi.STATE_CHECKED)
+        assert [u.description for u in units] == \
+            ["Temperature unit: 1 of 2", "Temperature unit: 2 of 2"], \
+            [u.description for u in units]
         print("tree: %d nodes, %d controls named, popup stayed open" % (len(nodes), count))
         return 0
     return script

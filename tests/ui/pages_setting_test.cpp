@@ -13,6 +13,7 @@
 
 #include "pages_test_support.h"
 #include "ui/controls/button_ex.h"
+#include "ui/layout/version.h"
 #include "ui/pages/setting_dlg.h"
 #include "ui/pages/version_dlg.h"
 
@@ -262,21 +263,22 @@ TEST_F(SettingsPopup, EnterPressesOnlyAButtonTheUserTabbedTo) {
   EXPECT_TRUE(changes_.empty());
   EXPECT_EQ(popup.temperatureUnit(), TemperatureUnit::kCelsius);
 
+  // The unit pair is a radio pair: Tab enters it at the unit chosen.
   press(Qt::Key_Tab);
-  ASSERT_EQ(QApplication::focusWidget(), popup.button(CSettingDlg::kFahrenheit));
+  ASSERT_EQ(QApplication::focusWidget(), popup.button(CSettingDlg::kCelsius));
   press(Qt::Key_Return);
-  EXPECT_EQ(changes_, (std::vector<Change>{{0, 0}}));
-  EXPECT_TRUE(popup.button(CSettingDlg::kFahrenheit)->isChecked());
-  EXPECT_FALSE(popup.button(CSettingDlg::kCelsius)->isChecked());
-  EXPECT_TRUE(popup.isVisible());
-
-  // The unit pair is a radio pair: the arrow keys choose within it.
-  press(Qt::Key_Right);
-  EXPECT_EQ(QApplication::focusWidget(), popup.button(CSettingDlg::kCelsius));
-  EXPECT_EQ(changes_, (std::vector<Change>{{0, 0}, {0, 1}}));
+  EXPECT_EQ(changes_, (std::vector<Change>{{0, 1}}));
   EXPECT_TRUE(popup.button(CSettingDlg::kCelsius)->isChecked());
   EXPECT_FALSE(popup.button(CSettingDlg::kFahrenheit)->isChecked());
-  EXPECT_TRUE(popup.button(CSettingDlg::kCelsius)->KeyboardFocused());
+  EXPECT_TRUE(popup.isVisible());
+
+  // The arrow keys choose within it.
+  press(Qt::Key_Left);
+  EXPECT_EQ(QApplication::focusWidget(), popup.button(CSettingDlg::kFahrenheit));
+  EXPECT_EQ(changes_, (std::vector<Change>{{0, 1}, {0, 0}}));
+  EXPECT_TRUE(popup.button(CSettingDlg::kFahrenheit)->isChecked());
+  EXPECT_FALSE(popup.button(CSettingDlg::kCelsius)->isChecked());
+  EXPECT_TRUE(popup.button(CSettingDlg::kFahrenheit)->KeyboardFocused());
 }
 
 TEST_F(SettingsPopup, EnterAndEscapeDoNothing) {
@@ -337,6 +339,12 @@ TEST_F(SettingsPopup, VersionWindowShowsItsPictureAndCloseButton) {
   version.show();
   EXPECT_EQ(version.geometry(), QRect(10, 20, 480, 261));
   EXPECT_EQ(version.closeButton()->geometry(), QRect(380, 9, 24, 24));
+  // The picture's version and copyright lines in words; the "©" beside the word would be
+  // read out twice.
+  const QString described = version.accessibleDescription();
+  EXPECT_TRUE(described.contains(QLatin1String(kVersionText))) << described.toStdString();
+  EXPECT_TRUE(described.contains(QStringLiteral("2026 Quarnel"))) << described.toStdString();
+  EXPECT_FALSE(described.contains(QChar(0x00A9))) << described.toStdString();
   const QImage shown = version.grab().toImage();
   const QImage background(QStringLiteral(":/quarnel/backgrounds/337.png"));
   ASSERT_FALSE(background.isNull());

@@ -85,6 +85,9 @@ TEST_F(TrayWindowTest, TheFirstStartInTheTraySaysOnceWhereTheProgramIs) {
   auto window = std::make_unique<CCQuarnelDlg>(options);
   ASSERT_EQ(notices.size(), 1u);
   EXPECT_TRUE(notices[0].title.contains(QStringLiteral("托盘")));
+  // The program named as its window is.
+  EXPECT_TRUE(notices[0].title.startsWith(window->windowTitle() + QLatin1Char(' ')))
+      << notices[0].title.toStdString();
   EXPECT_TRUE(notices[0].text.contains(QStringLiteral("托盘图标")));
   EXPECT_TRUE(notices[0].text.contains(QStringLiteral("开机自启")));
   window.reset();
@@ -666,15 +669,22 @@ TEST_F(TrayWindowTest, ALateTrayTakesTheWindowThatWasShownForLackOfIt) {
     CCQuarnelDlg window(options);
     EXPECT_TRUE(window.isVisible());
     EXPECT_FALSE(window.TrayIconShown());
+    // The hide button says what it does: minimise while there is no tray.
+    CButtonEx* hide = window.button(ButtonId::kHide);
+    EXPECT_EQ(hide->accessibleName(), QStringLiteral("最小化"));
+    EXPECT_EQ(hide->toolTip(), hide->accessibleName());
+    EXPECT_TRUE(hide->accessibleDescription().contains(QStringLiteral("没有托盘")));
     if (activatedMeanwhile) window.Activate();
 
     tray = true;
     ASSERT_TRUE(QTest::qWaitFor([&] { return window.TrayIconShown(); }, 5000));
     EXPECT_EQ(window.isVisible(), activatedMeanwhile);
+    EXPECT_EQ(hide->accessibleName(), QStringLiteral("隐藏到托盘"));
 
     window.HideToTray();
     tray = false;
     ASSERT_TRUE(QTest::qWaitFor([&] { return window.isVisible(); }, 5000));
+    EXPECT_EQ(hide->accessibleName(), QStringLiteral("最小化"));
   }
 }
 

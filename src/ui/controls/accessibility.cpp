@@ -7,13 +7,15 @@
 #include <QEvent>
 #include <QWidget>
 
+#include "ui/controls/bridge_notice.h"
 #include "ui/controls/button_ex.h"
-#include "ui/controls/visibility_notice.h"
 
 namespace quarnel {
 namespace {
 
 constexpr char kShownOnlyToSight[] = "quarnelShownOnlyToSight";
+// The result TellResultOnControl last told, read as the button's description.
+constexpr char kToldResult[] = "quarnelToldResult";
 
 class ButtonAccessible : public QAccessibleWidget {
  public:
@@ -52,7 +54,10 @@ class ButtonAccessible : public QAccessibleWidget {
     switch (t) {
       case QAccessible::Name:
         return b->accessibleName().isEmpty() ? b->toolTip() : b->accessibleName();
-      case QAccessible::Description: return b->accessibleDescription();
+      case QAccessible::Description: {
+        const QVariant result = b->property(kToldResult);
+        return result.isValid() ? result.toString() : b->accessibleDescription();
+      }
       default: return QAccessibleWidget::text(t);
     }
   }
@@ -225,10 +230,15 @@ void NotifyCheckedChanged(QWidget& button) {
   QAccessible::updateAccessibility(&selection);
 }
 
-void NotifyResultOnControl(QWidget& control) {
-  if (!QAccessible::isActive()) return;
-  QAccessibleEvent nameChanged(&control, QAccessible::NameChanged);
-  QAccessible::updateAccessibility(&nameChanged);
+void TellResultOnControl(QWidget& control, const QString& result) {
+  const QVariant told = control.property(kToldResult);
+  if (told.isValid() && told.toString() == result) return;
+  // Kept beside the widget's own description, whose setter would send Qt's notice without
+  // the text.
+  control.setProperty(kToldResult, result);
+  NoticeDescription(control, result);
 }
+
+QString ToldResult(const QWidget& control) { return control.property(kToldResult).toString(); }
 
 }  // namespace quarnel

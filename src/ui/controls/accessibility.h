@@ -62,8 +62,11 @@ void NotifyReadoutChanged(QWidget* control);
 // selected one, which is what a reader says of tabs.
 void NotifyCheckedChanged(QWidget& button);
 
-// A button's accessible name or description now says the result of what the user just did
-// with it (the new turn, the display found); a reader on the button reads it out.
-void NotifyResultOnControl(QWidget& control);
+// What the user just did with the button `control` has a result nothing else on the focus
+// says (the display looked for again, found or not; the display's new turn): from now on it
+// is the button's description, and a reader on the button speaks it when it changes.
+void TellResultOnControl(QWidget& control, const QString& result);
+// The result last told on `control`; empty when none was.
+QString ToldResult(const QWidget& control);
 
 }  // namespace quarnel

@@ -105,10 +105,16 @@ void CButtonEx::PressFromAssistiveTechnology() {
   animateClick();
 }
 
+void CButtonEx::PressFromKeyboard() {
+  if (!isEnabled()) return;
+  lastPress_ = PressSource::kKeyboard;
+  click();
+}
+
 void CButtonEx::keyPressEvent(QKeyEvent* event) {
   const int key = event->key();
   const bool press = key == Qt::Key_Space || key == Qt::Key_Return || key == Qt::Key_Enter;
-  // In an exclusive group the arrow keys choose the neighbour, which presses it.
+  // Outside a radio group (which takes them first) the arrow keys move on as Tab does.
   const bool arrow =
       key == Qt::Key_Left || key == Qt::Key_Right || key == Qt::Key_Up || key == Qt::Key_Down;
   if ((press || arrow) && !KeyboardFocused()) {

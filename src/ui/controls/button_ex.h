@@ -47,6 +47,10 @@ class CButtonEx : public QAbstractButton {
   // from the event loop, never from inside the request (a modal popup would block it).
   void PressFromAssistiveTechnology();
 
+  // A press from the keyboard the button itself did not receive (an arrow key in its radio
+  // group): clicked as Space would.
+  void PressFromKeyboard();
+
   // The focus mark is drawn and Enter or Space press the button.
   bool KeyboardFocused() const { return hasFocus() && keyboardFocus_; }
 

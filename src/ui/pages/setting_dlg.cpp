@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/pages/setting_dlg.h"
 
-#include <QButtonGroup>
 #include <QCoreApplication>
 #include <QEnterEvent>
 #include <QGuiApplication>
@@ -11,6 +10,7 @@
 
 #include "ui/controls/accessibility.h"
 #include "ui/controls/button_ex.h"
+#include "ui/controls/radio_group.h"
 #include "ui/pages/version_dlg.h"
 
 namespace quarnel {
@@ -44,11 +44,8 @@ CSettingDlg::CSettingDlg(QWidget* mainWindow, const QRect& target, Changes chang
     buttons_[i] = button;
   }
   // The unit pair is a radio pair and start a switch; the popup alone sets their state.
-  auto* units = new QButtonGroup(this);
-  for (int id : {kFahrenheit, kCelsius}) {
-    this->button(id)->setCheckable(true);
-    units->addButton(this->button(id));
-  }
+  new RadioGroup(this, QCoreApplication::translate("CSettingDlg", "温度单位"),
+                 {button(kFahrenheit), button(kCelsius)});
   this->button(kStart)->setCheckable(true);
   this->button(kStart)->setAccessibleDescription(
       QCoreApplication::translate("CSettingDlg", "登录桌面时自动启动"));

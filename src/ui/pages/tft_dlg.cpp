@@ -9,6 +9,7 @@
 #include "ui/controls/accessibility.h"
 #include "ui/controls/button_ex.h"
 #include "ui/controls/image_ex.h"
+#include "ui/controls/radio_group.h"
 
 namespace quarnel {
 namespace {
@@ -153,12 +154,10 @@ CTftDlg::CTftDlg(QWidget* parent, PushFn push)
   for (int id = kFirstButton; id < kFirstButton + kButtonCount; ++id) {
     button(id)->setCheckable(id != kTurn);
   }
-  // Tabs and speeds are each one choice of several, kept by the page (a button group would
-  // let Tab reach only the chosen one).
+  // The group tabs are one choice of several, kept by the page; Tab reaches each.
   for (const MetricGroup group : kMetricGroups) {
     button(TabId(group))->accessibleRole = QAccessible::PageTab;
   }
-  for (int id : {kSpeed1, kSpeed2, kSpeed3}) button(id)->accessibleRole = QAccessible::RadioButton;
   for (CImageEx*& label : groupLabels_) label = new CImageEx(this);
   preview_ = new CImageEx(this);
   for (CImageEx* image : groupLabels_) image->setGeometry(kTemplatePlace);
@@ -168,6 +167,9 @@ CTftDlg::CTftDlg(QWidget* parent, PushFn push)
     setTabOrder(button(kTabOrder[i - 1]), button(kTabOrder[i]));
   }
   NameControls();
+  // The speeds are one choice of three, with the platform's radio keys.
+  new RadioGroup(this, QCoreApplication::translate("CTftDlg", "切换速度"),
+                 {button(kSpeed1), button(kSpeed2), button(kSpeed3)});
 }
 
 void CTftDlg::NameControls() {
@@ -180,10 +182,10 @@ void CTftDlg::NameControls() {
   }
   NameControl(*button(kMasterSwitch), QCoreApplication::translate("CTftDlg", "全部开启或全部关闭"),
               QCoreApplication::translate("CTftDlg", "一次开启或关闭全部数值"));
-  const QString speed = QCoreApplication::translate("CTftDlg", "切换速度");
-  NameControl(*button(kSpeed1), QCoreApplication::translate("CTftDlg", "每 5 秒切换"), speed);
-  NameControl(*button(kSpeed2), QCoreApplication::translate("CTftDlg", "每 3 秒切换"), speed);
-  NameControl(*button(kSpeed3), QCoreApplication::translate("CTftDlg", "每秒切换"), speed);
+  // The speeds' description, the group and the place in it, comes with their radio group.
+  NameControl(*button(kSpeed1), QCoreApplication::translate("CTftDlg", "每 5 秒切换"));
+  NameControl(*button(kSpeed2), QCoreApplication::translate("CTftDlg", "每 3 秒切换"));
+  NameControl(*button(kSpeed3), QCoreApplication::translate("CTftDlg", "每秒切换"));
   NameControl(*button(kAnimation), QCoreApplication::translate("CTftDlg", "显示动画"),
               QCoreApplication::translate("CTftDlg", "数值之间显示一段动画"));
   NameControl(*button(kTurn), QCoreApplication::translate("CTftDlg", "旋转屏幕 90°"));
@@ -209,7 +211,8 @@ void CTftDlg::DescribePreview() {
   if (!turned.isEmpty()) text = QCoreApplication::translate("CTftDlg", "%1，%2").arg(text, turned);
   preview_->setAccessibleName(text);
   if (config_.turn <= 3) {
-    button(kTurn)->setAccessibleDescription(
+    TellResultOnControl(
+        *button(kTurn),
         QCoreApplication::translate("CTftDlg", "现在：旋转 %1°").arg(config_.turn * 90));
     button(kTurn)->setToolTip(
         QCoreApplication::translate("CTftDlg", "旋转屏幕 90°（现在：%1°）").arg(config_.turn * 90));

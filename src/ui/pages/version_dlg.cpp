@@ -31,8 +31,11 @@ CVersionDlg::CVersionDlg(QWidget* parent, const QString& skinFolder, const QRect
   // The version is a picture; assistive technology gets it as text.
   setWindowTitle(QCoreApplication::translate("CVersionDlg", "版本信息"));
   setAccessibleName(windowTitle());
+  // The copyright line as said aloud: the picture's "©" beside the word would be read twice.
   setAccessibleDescription(
-      QCoreApplication::translate("CVersionDlg", "版本 %1").arg(QLatin1String(kVersionText)));
+      QCoreApplication::translate("CVersionDlg", "版本 %1。%2")
+          .arg(QLatin1String(kVersionText),
+               QCoreApplication::translate("CVersionDlg", "版权 2026 Quarnel。保留所有权利。")));
   // The focus starts on the window itself: Enter and Escape close it, Tab reaches the button.
   setFocusPolicy(Qt::ClickFocus);
   setFocus(Qt::OtherFocusReason);

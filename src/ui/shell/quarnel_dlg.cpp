@@ -58,6 +58,11 @@ constexpr std::array<ButtonText, 7> kButtonTexts{{
      QT_TRANSLATE_NOOP("CCQuarnelDlg", "屏幕显示哪些数值、切换速度、动画和方向")},
 }};
 
+// The hide button where the desktop has no tray to hide to.
+constexpr ButtonText kMinimiseText{
+    QT_TRANSLATE_NOOP("CCQuarnelDlg", "最小化"),
+    QT_TRANSLATE_NOOP("CCQuarnelDlg", "桌面没有托盘：窗口最小化到任务栏")};
+
 QPoint ButtonPlace(std::size_t index) {
   const std::size_t titles = places::kTitleButtons.size();
   return index < titles ? places::kTitleButtons[index] : places::kPageButtons[index - titles];
@@ -190,6 +195,7 @@ CCQuarnelDlg::CCQuarnelDlg(MainWindowOptions options)
     connect(&trayWatch_, &QTimer::timeout, this, [this] { CheckForTray(); });
     trayWatch_.start(options_.trayWatchInterval);
   }
+  NameHideButton();
   if (trayAvailable_) {
     HideToTray();
     if (firstStart_) AnnounceTray();
@@ -242,11 +248,13 @@ StreamingSessionOptions CCQuarnelDlg::SessionOptions() {
   session.interval = options_.monitor.interval;
   session.sensors = options_.sensors;
   // The worker found or lost the display: said at once, not at the end of the next cycle.
-  session.onLinkChange = [this](const std::string&, bool) {
+  session.onLinkChange = [this](const std::string& why, bool) {
     QMetaObject::invokeMethod(
         this,
-        [this] {
-          if (monitorPage_ != nullptr) monitorPage_->RefreshConnection();
+        [this, rescan = why == kRescanReason] {
+          if (monitorPage_ == nullptr) return;
+          monitorPage_->RefreshConnection();
+          if (rescan) TellReconnectResult();
         },
         Qt::QueuedConnection);
   };
@@ -297,7 +305,13 @@ void CCQuarnelDlg::SetUpButtons() {
   load(ButtonId::kInfoPage);
   load(ButtonId::kDisplayPage);
 
-  connect(button(ButtonId::kReconnect), &QAbstractButton::clicked, this, [this] { Reconnect(); });
+  connect(button(ButtonId::kReconnect), &QAbstractButton::clicked, this, [this] {
+    Reconnect();
+    // The scan runs on the worker; its result follows when the worker has done it.
+    reconnectPressed_ = true;
+    TellResultOnControl(*button(ButtonId::kReconnect),
+                        QCoreApplication::translate("CCQuarnelDlg", "正在重新连接…"));
+  });
   connect(button(ButtonId::kSettings), &QAbstractButton::clicked, this,
           [this] { OpenSettingsPopup(); });
   connect(button(ButtonId::kHide), &QAbstractButton::clicked, this, [this] { HideToTray(); });
@@ -308,6 +322,14 @@ void CCQuarnelDlg::SetUpButtons() {
           [this] { ShowPage(Page::kInformation); });
   connect(button(ButtonId::kDisplayPage), &QAbstractButton::clicked, this,
           [this] { ShowPage(Page::kDisplay); });
+}
+
+void CCQuarnelDlg::NameHideButton() {
+  // Without a tray the button minimises, and says so.
+  const ButtonText text =
+      trayAvailable_ ? kButtonTexts[static_cast<std::size_t>(ButtonId::kHide)] : kMinimiseText;
+  NameControl(*button(ButtonId::kHide), QCoreApplication::translate("CCQuarnelDlg", text.name),
+              QCoreApplication::translate("CCQuarnelDlg", text.description));
 }
 
 QWidget& CCQuarnelDlg::frame() {
@@ -363,6 +385,12 @@ void CCQuarnelDlg::Reconnect() {
   session_->Rescan();
   session_->RediscoverSensors();
   monitorPage_->RefreshConnection();
+}
+
+void CCQuarnelDlg::TellReconnectResult() {
+  if (!std::exchange(reconnectPressed_, false)) return;
+  // The connection as the mark beside the button says it: found where, or not found.
+  TellResultOnControl(*button(ButtonId::kReconnect), connection_);
 }
 
 void CCQuarnelDlg::Reload() {

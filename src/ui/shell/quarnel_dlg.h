@@ -175,6 +175,8 @@ class CCQuarnelDlg : public SkinnedPage<> {
   void ReadDeviceNotices();
   void ProbeNamedPorts();
   void CreateTrayIcon();
+  // The hide button's name and description for the tray there is, or is not.
+  void NameHideButton();
   // The platform's tray (quarnel_dlg_tray_<platform>): whether a single click restores, and
   // the program's own tray item where the platform has one.
   static bool HostReportsOnlySingleClicks();
@@ -184,6 +186,8 @@ class CCQuarnelDlg : public SkinnedPage<> {
   void ShowOwnTrayToolTip();
   void RegisterAutoStart(AutoStart value);
   void ShowConnection(const QString& text);
+  // After a rescan: a reconnect the user asked for is answered on its button.
+  void TellReconnectResult();
   // Writes one changed key of `settings_` and, when that fails, says so in the window.
   void SaveSetting(std::string_view key, std::uint8_t value);
   // Setting.ini changed outside the window (quarneld, an editor): the pages follow it.
@@ -204,6 +208,8 @@ class CCQuarnelDlg : public SkinnedPage<> {
   std::array<CButtonEx*, 7> buttons_{};
   CStaticEx* connectionMark_ = nullptr;
   QString connection_;
+  // The reconnect button was pressed and its rescan has not reported yet.
+  bool reconnectPressed_ = false;
   CHDMonDlg* monitorPage_ = nullptr;
   CHDInfoDlg* infoPage_ = nullptr;
   CTftDlg* displayPage_ = nullptr;

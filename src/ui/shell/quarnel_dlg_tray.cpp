@@ -62,7 +62,9 @@ void CCQuarnelDlg::HideToTray() {
 void CCQuarnelDlg::AnnounceTray() {
   // A new user sees nothing but a tray icon: say where the program went, how to get it
   // back, and that it will start with the session from now on.
-  const QString title = QCoreApplication::translate("CCQuarnelDlg", "TORVEN KAI 在托盘中运行");
+  // The program named as its window is.
+  const QString title =
+      QCoreApplication::translate("CCQuarnelDlg", "%1 在托盘中运行").arg(windowTitle());
   QString text = singleClickActivates_
                      ? QCoreApplication::translate("CCQuarnelDlg", "单击托盘图标打开窗口。")
                      : QCoreApplication::translate("CCQuarnelDlg", "双击托盘图标打开窗口。");
@@ -87,6 +89,7 @@ void CCQuarnelDlg::CheckForTray() {
   const bool available = options_.askForTray();
   if (available == trayAvailable_) return;
   trayAvailable_ = available;
+  NameHideButton();
   if (available) {
     // Started with the session before the panel's tray existed: go where the user expects.
     CreateTrayIcon();

@@ -15,6 +15,10 @@
         <source>无读数</source>
         <translation>no reading</translation>
     </message>
+    <message>
+        <source>%1：第 %2 项，共 %3 项</source>
+        <translation>%1: %2 of %3</translation>
+    </message>
 </context>
 <context>
     <name>Artwork</name>
@@ -203,10 +207,6 @@
         <translation>Display connection</translation>
     </message>
     <message>
-        <source>TORVEN KAI 在托盘中运行</source>
-        <translation>TORVEN KAI is running in the tray</translation>
-    </message>
-    <message>
         <source>单击托盘图标打开窗口。</source>
         <translation>Click its tray icon to open the window.</translation>
     </message>
@@ -221,6 +221,22 @@
     <message>
         <source>Quarnel</source>
         <translation>Quarnel</translation>
+    </message>
+    <message>
+        <source>最小化</source>
+        <translation>Minimise</translation>
+    </message>
+    <message>
+        <source>桌面没有托盘：窗口最小化到任务栏</source>
+        <translation>This desktop has no tray: the window is minimised to the taskbar</translation>
+    </message>
+    <message>
+        <source>正在重新连接…</source>
+        <translation>Reconnecting…</translation>
+    </message>
+    <message>
+        <source>%1 在托盘中运行</source>
+        <translation>%1 is running in the tray</translation>
     </message>
 </context>
 <context>
@@ -315,6 +331,10 @@
         <source>设置</source>
         <translation>Settings</translation>
     </message>
+    <message>
+        <source>温度单位</source>
+        <translation>Temperature unit</translation>
+    </message>
 </context>
 <context>
     <name>CTftDlg</name>
@@ -406,8 +426,12 @@
         <translation>About Quarnel</translation>
     </message>
     <message>
-        <source>版本 %1</source>
-        <translation>Version %1</translation>
+        <source>版本 %1。%2</source>
+        <translation>Version %1. %2</translation>
+    </message>
+    <message>
+        <source>版权 2026 Quarnel。保留所有权利。</source>
+        <translation>Copyright 2026 Quarnel. All rights reserved.</translation>
     </message>
 </context>
 <context>

@@ -3,7 +3,8 @@
 // answers "visible" and "showing" together. A reader keeps each state it was told, so an
 // object it first asked about while hidden would stay "not visible" after every later show.
 // The missing "visible" change goes out here, on the bridge's own connection, from the
-// same object paths, so the reader files it with the "showing" Qt sent.
+// same object paths, so the reader files it with the "showing" Qt sent. A description
+// change goes out here too, carrying the new text where Qt's notice carries none.
 #include <QAccessible>
 #include <QDBusArgument>
 #include <QDBusConnection>
@@ -12,8 +13,9 @@
 #include <QDBusObjectPath>
 #include <QDBusVariant>
 #include <QWidget>
+#include <optional>
 
-#include "ui/controls/visibility_notice.h"
+#include "ui/controls/bridge_notice.h"
 
 namespace quarnel {
 namespace {
@@ -52,19 +54,42 @@ constexpr char kBridgeConnection[] = "a11y";
 constexpr char kObjectPathPrefix[] = "/org/a11y/atspi/accessible/";
 constexpr char kRootPath[] = "/org/a11y/atspi/accessible/root";
 
+// The bridge's connection, once the bridge is up and a client listens.
+std::optional<QDBusConnection> Bridge() {
+  if (!QAccessible::isActive()) return std::nullopt;
+  QDBusConnection bus{QString::fromLatin1(kBridgeConnection)};
+  if (!bus.isConnected()) return std::nullopt;
+  static const bool registered = [] {
+    qDBusRegisterMetaType<AtspiReference>();
+    return true;
+  }();
+  (void)registered;
+  return bus;
+}
+
+// An event of `widget`'s object: its kind (StateChanged, PropertyChange), detail and data.
+void SendEvent(const QDBusConnection& bus, QWidget& widget, const QString& kind,
+               const QString& detail, int detail1, const QVariant& data) {
+  QAccessibleInterface* face = QAccessible::queryAccessibleInterface(&widget);
+  if (face == nullptr) return;
+  const QString path =
+      QLatin1String(kObjectPathPrefix) + QString::number(QAccessible::uniqueId(face));
+  QDBusMessage signal =
+      QDBusMessage::createSignal(path, QStringLiteral("org.a11y.atspi.Event.Object"), kind);
+  const AtspiReference root{bus.baseService(), QDBusObjectPath(QLatin1String(kRootPath))};
+  signal << detail << detail1 << 0 << QVariant::fromValue(QDBusVariant(data))
+         << QVariant::fromValue(root);
+  bus.send(signal);
+}
+
 void SendVisible(const QDBusConnection& bus, QWidget& widget, bool visible) {
   QAccessibleInterface* face = QAccessible::queryAccessibleInterface(&widget);
   if (face == nullptr) return;
   const QString path =
       QLatin1String(kObjectPathPrefix) + QString::number(QAccessible::uniqueId(face));
-  QDBusMessage signal = QDBusMessage::createSignal(
-      path, QStringLiteral("org.a11y.atspi.Event.Object"), QStringLiteral("StateChanged"));
   const AtspiReference source{bus.baseService(), QDBusObjectPath(path)};
-  const AtspiReference root{bus.baseService(), QDBusObjectPath(QLatin1String(kRootPath))};
-  signal << QStringLiteral("visible") << (visible ? 1 : 0) << 0
-         << QVariant::fromValue(QDBusVariant(QVariant::fromValue(source)))
-         << QVariant::fromValue(root);
-  bus.send(signal);
+  SendEvent(bus, widget, QStringLiteral("StateChanged"), QStringLiteral("visible"), visible ? 1 : 0,
+            QVariant::fromValue(source));
 }
 
 // The widget and every descendant that comes and goes with it: not those hidden on their
@@ -82,15 +107,14 @@ void SendVisibleTree(const QDBusConnection& bus, QWidget& widget, bool visible) 
 }  // namespace
 
 void NoticeVisibility(QWidget& widget, bool visible) {
-  if (!QAccessible::isActive()) return;
-  const QDBusConnection bus{QString::fromLatin1(kBridgeConnection)};
-  if (!bus.isConnected()) return;
-  static const bool registered = [] {
-    qDBusRegisterMetaType<AtspiReference>();
-    return true;
-  }();
-  (void)registered;
-  SendVisibleTree(bus, widget, visible);
+  if (const std::optional<QDBusConnection> bus = Bridge()) SendVisibleTree(*bus, widget, visible);
+}
+
+void NoticeDescription(QWidget& widget, const QString& description) {
+  if (const std::optional<QDBusConnection> bus = Bridge()) {
+    SendEvent(*bus, widget, QStringLiteral("PropertyChange"),
+              QStringLiteral("accessible-description"), 0, description);
+  }
 }
 
 }  // namespace quarnel

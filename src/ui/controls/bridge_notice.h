@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// A widget shown or hidden, told to assistive technology as a whole.
+// What Qt's accessibility bridge leaves out of its notices, told on each platform: a widget
+// shown or hidden as a whole, and a description's new text.
 #pragma once
 
+class QString;
 class QWidget;
 
 namespace quarnel {
@@ -12,5 +14,10 @@ namespace quarnel {
 // as invisible for good, whatever is shown later. One implementation per platform: Qt's own
 // notice says everything on some, only "showing" on others.
 void NoticeVisibility(QWidget& widget, bool visible);
+
+// The description of `widget` is now `description`: assistive technology is told the text
+// itself, which a reader on the widget speaks. Qt's bridge on AT-SPI tells only that a
+// description changed, and a reader (Orca) speaks what the notice carries.
+void NoticeDescription(QWidget& widget, const QString& description);
 
 }  // namespace quarnel
