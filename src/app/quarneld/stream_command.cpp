@@ -102,6 +102,7 @@ class VerboseView : public NullMonitorView {
  public:
   // Where a failed output is told to the loop; set before the worker starts.
   void SetFailureFlag(WakeFlag* failure) { failure_ = failure; }
+  bool TellsSends() const override { return true; }
 
   void CycleDone(const CycleReport& report) override {
     if (failed_) return;
