@@ -295,7 +295,7 @@ void MonitorEngine::RunCycle() {
     for (const DisplayMetric* metric : kRotationMetrics) {
       values.*metric->slotValue = TruncateReading(s.*metric->sensor->value);
     }
-    report.sent = SendNextSlot(values, state, PresentSlots(report.found));
+    report.sent = SendNextSlot(values, state, PresentSlots(report.found), view_.TellsSends());
   } else {
     // The report has no way to say "absent": such a value goes as 0, never as a stale one.
     HidReportValues values;
@@ -338,7 +338,7 @@ std::optional<DisplayFrame> MonitorEngine::CatchUpFrame(const SlotValues& values
 }
 
 std::string MonitorEngine::SendNextSlot(const SlotValues& values, const DisplayState& state,
-                                        const SlotPresence& present) {
+                                        const SlotPresence& present, bool describe) {
   // A display that went away without a notice (a named port, a simulator) is let go before
   // the frame, so the retry can find it again at once.
   const std::size_t held = link_->DropHungUpPorts();
@@ -370,12 +370,16 @@ std::string MonitorEngine::SendNextSlot(const SlotValues& values, const DisplayS
     case RotationStep::Kind::kSilent: break;
   }
   // The broadcast reaches the new displays too.
-  if (frame) return BroadcastFrame(*frame);
+  if (frame) {
+    const BroadcastResult result = link_->Broadcast(*frame);
+    return describe ? DescribeSend(*frame, result) : std::string();
+  }
   if (fresh == 0) return {};
   // A display that (re)connects beside others gets what they show now; the rotation keeps
   // its pace for all of them.
   if (const auto catchUp = CatchUpFrame(values, state, flags)) {
-    return DescribeSend(*catchUp, link_->SendToNewPorts(*catchUp));
+    const BroadcastResult result = link_->SendToNewPorts(*catchUp);
+    return describe ? DescribeSend(*catchUp, result) : std::string();
   }
   return {};
 }
