@@ -123,7 +123,7 @@ void AdlLibrary::ListGpus() {
   }
 }
 
-std::optional<AdlLibrary::Readings> AdlLibrary::Read(int adapterIndex) const {
+std::optional<GpuReadings> AdlLibrary::Read(int adapterIndex) const {
   auto log = std::make_unique<adl::LogDataOutput>();
   log->size = sizeof(adl::LogDataOutput);
   if (api_->log(context_, adapterIndex, log.get()) != adl::kOk) return std::nullopt;
@@ -133,7 +133,7 @@ std::optional<AdlLibrary::Readings> AdlLibrary::Read(int adapterIndex) const {
     return data.value;
   };
   const auto first = [](std::optional<double> a, std::optional<double> b) { return a ? a : b; };
-  Readings readings;
+  GpuReadings readings;
   // The edge sensor is the one other tools call "GPU temperature"; a few GPUs report only
   // the hotspot.
   readings.temperatureCelsius =

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "gpu_readings.h"
 #include "loadable_library.h"
 
 namespace quarnel::provider {
@@ -33,16 +34,9 @@ class AdlLibrary {
   // GPU as an adapter of its own).
   const std::vector<Gpu>& Gpus() const { return gpus_; }
 
-  // One reading of the power-management log; each value only where the GPU reports it.
-  struct Readings {
-    std::optional<double> temperatureCelsius;
-    std::optional<double> graphicsClockMhz;
-    std::optional<double> utilisationPercent;
-    std::optional<double> powerWatts;
-    std::optional<double> fanRpm;
-  };
-  // Nothing when the log cannot be read (an older GPU, a driver that refuses).
-  std::optional<Readings> Read(int adapterIndex) const;
+  // One reading of the power-management log; nothing when the log cannot be read (an older
+  // GPU, a driver that refuses).
+  std::optional<GpuReadings> Read(int adapterIndex) const;
 
  private:
   struct Api;

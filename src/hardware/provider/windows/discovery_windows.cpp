@@ -10,7 +10,6 @@
 
 #include <algorithm>
 #include <functional>
-#include <initializer_list>
 #include <tuple>
 
 #include "adl_library.h"
@@ -283,17 +282,17 @@ std::shared_ptr<std::optional<Readings>> ReadEachCycle(
   return latest;
 }
 
-template <typename Readings>
-using ReadingList =
-    std::initializer_list<std::tuple<int, const char*, std::optional<double> Readings::*>>;
-
 // The sensors of the values the GPU reports (those in `reported`); a value it does not
 // report stays out rather than standing at nothing forever.
-template <typename Readings>
-void AddReadings(Device& device, const std::shared_ptr<std::optional<Readings>>& latest,
-                 const Readings& reported, const std::string& source,
-                 ReadingList<Readings> values) {
-  for (const auto& [sensorClass, name, member] : values) {
+void AddGpuReadings(Device& device, const std::shared_ptr<std::optional<GpuReadings>>& latest,
+                    const GpuReadings& reported, const std::string& source) {
+  using R = GpuReadings;
+  for (const auto& [sensorClass, name, member] :
+       {std::tuple{sdk::kSensorTemperature, "GPU", &R::temperatureCelsius},
+        std::tuple{sdk::kSensorClock, "Graphics", &R::graphicsClockMhz},
+        std::tuple{sdk::kSensorUtilisation, "GPU", &R::utilisationPercent},
+        std::tuple{sdk::kSensorPower, "GPU", &R::powerWatts},
+        std::tuple{sdk::kSensorFan, "Fan", &R::fanRpm}}) {
     if (!(reported.*member)) continue;
     Add(
         device, sensorClass, name,
@@ -314,8 +313,7 @@ bool AddAmdSensors(Context& context, Device& device, const std::shared_ptr<AdlLi
   }
   const AdlLibrary::Gpu& gpu = adl->Gpus()[static_cast<std::size_t>(index)];
   const int adapter = gpu.adapterIndex;
-  auto latest =
-      ReadEachCycle<AdlLibrary::Readings>(context, [adl, adapter] { return adl->Read(adapter); });
+  auto latest = ReadEachCycle<GpuReadings>(context, [adl, adapter] { return adl->Read(adapter); });
   if (!*latest) {
     context.Note(sdk::kClassDisplayAdapter, 0,
                  "AMD GPU " + device.name +
@@ -325,25 +323,10 @@ bool AddAmdSensors(Context& context, Device& device, const std::shared_ptr<AdlLi
     return false;
   }
   if (!gpu.name.empty()) device.name = gpu.name;
-  using R = AdlLibrary::Readings;
-  AddReadings<R>(device, latest, **latest,
-                 "ADL GPU " + std::to_string(index) + " (driver power-management log)",
-                 {{sdk::kSensorTemperature, "GPU", &R::temperatureCelsius},
-                  {sdk::kSensorClock, "Graphics", &R::graphicsClockMhz},
-                  {sdk::kSensorUtilisation, "GPU", &R::utilisationPercent},
-                  {sdk::kSensorPower, "GPU", &R::powerWatts},
-                  {sdk::kSensorFan, "Fan", &R::fanRpm}});
+  AddGpuReadings(device, latest, **latest,
+                 "ADL GPU " + std::to_string(index) + " (driver power-management log)");
   return !device.sensors.empty();
 }
-
-// IGCL's readings with the power and load worked out from its counters' last two readings.
-struct IntelReadings {
-  std::optional<double> temperatureCelsius;
-  std::optional<double> graphicsClockMhz;
-  std::optional<double> fanRpm;
-  std::optional<double> powerWatts;
-  std::optional<double> utilisationPercent;
-};
 
 bool AddIntelSensors(Context& context, Device& device, const std::shared_ptr<IgclLibrary>& igcl,
                      AdapterLuid luid) {
@@ -353,12 +336,15 @@ bool AddIntelSensors(Context& context, Device& device, const std::shared_ptr<Igc
   if (found == gpus.end()) return false;
   void* handle = found->handle;
   auto previous = std::make_shared<std::optional<IgclLibrary::Telemetry>>();
-  auto latest = ReadEachCycle<IntelReadings>(
-      context, [igcl, handle, previous]() -> std::optional<IntelReadings> {
+  // The power and load come from the change of the counters between the last two readings.
+  auto latest =
+      ReadEachCycle<GpuReadings>(context, [igcl, handle, previous]() -> std::optional<GpuReadings> {
         const auto telemetry = igcl->Read(handle);
         if (!telemetry) return std::nullopt;
-        IntelReadings readings{telemetry->temperatureCelsius, telemetry->graphicsClockMhz,
-                               telemetry->fanRpm, std::nullopt, std::nullopt};
+        GpuReadings readings;
+        readings.temperatureCelsius = telemetry->temperatureCelsius;
+        readings.graphicsClockMhz = telemetry->graphicsClockMhz;
+        readings.fanRpm = telemetry->fanRpm;
         // The counters give rates from the second reading on.
         if (*previous) {
           const IgclRates rates = RatesBetween(**previous, *telemetry);
@@ -371,18 +357,12 @@ bool AddIntelSensors(Context& context, Device& device, const std::shared_ptr<Igc
   if (!*latest || !*previous) return false;
   if (!found->name.empty()) device.name = found->name;
   // Power and load are there when their counters are, though the first reading has no rate.
-  IntelReadings reported = **latest;
+  GpuReadings reported = **latest;
   const IgclLibrary::Telemetry& first = **previous;
   if (first.seconds && first.energyJoules) reported.powerWatts = 0.0;
   if (first.seconds && first.busySeconds) reported.utilisationPercent = 0.0;
-  using R = IntelReadings;
   const auto index = std::to_string(found - gpus.begin());
-  AddReadings<R>(device, latest, reported, "IGCL GPU " + index + " (driver power telemetry)",
-                 {{sdk::kSensorTemperature, "GPU", &R::temperatureCelsius},
-                  {sdk::kSensorClock, "Graphics", &R::graphicsClockMhz},
-                  {sdk::kSensorUtilisation, "GPU", &R::utilisationPercent},
-                  {sdk::kSensorPower, "GPU", &R::powerWatts},
-                  {sdk::kSensorFan, "Fan", &R::fanRpm}});
+  AddGpuReadings(device, latest, reported, "IGCL GPU " + index + " (driver power telemetry)");
   return !device.sensors.empty();
 }
 
