@@ -78,11 +78,8 @@ void* __stdcall Allocate(int bytes) {
 }  // namespace
 
 std::shared_ptr<AdlLibrary> AdlLibrary::Open() {
-  std::unique_ptr<LoadableLibrary> module;
-  for (const auto& file : windows::DriverLibraryFiles(L"QUARNEL_ADL_LIBRARY", L"atiadlxx.dll")) {
-    module = LoadableLibrary::Open(file);
-    if (module) break;
-  }
+  std::unique_ptr<LoadableLibrary> module = LoadableLibrary::OpenFirst(
+      windows::DriverLibraryFiles(L"QUARNEL_ADL_LIBRARY", L"atiadlxx.dll"));
   if (!module) return nullptr;
   auto api = std::make_unique<Api>();
   FetchSymbol(*module, "ADL2_Main_Control_Create", api->create);

@@ -199,11 +199,8 @@ std::optional<double> ItemValue(const igcl::TelemetryItem& item, std::uint32_t u
 }  // namespace
 
 std::shared_ptr<IgclLibrary> IgclLibrary::Open() {
-  std::unique_ptr<LoadableLibrary> module;
-  for (const auto& file : windows::DriverLibraryFiles(L"QUARNEL_IGCL_LIBRARY", L"ControlLib.dll")) {
-    module = LoadableLibrary::Open(file);
-    if (module) break;
-  }
+  std::unique_ptr<LoadableLibrary> module = LoadableLibrary::OpenFirst(
+      windows::DriverLibraryFiles(L"QUARNEL_IGCL_LIBRARY", L"ControlLib.dll"));
   if (!module) return nullptr;
   auto api = std::make_unique<Api>();
   FetchSymbol(*module, "ctlInit", api->init);
