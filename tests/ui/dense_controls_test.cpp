@@ -7,6 +7,7 @@
 #include <QImage>
 #include <QPixmap>
 #include <QRegion>
+#include <QtGlobal>
 #include <cstdlib>
 
 #include "controls_test_support.h"
@@ -23,7 +24,7 @@ namespace quarnel {
 namespace {
 
 // Read by Qt when the application is made, which happens after main() starts.
-const bool kDenseScreen = setenv("QT_SCALE_FACTOR", "2", 1) == 0;
+const bool kDenseScreen = qputenv("QT_SCALE_FACTOR", "2");
 
 const QString kSkin = QStringLiteral(QUARNEL_BIN_DIR "/Resources/");
 
