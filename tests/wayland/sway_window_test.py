@@ -79,6 +79,13 @@ class Session(UserSession):
     def click(self, x, y):
         self.pointer.click(int(x * self.scale), int(y * self.scale))
 
+    def walk(self, start, end, step):
+        """From `start` to `end` in straight moves of about `step` pixels."""
+        count = max(1, int(max(abs(end[0] - start[0]), abs(end[1] - start[1])) / step))
+        for i in range(1, count + 1):
+            self.move(start[0] + (end[0] - start[0]) * i / count,
+                      start[1] + (end[1] - start[1]) * i / count)
+
     def swaymsg(self, *args):
         result = self.run(["swaymsg", *args])
         if result.returncode != 0:
@@ -133,8 +140,13 @@ def popup_case(s):
     slate_at = (rect["x"] + 945 + 40, rect["y"] + 44 + 95)
     if not wait_for(lambda: near(s.pixel(*slate_at), SLATE), 5, 0.3):
         fail(f"no popup below the gear: {s.pixel(*slate_at)} at {slate_at}")
+    # As a hand does: down from the gear's centre through the gear into the popup, a few
+    # pixels a step, then a click on Fahrenheit.
     fahrenheit = (rect["x"] + 945 + 20, rect["y"] + 44 + 25)
-    s.move(gear[0], gear[1] + 20)
+    s.walk(gear, fahrenheit, 3)
+    if not near(s.pixel(*slate_at), SLATE):
+        fail("the popup closed while the pointer went from the gear into it: "
+             + s.log("quarnel.log"))
     s.click(*fahrenheit)
     ini = os.path.join(config, "Setting.ini")
 
@@ -143,10 +155,12 @@ def popup_case(s):
             return "TEMPERATURE=0" in f.read()
     if not wait_for(saved, 5):
         fail("the click on Fahrenheit was not saved")
+    # Out of it in one motion, over the main window.
     s.move(rect["x"] + 300, rect["y"] + 300)
     if not wait_for(lambda: not near(s.pixel(*slate_at), SLATE), 5, 0.3):
-        fail("the popup stayed after the pointer left it")
-    print("ok: the popup opens at the gear, saves Fahrenheit and closes on leaving")
+        fail("the popup stayed after the pointer left it in one step")
+    print("ok: the popup opens at the gear, stays open on the way into it, saves Fahrenheit "
+          "and closes when the pointer leaves in one step")
     return proc
 
 
