@@ -175,6 +175,8 @@ class CCQuarnelDlg : public SkinnedPage<> {
   void ReadDeviceNotices();
   void ProbeNamedPorts();
   void CreateTrayIcon();
+  // Show and Quit, for Qt's tray icon and the own item alike.
+  QMenu* TrayMenu();
   // The platform's tray (quarnel_dlg_tray_<platform>): whether a single click restores, and
   // the program's own tray item where the platform has one.
   static bool HostReportsOnlySingleClicks();

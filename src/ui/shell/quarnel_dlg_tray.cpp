@@ -37,15 +37,20 @@ void CCQuarnelDlg::CreateTrayIcon() {
   singleClickActivates_ = HostReportsOnlySingleClicks();
   trayIcon_ = new QSystemTrayIcon(QIcon(ProgramIconPath(false)), this);
   trayIcon_->setToolTip(TrayToolTip());
-  // For hosts that only open menus.
+  trayIcon_->setContextMenu(TrayMenu());
+  connect(trayIcon_, &QSystemTrayIcon::activated, this,
+          [this](QSystemTrayIcon::ActivationReason reason) { OnTrayActivated(reason); });
+}
+
+QMenu* CCQuarnelDlg::TrayMenu() {
+  if (trayMenu_ != nullptr) return trayMenu_;
+  // The other button's menu, and all there is on hosts that only open menus.
   trayMenu_ = new QMenu(this);
   connect(trayMenu_->addAction(QCoreApplication::translate("CCQuarnelDlg", "显示")),
           &QAction::triggered, this, [this] { Activate(); });
   connect(trayMenu_->addAction(QCoreApplication::translate("CCQuarnelDlg", "退出")),
           &QAction::triggered, this, [this] { close(); });
-  trayIcon_->setContextMenu(trayMenu_);
-  connect(trayIcon_, &QSystemTrayIcon::activated, this,
-          [this](QSystemTrayIcon::ActivationReason reason) { OnTrayActivated(reason); });
+  return trayMenu_;
 }
 
 void CCQuarnelDlg::HideToTray() {

@@ -47,7 +47,7 @@ void CCQuarnelDlg::CreateOwnTrayItem() {
   singleClickActivates_ = true;
   auto item = std::make_unique<StatusNotifierItem>(
       QDBusConnection::sessionBus(), windowTitle(), QImage(ProgramIconPath(false)),
-      [this] { OnTrayActivated(QSystemTrayIcon::Trigger); });
+      [this] { OnTrayActivated(QSystemTrayIcon::Trigger); }, TrayMenu());
   item->setToolTip(connection_);
   item->onRegisteredChanged = [this](bool) { CheckForTray(); };
   ownItem_ = std::move(item);
