@@ -3,6 +3,8 @@
 """The window program on a real Wayland compositor: sway, headless, with wayvnc's virtual
 pointer as the mouse and waybar as panel and tray.
 
+- a tray host that comes after the program, reading the item as GNOME's AppIndicator
+  extension does, keeps it and takes the window; the item's menu shows it and quits;
 - the settings popup opens below the gear, a click on Fahrenheit is saved, and the popup
   closes once the pointer has left it;
 - a tray that comes after the program gets its icon, and the window shown for lack of a
@@ -38,7 +40,9 @@ class Session(UserSession):
     """sway and its helpers, run as `user` in a private runtime folder."""
 
     def __init__(self, bindir, user):
-        super().__init__(bindir, user, "quarnel-sway-", {"LANG": "en_US.UTF-8"})
+        super().__init__(bindir, user, "quarnel-sway-", {"LANG": "en_US.UTF-8"},
+                         [os.path.join(os.path.dirname(os.path.abspath(__file__)),
+                                       "sni_host.py")])
         self.scale = 1
         self.env["HOME"] = self.runtime
         self.env["XDG_CONFIG_HOME"] = os.path.join(self.runtime, "config-home")
@@ -122,6 +126,58 @@ class Session(UserSession):
         subprocess.run(["pkill", "-u", self.user, "-x", "dbus-daemon"] if self.user else
                        ["true"], capture_output=True)
         shutil.rmtree(self.runtime, ignore_errors=True)
+
+
+def late_host_case(s):
+    """A tray host that comes after the program and reads the item as GNOME's extension
+    does: the item is whole when it registers, the window goes to the tray only then, and
+    the item's menu shows the window and quits."""
+    config = os.path.join(s.runtime, "host")
+    os.mkdir(config)
+    s.own(config)
+    proc = s.quarnel(config)
+    if not wait_for(s.window, 15):
+        fail("without a tray the window never showed: " + s.log("quarnel.log"))
+    time.sleep(1)
+    log = os.path.join(s.runtime, "host.jsonl")
+    host = s.spawn(["/usr/bin/python3", os.path.join(s.bindir, "sni_host.py"), log],
+                   "host.log")
+
+    def read():
+        try:
+            with open(log) as f:
+                return [json.loads(line) for line in f]
+        except OSError:
+            return None
+    records = wait_for(read, 15, 0.3)
+    if not records or records[0]["dropped"]:
+        fail(f"the host did not keep the item: {records} " + s.log("host.log")
+             + s.log("quarnel.log"))
+    item = records[0]
+    labels = [label for label, _ in item["entries"]]
+    if item["Id"] != "quarnel" or labels != ["Show", "Quit"] or not item["activates"]:
+        fail(f"the host read an item other than expected: {item}")
+    if not wait_for(lambda: s.window() is None, 10):
+        fail("the window did not go to the tray that took the item")
+    print(f"ok: a host that comes late keeps the item (menu {labels}, a click activates) "
+          "and takes the window")
+
+    def click(entry):
+        s.run(["dbus-send", "--session", "--type=method_call", "--dest=" + item["service"],
+               item["Menu"], "com.canonical.dbusmenu.Event", f"int32:{entry}",
+               "string:clicked", "variant:int32:0", "uint32:0"])
+    click(item["entries"][0][1])
+    if not wait_for(s.window, 10):
+        fail("Show in the item's menu did not bring the window back: " + s.log("quarnel.log"))
+    click(item["entries"][1][1])
+    try:
+        proc.wait(10)
+    except subprocess.TimeoutExpired:
+        fail("Quit in the item's menu did not end the program")
+    print("ok: the item's menu shows the window and quits")
+    # The later cases start without a tray.
+    host.terminate()
+    host.wait(10)
 
 
 def popup_case(s):
@@ -283,13 +339,14 @@ def main():
         if not s.start():
             print("SKIP: sway cannot start here: " + s.log("sway.log"))
             sys.exit(SKIP)
+        late_host_case(s)
         proc = popup_case(s)
         late_tray_case(s, proc)
         fit_case(s)
         move_case(s)
     finally:
         s.stop()
-    print("7 passed, 0 failed")
+    print("all passed")
 
 
 if __name__ == "__main__":
