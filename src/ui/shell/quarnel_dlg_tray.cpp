@@ -62,6 +62,13 @@ void CCQuarnelDlg::HideToTray() {
   CreateTrayIcon();
   if (trayIcon_ != nullptr) trayIcon_->show();
   frame().hide();
+  // Hidden in the tray for hours: the window system's window and the buffers painted for
+  // it go back, and showing the window creates them anew.
+  if (host_ != nullptr) {
+    host_->ReleaseWindow();
+  } else {
+    destroy();
+  }
 }
 
 void CCQuarnelDlg::AnnounceTray() {
