@@ -21,7 +21,8 @@ QStringList seen;
 void Record(QtMsgType, const QMessageLogContext&, const QString& message) { seen << message; }
 
 void WarnAsQtDoes() {
-  qCWarning(lcWayland) << "Failed to load client buffer integration:" << "none";
+  qCWarning(lcWayland) << "Failed to load client buffer integration:"
+                       << "none";
   qCWarning(lcWayland) << "Available client buffer integrations:" << QStringList{"wayland-egl"};
   qCWarning(lcWayland) << "Creating a popup with a parent that is not the last one";
   qWarning() << "Failed to load client buffer integration: from elsewhere";
