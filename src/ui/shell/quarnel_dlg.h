@@ -184,6 +184,8 @@ class CCQuarnelDlg : public SkinnedPage<> {
   void CreateOwnTrayItem();
   bool OwnTrayItemRegistered() const;
   void ShowOwnTrayToolTip();
+  // Hands memory the program freed back to the system where the allocator keeps it.
+  void ReturnFreedMemory();
   void RegisterAutoStart(AutoStart value);
   void ShowConnection(const QString& text);
   // Writes one changed key of `settings_` and, when that fails, says so in the window.

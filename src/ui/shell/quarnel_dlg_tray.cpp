@@ -13,6 +13,8 @@
 #include <utility>
 
 #include "backgrounds.h"
+#include "ui/controls/button_ex.h"
+#include "ui/controls/skin_image.h"
 #include "ui/shell/quarnel_dlg.h"
 #include "ui/shell/scaled_window.h"
 #include "ui/shell/screen_size.h"
@@ -69,6 +71,10 @@ void CCQuarnelDlg::HideToTray() {
   } else {
     destroy();
   }
+  // So do the pictures drawn for the screen's density (four times the pixels at 200 %).
+  for (CButtonEx* button : findChildren<CButtonEx*>()) button->DiscardRenderings();
+  SkinImage::ReleaseDenseDrawings();
+  ReturnFreedMemory();
 }
 
 void CCQuarnelDlg::AnnounceTray() {
