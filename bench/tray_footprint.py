@@ -134,18 +134,9 @@ class Sway:
         time.sleep(2.0)
 
     def window(self):
-        tree = json.loads(subprocess.run(["swaymsg", "-t", "get_tree"], env=self.env,
-                                         capture_output=True, text=True).stdout)
-
-        def walk(node):
-            if node.get("app_id") == "quarnel" and node.get("visible"):
-                return node["rect"]
-            for child in node.get("nodes", []) + node.get("floating_nodes", []):
-                found = walk(child)
-                if found:
-                    return found
-            return None
-        return walk(tree)
+        from user_session import sway_window
+        return sway_window(json.loads(subprocess.run(
+            ["swaymsg", "-t", "get_tree"], env=self.env, capture_output=True, text=True).stdout))
 
     def hide(self):
         """Presses the window's hide button; false when the window did not go."""

@@ -68,6 +68,15 @@ class FakeWatcher : public QDBusVirtualObject {
   }
 };
 
+// Watchers that do not keep an item.
+const struct {
+  const char* name;
+  FakeWatcher::Answer answer;
+} kNotKept[] = {
+    {"refused", FakeWatcher::Answer::kRefuse},
+    {"accepted but not listed", FakeWatcher::Answer::kAcceptOnly},
+};
+
 class StatusNotifierTest : public TrayWindowTest {
  protected:
   static void SetUpTestSuite() {
@@ -252,14 +261,7 @@ TEST_F(StatusNotifierTest, ItsMenuIsTheGivenMenuOnTheBus) {
 // An item counts as in the tray only while the watcher lists it: hosts take items they
 // then drop (GNOME's extension does so with items it cannot draw).
 TEST_F(StatusNotifierTest, RegisteredOnlyWhileTheWatcherListsIt) {
-  const struct {
-    const char* name;
-    FakeWatcher::Answer answer;
-  } rows[] = {
-      {"refused", FakeWatcher::Answer::kRefuse},
-      {"accepted but not listed", FakeWatcher::Answer::kAcceptOnly},
-  };
-  for (const auto& row : rows) {
+  for (const auto& row : kNotKept) {
     SCOPED_TRACE(row.name);
     watcher_.answer = row.answer;
     watcher_.items.clear();
@@ -317,14 +319,7 @@ TEST_F(StatusNotifierTest, ALateTrayTakesTheWindow) {
 
 // A tray that does not take the item, or drops it, must not take the window.
 TEST_F(StatusNotifierTest, TheWindowStaysShownUnlessTheTrayKeepsTheItem) {
-  const struct {
-    const char* name;
-    FakeWatcher::Answer answer;
-  } rows[] = {
-      {"refused", FakeWatcher::Answer::kRefuse},
-      {"accepted but not listed", FakeWatcher::Answer::kAcceptOnly},
-  };
-  for (const auto& row : rows) {
+  for (const auto& row : kNotKept) {
     SCOPED_TRACE(row.name);
     watcher_.answer = row.answer;
     watcher_.items.clear();

@@ -28,7 +28,8 @@ import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from rfb_pointer import RfbPointer  # noqa: E402
-from user_session import SKIP, UserSession, fail, near, pixel_of, test_user, wait_for  # noqa: E402
+from user_session import (SKIP, UserSession, fail, near, pixel_of, sway_window,  # noqa: E402
+                          test_user, wait_for)
 
 USER = "quarnel-wayland-test"
 # Where the main window puts the settings button, and where the popup's slate shows.
@@ -98,15 +99,7 @@ class Session(UserSession):
 
     def window(self):
         """The quarnel window's rectangle on screen, or None when it is not mapped."""
-        def walk(node):
-            if node.get("app_id") == "quarnel" and node.get("visible"):
-                return node["rect"]
-            for child in node.get("nodes", []) + node.get("floating_nodes", []):
-                found = walk(child)
-                if found:
-                    return found
-            return None
-        return walk(json.loads(self.swaymsg("-t", "get_tree")))
+        return sway_window(json.loads(self.swaymsg("-t", "get_tree")))
 
     def pixel(self, x, y):
         # Screenshots are in the output's pixels, positions in the compositor's units.
