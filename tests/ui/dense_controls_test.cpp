@@ -146,5 +146,21 @@ TEST_F(DenseControlsTest, DenseDrawingIsTakenOnlyAtTwiceThePlainSize) {
   }
 }
 
+// A window hidden to the tray lets go of the dense drawings; a button painted afterwards
+// decodes them again and still paints them pixel for pixel.
+TEST_F(DenseControlsTest, ReleasedDenseDrawingsAreDecodedAgainWhenPainted) {
+  CButtonEx button;
+  button.SetImages(kSkin + "Temp0.png", kSkin + "Temp0_P.png", kSkin + "Temp0_H.png");
+  const SkinImage shared = SkinImage::Load(kSkin + "Temp0.png");
+  ASSERT_FALSE(shared.dense().isNull());
+  ExpectDense(button, "Temp0.png");
+
+  SkinImage::ReleaseDenseDrawings();
+  EXPECT_FALSE(shared.denseLoaded());
+  EXPECT_FALSE(shared.dense().isNull());
+  button.DiscardRenderings();
+  ExpectDense(button, "Temp0.png");
+}
+
 }  // namespace
 }  // namespace quarnel
