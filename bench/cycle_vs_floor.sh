@@ -11,9 +11,9 @@
 # its cycles (user space only; the reads' kernel time is not in it): a figure that does not
 # depend on what else the machine runs.
 #
-# The display is a named port (--port), and quarneld looks for named ports it does not hold
-# every second for its first minute, then every five seconds; the rounds are measured after
-# that minute (WARMUP, in seconds, sets the wait).
+# The display is a named port (--port). quarneld looks for a named port only while it does
+# not hold it, so once the display answered nothing but the cycle runs; the rounds are
+# measured after a short settling (WARMUP, in seconds, sets the wait).
 #
 # Usage: [WARMUP=S] bench/cycle_vs_floor.sh [--instructions] [BUILD_DIR] [SECONDS] [ROUNDS]
 set -euo pipefail
@@ -29,7 +29,7 @@ bin="$build/bin"
 source_dir=$(cd "$(dirname "$0")/.." && pwd)
 machine="$source_dir/tests/fixtures/machines/amd-desktop"
 interval_ms=500
-warmup=${WARMUP:-65}
+warmup=${WARMUP:-5}
 # What one quarneld cycle reads on this machine (each once: tests/hardware/worker_reads_test
 # holds it to that); the CPU temperature first, as the floor sends it.
 gpu=sys/devices/pci0000:00/0000:00:03.1/0000:0b:00.0
@@ -107,7 +107,7 @@ for round in $(seq "$rounds"); do
     --port "$work/daemon" --interval-ms "$interval_ms" >/dev/null 2>&1 &
   daemon=$!
   pids+=("$daemon")
-  sleep "$warmup"  # start-up and the first minute's port retries are not the steady state
+  sleep "$warmup"  # the start-up is not the steady state
   if ! kill -0 "$floor" 2>/dev/null || ! kill -0 "$daemon" 2>/dev/null; then
     echo "cycle_vs_floor: the floor or quarneld ended early" >&2
     exit 1

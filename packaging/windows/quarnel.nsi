@@ -16,9 +16,12 @@ SetCompressor /SOLID lzma
 !include "MUI2.nsh"
 !include "FileFunc.nsh"
 !include "LogicLib.nsh"
+!include "Sections.nsh"
 
 !define RUN_KEY "Software\Microsoft\Windows\CurrentVersion\Run"
 !define RUN_VALUE "Quarnel"
+; The "Start with Windows" choice, where the program's first start reads it.
+!define CHOICE_KEY "Software\Quarnel"
 !define UNINSTALL_KEY "Software\Microsoft\Windows\CurrentVersion\Uninstall\Quarnel"
 
 Name "Quarnel (TORVEN KAI)"
@@ -92,6 +95,16 @@ Section "Start with Windows" SecAutoStart
   WriteRegStr HKCU "${RUN_KEY}" "${RUN_VALUE}" '"$INSTDIR\quarnel.exe"'
 SectionEnd
 
+; Recorded either way: unticked, the program's first start must not write the Run value
+; back. A hidden section: it runs whether the box is ticked or not.
+Section "-Autostart choice"
+  ${If} ${SectionIsSelected} ${SecAutoStart}
+    WriteRegDWORD HKCU "${CHOICE_KEY}" "AutoStart" 1
+  ${Else}
+    WriteRegDWORD HKCU "${CHOICE_KEY}" "AutoStart" 0
+  ${EndIf}
+SectionEnd
+
 Function .onInit
   ${GetParameters} $R0
   ClearErrors
@@ -106,6 +119,7 @@ Section "un.Quarnel" SecUnProgram
   SectionIn RO
   !insertmacro QUARNEL_END_RUNNING
   DeleteRegValue HKCU "${RUN_KEY}" "${RUN_VALUE}"
+  DeleteRegKey HKCU "${CHOICE_KEY}"
   SetShellVarContext current
   Delete "$SMPROGRAMS\Quarnel.lnk"
   !insertmacro QUARNEL_REMOVE_FILES

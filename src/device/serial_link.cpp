@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <map>
 #include <set>
 #include <system_error>
 #include <thread>
@@ -52,15 +53,26 @@ CSerialLink::CSerialLink(SerialLinkOptions options) : options_(std::move(options
 
 CSerialLink::~CSerialLink() {
   std::lock_guard lock(mutex_);
+  // The owner is going too: nothing is lost that anyone could look for again.
+  options_.onNamedPortLost = nullptr;
   CloseAll();
 }
 
 void CSerialLink::UpdateHeldCount() {
   Published published;
-  for (std::size_t slot = 0; slot < std::min(entries_.size(), kSlotCount); ++slot) {
-    if (ports_[slot]) {
-      published.held.push_back({slot, entries_[slot].path, entries_[slot].usbDevpath});
+  bool anyNamed = false;
+  bool namedHeld = true;
+  for (std::size_t slot = 0; slot < entries_.size(); ++slot) {
+    const bool held = slot < kSlotCount && ports_[slot];
+    if (entries_[slot].named) {
+      anyNamed = true;
+      namedHeld = namedHeld && held;
     }
+    if (held) published.held.push_back({slot, entries_[slot].path, entries_[slot].usbDevpath});
+  }
+  namedHeld = namedHeld && anyNamed;
+  if (namedHeld_.exchange(namedHeld) && !namedHeld && options_.onNamedPortLost) {
+    options_.onNamedPortLost();
   }
   published.busy = busy_;
   published.scan = lastScan_;
@@ -114,23 +126,25 @@ bool CSerialLink::EnumeratePorts() {
   const auto enumerated = EnumerateSerialPorts(options_.sysfsRoot, options_.devRoot);
   std::set<std::string> named;
   for (const std::string& name : options_.extraPorts) named.insert(PortIdentity(name));
-  std::set<std::string> seen;
-  auto add = [&](const std::string& path, const std::string& usbDevpath) {
-    if (seen.insert(PortIdentity(path)).second) entries_.push_back({path, usbDevpath});
+  std::map<std::string, std::size_t> seen;  // identity -> slot
+  auto add = [&](const std::string& path, const std::string& usbDevpath, bool isNamed) {
+    const auto [at, added] = seen.emplace(PortIdentity(path), entries_.size());
+    if (added) entries_.push_back({path, usbDevpath});
+    entries_[at->second].named = entries_[at->second].named || isNamed;
   };
   if (enumerated) {
     for (const SerialPortInfo& port : *enumerated) {
-      const PortChoice choice =
-          ChoosePort(port, options_.probeAllPorts, named.contains(PortIdentity(port.path)));
+      const bool isNamed = named.contains(PortIdentity(port.path));
+      const PortChoice choice = ChoosePort(port, options_.probeAllPorts, isNamed);
       if (choice.probe) {
-        add(port.path, port.usbDevpath);
+        add(port.path, port.usbDevpath, isNamed);
       } else {
         notProbed_.push_back({port.path, PortScanStatus::kNotProbed, choice.reason, 0});
       }
     }
   }
   for (const std::string& name : options_.extraPorts) {
-    add(name, UsbDeviceOfTty(options_.sysfsRoot, TtyNameOfPort(name)).usbDevpath);
+    add(name, UsbDeviceOfTty(options_.sysfsRoot, TtyNameOfPort(name)).usbDevpath, true);
   }
   // Ports named by the user are still worth probing when the tty class cannot be read.
   return enumerated.has_value() || !options_.extraPorts.empty();
@@ -173,11 +187,14 @@ std::size_t CSerialLink::ProbeExtraPorts() {
     const std::string identity = PortIdentity(name);
     std::size_t slot = 0;
     while (slot < entries_.size() && PortIdentity(entries_[slot].path) != identity) ++slot;
-    if (slot < entries_.size() && (slot >= kSlotCount || ports_[slot])) continue;
-    if (slot == entries_.size()) {
+    if (slot < entries_.size()) {
+      entries_[slot].named = true;
+      if (slot >= kSlotCount || ports_[slot]) continue;
+    } else {
       if (slot >= kSlotCount) continue;
       entries_.push_back(
           {name, UsbDeviceOfTty(options_.sysfsRoot, TtyNameOfPort(name)).usbDevpath});
+      entries_.back().named = true;
     }
     if (std::find(slots.begin(), slots.end(), slot) == slots.end()) slots.push_back(slot);
   }

@@ -42,6 +42,11 @@ struct SerialLinkOptions {
   // Called on a port's own thread when a held port's line went down between frames; it
   // must not call the link (DropHungUpPorts lets the port go).
   std::function<void()> onHangUp;
+  // Called when every named port was held and one no longer is (hung up, gone, removed,
+  // closed by a rescan), on the thread that let it go and under the link's lock: it must not
+  // call the link. An owner that retries named ports only while one is missing learns here
+  // that the retry is needed again.
+  std::function<void()> onNamedPortLost;
 };
 
 enum class PortScanStatus {
@@ -123,6 +128,9 @@ class CSerialLink {
   std::size_t DropHungUpPorts();
 
   std::size_t HeldPortCount() const { return held_.load(); }
+  // True when ports were named and every one of them is held: ProbeExtraPorts would probe
+  // nothing.
+  bool NamedPortsHeld() const { return namedHeld_.load(); }
   std::vector<HeldPort> HeldPorts() const;
   // The display's ports that another program held when they were last probed, and that
   // have not been opened since.
@@ -144,6 +152,8 @@ class CSerialLink {
     bool writeFailing = false;
     // Answered a probe and has had no frame since.
     bool fresh = false;
+    // One of the extra ports (or the enumerated port one of them names).
+    bool named = false;
   };
 
   // What the readers see, copied whenever the port table or a probe changes it.
@@ -184,6 +194,7 @@ class CSerialLink {
   std::vector<std::string> busy_;
   std::vector<std::string> notReading_;
   std::atomic<std::size_t> held_{0};
+  std::atomic<bool> namedHeld_{false};
 
   mutable std::mutex publishedMutex_;
   Published published_;

@@ -208,12 +208,9 @@ void CSystemInfo::ReadSensors(SensorClass sensorClass) {
   if (sdk.refresh != nullptr) sdk.refresh(sdk.instance);
   const int wantedClass = static_cast<int>(sensorClass);
   bool storedNow[std::size(kSensorFields)] = {};
-  const int devices = static_cast<int>(deviceClasses_.size());
-  for (int device = 0; device < devices; ++device) {
+  for (const auto [device, field] : fieldReads_) {
     // The class first: a device that feeds no field of this class is never read.
-    const SensorField* field =
-        FindSensorField(deviceClasses_[static_cast<std::size_t>(device)], wantedClass);
-    if (field == nullptr) continue;
+    if (static_cast<int>(field->sensorClass) != wantedClass) continue;
     if (sdk.sensorCount == nullptr || sdk.sensorCount(sdk.instance, device, wantedClass) <= 0) {
       continue;
     }
@@ -271,10 +268,15 @@ void CSystemInfo::CollectInventory() {
 
 void CSystemInfo::CollectDeviceClasses(int count) {
   deviceClasses_.clear();
+  fieldReads_.clear();
   CPUIDSDK& sdk = *sdk_;
   for (int device = 0; device < count; ++device) {
-    deviceClasses_.push_back(sdk.deviceClass != nullptr ? sdk.deviceClass(sdk.instance, device)
-                                                        : -1);
+    const int deviceClass = sdk.deviceClass != nullptr ? sdk.deviceClass(sdk.instance, device) : -1;
+    deviceClasses_.push_back(deviceClass);
+    for (const SensorField& field : kSensorFields) {
+      if (static_cast<int>(field.deviceClass) == deviceClass)
+        fieldReads_.push_back({device, &field});
+    }
   }
 }
 

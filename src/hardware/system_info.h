@@ -124,6 +124,14 @@ class CSystemInfo {
   SensorSnapshot snapshot_;
   // Per device, set by CollectInventory and again by Rediscover.
   std::vector<int> deviceClasses_;
+  // What a cycle reads, in device order: each device that feeds a field, with that field
+  // (a device class feeds one field per sensor class). Made with deviceClasses_, so a
+  // cycle does not look up every device's class in the field table again.
+  struct FieldRead {
+    int device = 0;
+    const SensorField* field = nullptr;
+  };
+  std::vector<FieldRead> fieldReads_;
   std::array<FieldState, std::size(kSensorFields)> fields_{};
   std::vector<ProviderNote> notes_;
   std::string loadProblem_;

@@ -293,10 +293,11 @@ void MonitorEngine::RunCycle() {
   }
   MetricValues values{};
   if (LinkPresent()) {
-    for (std::size_t index = 0; index < kDisplayMetricCount; ++index) {
-      values[index] = TruncateReading(s.*kDisplayMetrics[index].sensor->value);
+    // Only the rotation's values can be sent.
+    for (const DisplayMetric* metric : kRotationMetrics) {
+      values[MetricIndex(*metric)] = TruncateReading(s.*metric->sensor->value);
     }
-    report.sent = SendNextSlot(values, state, PresentSlots(report.found));
+    report.sent = SendNextSlot(values, state, PresentSlots(report.found), view_.TellsSends());
   } else {
     // The report has no way to say "absent": such a value goes as 0, never as a stale one.
     for (std::size_t index = 0; index < kDisplayMetricCount; ++index) {
@@ -338,7 +339,7 @@ std::optional<DisplayFrame> MonitorEngine::CatchUpFrame(const MetricValues& valu
 }
 
 std::string MonitorEngine::SendNextSlot(const MetricValues& values, const DisplayState& state,
-                                        const SlotPresence& present) {
+                                        const SlotPresence& present, bool describe) {
   // A display that went away without a notice (a named port, a simulator) is let go before
   // the frame, so the retry can find it again at once.
   const std::size_t held = link_->DropHungUpPorts();
@@ -370,12 +371,16 @@ std::string MonitorEngine::SendNextSlot(const MetricValues& values, const Displa
     case RotationStep::Kind::kSilent: break;
   }
   // The broadcast reaches the new displays too.
-  if (frame) return BroadcastFrame(*frame);
+  if (frame) {
+    const BroadcastResult result = link_->Broadcast(*frame);
+    return describe ? DescribeSend(*frame, result) : std::string();
+  }
   if (fresh == 0) return {};
   // A display that (re)connects beside others gets what they show now; the rotation keeps
   // its pace for all of them.
   if (const auto catchUp = CatchUpFrame(values, state, flags)) {
-    return DescribeSend(*catchUp, link_->SendToNewPorts(*catchUp));
+    const BroadcastResult result = link_->SendToNewPorts(*catchUp);
+    return describe ? DescribeSend(*catchUp, result) : std::string();
   }
   return {};
 }

@@ -121,9 +121,9 @@ class MonitorEngine {
   // One snapshot field: a gauge for a temperature, else a bar with its label.
   void ShowField(const SensorField& field, float value, bool found, TemperatureUnit unit);
   // One rotation step over the slots that have something to send; says what went to the
-  // display ("" for nothing).
+  // display ("" for nothing; always "" without `describe`).
   std::string SendNextSlot(const MetricValues& values, const DisplayState& state,
-                           const SlotPresence& present);
+                           const SlotPresence& present, bool describe);
   std::string SendHidReport(const MetricValues& values);
   std::string BroadcastFrame(const DisplayFrame& frame);
   void MonitorWorker();

@@ -30,7 +30,9 @@ constexpr MonitorRow MonitorRowOf(SnapshotValue value) {
 
 struct CycleReport {
   SensorSnapshot snapshot;
-  std::string sent;  // what went to the display this cycle, in words ("" for nothing)
+  // What went to the display this cycle, in words ("" for nothing); always "" for a view
+  // that does not tell it (MonitorView::TellsSends).
+  std::string sent;
   // Per field of kSensorFields, in its order: whether a sensor gave the value (an absent
   // value's 0 in the snapshot is no reading).
   std::array<bool, std::size(kSensorFields)> found{};
@@ -54,6 +56,9 @@ class MonitorView {
   // False for a view without bars, labels and gauges: the worker then spends nothing on
   // them (formatting the labels was the largest part of a cycle's own work).
   virtual bool ShowsControls() const { return true; }
+  // False for a view that never reads CycleReport::sent: the worker then does not put the
+  // frame it sent into words each cycle.
+  virtual bool TellsSends() const { return true; }
 };
 
 // A view that shows nothing (quarneld without --verbose).
@@ -63,6 +68,7 @@ class NullMonitorView : public MonitorView {
   void SetLabel(MonitorRow, const std::string&) override {}
   void SetGauge(Gauge, std::int32_t, TemperatureUnit) override {}
   bool ShowsControls() const override { return false; }
+  bool TellsSends() const override { return false; }
 };
 
 }  // namespace quarnel

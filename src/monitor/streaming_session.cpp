@@ -36,6 +36,10 @@ StreamingSession::StreamingSession(StreamingSessionOptions options, MonitorView&
     log(LogCategory::kDevice, line);
   };
   linkOptions.log = deviceLog;
+  linkOptions.onNamedPortLost = [this] {
+    namedPortLost_.store(true);
+    if (options_.onNamedPortLost) options_.onNamedPortLost();
+  };
   auto hid = options_.makeHid ? options_.makeHid() : MakeHidapiDevice();
   engine_ = std::make_unique<MonitorEngine>(std::make_unique<CSerialLink>(linkOptions),
                                             std::make_unique<HidSender>(std::move(hid), deviceLog),
@@ -260,19 +264,17 @@ std::optional<std::chrono::milliseconds> StreamingSession::PortRetryInterval() c
   return kPortRetryTick;
 }
 
+bool StreamingSession::NamedPortsHeld() const { return engine_->link().NamedPortsHeld(); }
+
 bool StreamingSession::RetryNamedPorts(std::chrono::steady_clock::time_point now) {
   if (options_.namedPorts.empty()) return false;
-  const bool linked = engine_->LinkPresent();
-  // A display found by the last probe and lost since counts as lost now, though no tick saw
-  // it held.
-  if ((hadLink_ || probeFound_.exchange(false)) && !linked) lostAt_ = now;
-  hadLink_ = linked;
+  if (namedPortLost_.exchange(false)) lostAt_ = now;
+  // Held ports are never probed again: a tick now would only wake the worker.
+  if (NamedPortsHeld()) return false;
   const bool quick = now - lostAt_ < kPortRetryQuickFor;
   if (!quick && lastProbe_ && now - *lastProbe_ < kPortRetrySlow) return false;
   lastProbe_ = now;
-  RunLinkChangeOnce(probeQueued_, "port came back", false, [this] {
-    if (engine_->ProbeNamedPorts() > 0) probeFound_.store(true);
-  });
+  RunLinkChangeOnce(probeQueued_, "port came back", false, [this] { engine_->ProbeNamedPorts(); });
   return true;
 }
 

@@ -5,7 +5,8 @@
 // named. The window program and quarneld each add only their own event loop: they poll
 // NoticeFd() and call ReadNotices(), poll SettingsFd() and call ReloadSettings(), poll
 // SensorDeviceFd() and call ReadSensorDeviceEvents(), and call RetryNamedPorts() every
-// PortRetryInterval(). None of these waits on a port: once the worker runs, opening,
+// PortRetryInterval() while NamedPortsHeld() is false, and at once when onNamedPortLost says
+// a named port was let go. None of these waits on a port: once the worker runs, opening,
 // probing and closing ports is its work (a write to a stuck display may take seconds), and
 // the owner learns of a display found or lost through onLinkChange.
 //
@@ -84,6 +85,10 @@ struct StreamingSessionOptions {
   // "port came back", "line hung up", "resume") and whether a serial display is held now. Called on
   // the worker's thread while it runs, else on the owner's.
   std::function<void(const std::string& why, bool serialDisplay)> onLinkChange;
+  // Told when every named port was held and one no longer is, on whichever thread let it
+  // go (a port's own, the worker's): the owner wakes its loop and calls RetryNamedPorts. It
+  // must not call the session.
+  std::function<void()> onNamedPortLost;
 };
 
 // What onLinkChange is told after a rescan asked for (the window's reconnect, SIGHUP).
@@ -174,8 +179,11 @@ class StreamingSession {
   // a sensor chip or a GPU.
   void ReadSensorDeviceEvents();
 
-  // How often RetryNamedPorts should be called; nothing when no port was named.
+  // How often RetryNamedPorts should be called while a named port is missing; nothing when
+  // no port was named.
   std::optional<std::chrono::milliseconds> PortRetryInterval() const;
+  // Every named port is held: there is nothing to retry until onNamedPortLost is told.
+  bool NamedPortsHeld() const;
   // Has the named ports that are not held probed when a probe is due (see kPortRetryTick);
   // true when one was. `now` is for tests.
   bool RetryNamedPorts(
@@ -213,10 +221,9 @@ class StreamingSession {
   std::unique_ptr<SettingsWatch> settingsWatch_;
   // The last read of Setting.ini was refused and told.
   bool settingsRefused_ = false;
-  // The named-port retry's pace: when the display was last lost (or the session made), and
+  // The named-port retry's pace: when a named port was last lost (or the session made), and
   // when the last probe ran.
-  bool hadLink_ = false;
-  std::atomic<bool> probeFound_{false};  // set by the worker's probe
+  std::atomic<bool> namedPortLost_{false};  // set by the link
   // A rescan or a probe handed to the worker and not yet begun.
   std::atomic<bool> rescanQueued_{false};
   std::atomic<bool> probeQueued_{false};

@@ -5,6 +5,7 @@
 #include <charconv>
 #include <system_error>
 
+#include "settings/replace_target.h"
 #include "settings/temporary_file.h"
 
 namespace quarnel {
@@ -64,6 +65,27 @@ fs::path ResolveWriteTarget(const fs::path& path, std::string& problem) {
   problem = path.string() + ": " +
             std::make_error_code(std::errc::too_many_symbolic_link_levels).message();
   return {};
+}
+
+ReplaceTarget PrepareReplaceTarget(const fs::path& path, std::string& problem) {
+  const fs::path target = ResolveWriteTarget(path, problem);
+  if (target.empty()) return {};
+  const fs::path folder = target.parent_path().empty() ? "." : target.parent_path();
+  std::error_code ec;
+  if (target != path) {
+    if (!fs::is_directory(folder, ec)) {
+      problem = path.string() + " links to " + target.string() +
+                ", whose folder does not exist; it is not created through the link";
+      return {};
+    }
+  } else {
+    fs::create_directories(folder, ec);
+    if (ec) {
+      problem = folder.string() + ": " + ec.message();
+      return {};
+    }
+  }
+  return {target, folder};
 }
 
 void RemoveStaleTemporaryFiles(const fs::path& path) {

@@ -10,8 +10,8 @@
 #include <cstring>
 #include <limits>
 #include <string>
-#include <system_error>
 
+#include "settings/replace_target.h"
 #include "settings/temporary_file.h"
 #include "text/unique_fd.h"
 
@@ -43,20 +43,10 @@ std::string SystemError(const fs::path& path, int error) {
 ReplaceResult ReplaceFileAtomically(const fs::path& path, std::string_view contents,
                                     fs::perms newFileMode) {
   std::string problem;
-  const fs::path target = ResolveWriteTarget(path, problem);
-  if (target.empty()) return Refused(problem);
-  const bool throughLink = target != path;
-  const fs::path folder = target.parent_path().empty() ? "." : target.parent_path();
-  std::error_code ec;
-  if (throughLink) {
-    if (!fs::is_directory(folder, ec)) {
-      return Refused(path.string() + " links to " + target.string() +
-                     ", whose folder does not exist; it is not created through the link");
-    }
-  } else {
-    fs::create_directories(folder, ec);
-    if (ec) return Refused(SystemError(folder, ec.value()));
-  }
+  const ReplaceTarget where = PrepareReplaceTarget(path, problem);
+  if (where.file.empty()) return Refused(problem);
+  const fs::path& target = where.file;
+  const fs::path& folder = where.folder;
 
   struct stat existing = {};
   const bool exists = ::lstat(target.c_str(), &existing) == 0;

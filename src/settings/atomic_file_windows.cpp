@@ -9,10 +9,10 @@
 #include <chrono>
 #include <limits>
 #include <string>
-#include <system_error>
 #include <thread>
 #include <vector>
 
+#include "settings/replace_target.h"
 #include "settings/temporary_file.h"
 #include "text/windows_error.h"
 #include "text/windows_file.h"
@@ -191,20 +191,10 @@ bool LeftByGoneWriter(const fs::path& file, std::uint64_t writer) {
 ReplaceResult ReplaceFileAtomically(const fs::path& path, std::string_view contents,
                                     fs::perms /*newFileMode*/) {
   std::string problem;
-  const fs::path target = ResolveWriteTarget(path, problem);
-  if (target.empty()) return Refused(problem);
-  const bool throughLink = target != path;
-  const fs::path folder = target.parent_path().empty() ? "." : target.parent_path();
-  std::error_code ec;
-  if (throughLink) {
-    if (!fs::is_directory(folder, ec)) {
-      return Refused(path.string() + " links to " + target.string() +
-                     ", whose folder does not exist; it is not created through the link");
-    }
-  } else {
-    fs::create_directories(folder, ec);
-    if (ec) return Refused(folder.string() + ": " + ec.message());
-  }
+  const ReplaceTarget where = PrepareReplaceTarget(path, problem);
+  if (where.file.empty()) return Refused(problem);
+  const fs::path& target = where.file;
+  const fs::path& folder = where.folder;
 
   if (text::NamesADevice(target)) {
     return Refused(target.string() + ": not a regular file; it is left as it is");

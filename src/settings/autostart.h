@@ -52,6 +52,13 @@ bool SetAutoStart(AutoStart value, const std::filesystem::path& trayExecutable,
                   const std::filesystem::path& autostartFolder = AutostartFolder(),
                   const std::filesystem::path& configDir = {});
 
+// The autostart byte a first start takes: kOn, unless the setup program recorded that its
+// "Start with Windows" box was unticked (the DWORD "AutoStart" = 0 under
+// HKEY_CURRENT_USER\Software\Quarnel, kInstallerChoiceKey), so that the program's first
+// start does not write the Run value the user declined. Linux has no installer: kOn.
+inline constexpr std::wstring_view kInstallerChoiceKey = L"Software\\Quarnel";
+AutoStart FirstStartAutoStart();
+
 // Whether the autostart entry exists in `autostartFolder` (on Windows: the value in the key).
 bool AutostartEntryExists(const std::filesystem::path& autostartFolder = AutostartFolder());
 

@@ -20,6 +20,8 @@ std::filesystem::path TrayExecutableBeside(const std::filesystem::path& runningE
   return runningExecutable.parent_path() / "quarnel";
 }
 
+AutoStart FirstStartAutoStart() { return AutoStart::kOn; }
+
 bool AutostartEntryExists(const std::filesystem::path& autostartFolder) {
   std::error_code ec;
   return std::filesystem::exists(autostartFolder / std::string(kAutostartFileName), ec);

@@ -65,6 +65,17 @@ std::filesystem::path TrayExecutableBeside(const std::filesystem::path& runningE
   return runningExecutable.parent_path() / "quarnel.exe";
 }
 
+AutoStart FirstStartAutoStart() {
+  DWORD choice = 1;
+  DWORD size = sizeof choice;
+  const std::wstring key(kInstallerChoiceKey);
+  if (::RegGetValueW(HKEY_CURRENT_USER, key.c_str(), L"AutoStart", RRF_RT_REG_DWORD, nullptr,
+                     &choice, &size) != ERROR_SUCCESS) {
+    return AutoStart::kOn;
+  }
+  return choice == 0 ? AutoStart::kOff : AutoStart::kOn;
+}
+
 bool AutostartEntryExists(const std::filesystem::path& autostartFolder) {
   return ::RegGetValueW(HKEY_CURRENT_USER, autostartFolder.c_str(),
                         std::wstring(kAutostartValueName).c_str(), RRF_RT_REG_SZ, nullptr, nullptr,

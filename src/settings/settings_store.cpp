@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "settings/settings_store.h"
 
+#include "settings/autostart.h"
+
 #include <array>
 #include <cstdint>
 #include <span>
@@ -9,6 +11,7 @@
 
 #include "catalog/display_metrics.h"
 #include "settings/atomic_file.h"
+#include "settings/autostart.h"
 
 namespace quarnel {
 namespace {
@@ -131,12 +134,15 @@ LoadResult LoadSettings(IniFile& ini, const std::filesystem::path& path,
     result.firstStart = true;
     result.settings = kDefaultSettings;
     // Only a program that registers the entry may say autostart is on: quarneld's own start
-    // is its user unit, and a file it writes is read by the window program later.
-    if (!registerAutoStart) result.settings.autoStart = AutoStart::kOff;
+    // is its user unit, and a file it writes is read by the window program later. An
+    // installer's declined autostart holds too.
+    result.settings.autoStart = registerAutoStart ? FirstStartAutoStart() : AutoStart::kOff;
     std::array<std::string, kKeyCount> texts;
     const auto entries = RecordEntries(result.settings, texts);
     result.defaultsWritten = ini.WriteValues(kSettingsSection, entries, &result.problem);
-    if (registerAutoStart) registerAutoStart(AutoStartByte(AutoStart::kOn));
+    if (registerAutoStart && result.settings.autoStart == AutoStart::kOn) {
+      registerAutoStart(AutoStartByte(AutoStart::kOn));
+    }
     return result;
   }
 

@@ -75,6 +75,7 @@ class SerialLinkTest : public testing::Test {
     // The stand-in displays answer from a thread; give a busy CI machine time to run it.
     options.probeWait = std::chrono::milliseconds(300);
     options.log = [this](const std::string& line) { log_.push_back(line); };
+    options.onNamedPortLost = [this] { ++namedPortsLost_; };
     return std::make_unique<CSerialLink>(std::move(options));
   }
 
@@ -86,6 +87,7 @@ class SerialLinkTest : public testing::Test {
 
   test::SysfsFixture sysfs_;
   std::vector<std::string> log_;
+  std::atomic<int> namedPortsLost_{0};
 };
 
 TEST_F(SerialLinkTest, HoldsOnlyPortsAnsweringABackslash) {
@@ -160,6 +162,85 @@ TEST_F(SerialLinkTest, ProbingTheExtraPortsAgainKeepsTheHeldOnes) {
   EXPECT_EQ(held.Frames(), (std::vector<DisplayFrame>{kProbeFrame, kAnimationFrame}));
   EXPECT_EQ(late.Frames(),
             (std::vector<DisplayFrame>{kProbeFrame, kProbeFrame, kProbeFrame, kAnimationFrame}));
+}
+
+// While every named port is held there is nothing to retry; however one is let go, the
+// owner is told once (so its retry starts again), and a probe that finds it again ends that.
+TEST_F(SerialLinkTest, LosingAHeldNamedPortIsToldOnceHoweverItGoes) {
+  struct Case {
+    const char* how;
+    // Lets the first display's port go.
+    std::function<void(CSerialLink&, PtyDisplay&)> letGo;
+  };
+  // Repeats `step` until fewer than `held` ports are held (a hang-up is seen on the port's
+  // own thread, soon but not at once).
+  const auto until = [](CSerialLink& link, std::size_t held, const std::function<void()>& step) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (link.HeldPortCount() >= held && std::chrono::steady_clock::now() < deadline) {
+      step();
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+  };
+  const Case cases[] = {
+      {"hung up",
+       [&](CSerialLink& link, PtyDisplay& display) {
+         display.Vanish();
+         until(link, 2, [&] { link.DropHungUpPorts(); });
+       }},
+      {"a write failed",
+       [&](CSerialLink& link, PtyDisplay& display) {
+         display.Vanish();
+         until(link, 2, [&] { link.Broadcast(kAnimationFrame); });
+       }},
+      {"removed",
+       [](CSerialLink& link, PtyDisplay&) { link.ClosePortsOfDevice("/devices/usb1/1-1"); }},
+      {"a rescan it did not answer",
+       [](CSerialLink& link, PtyDisplay& display) {
+         display.SetAnswer(test::kNoAnswer);
+         link.Scan();
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.how);
+    PtyDisplay first;
+    PtyDisplay second;
+    sysfs_.AddTty(TtyNameOfPort(first.path()), "usb1/1-1/1-1:1.0");
+    sysfs_.AddUsbDevice("usb1/1-1", "2e3c", "5740");
+    namedPortsLost_ = 0;
+    auto link = MakeLink({first.path(), second.path()});
+    EXPECT_FALSE(link->NamedPortsHeld()) << "nothing probed yet";
+    ASSERT_EQ(link->Scan(), 1);
+    ASSERT_TRUE(link->NamedPortsHeld());
+
+    c.letGo(*link, first);
+    EXPECT_EQ(link->HeldPortCount(), 1u);
+    EXPECT_FALSE(link->NamedPortsHeld());
+    EXPECT_EQ(namedPortsLost_, 1);
+    // The other one going too changes nothing more to tell: the retry is already needed.
+    second.Vanish();
+    until(*link, 1, [&] { link->DropHungUpPorts(); });
+    EXPECT_EQ(link->HeldPortCount(), 0u);
+    EXPECT_EQ(namedPortsLost_, 1);
+    std::filesystem::remove_all(sysfs_.root() / "devices");
+    std::filesystem::remove_all(sysfs_.root() / "class");
+  }
+
+  // Found again by the retry: held, until it is lost again.
+  PtyDisplay display;
+  namedPortsLost_ = 0;
+  auto link = MakeLink({display.path()});
+  display.SetAnswer(test::kNoAnswer);
+  ASSERT_EQ(link->Scan(), 0);
+  EXPECT_FALSE(link->NamedPortsHeld());
+  display.SetAnswer(test::kDisplayAnswer);
+  ASSERT_EQ(link->ProbeExtraPorts(), 1u);
+  EXPECT_TRUE(link->NamedPortsHeld());
+  EXPECT_EQ(link->ProbeExtraPorts(), 0u);
+  EXPECT_EQ(namedPortsLost_, 0);
+  display.Vanish();
+  until(*link, 1, [&] { link->DropHungUpPorts(); });
+  EXPECT_FALSE(link->NamedPortsHeld());
+  EXPECT_EQ(namedPortsLost_, 1);
 }
 
 // CI runs as root, which TIOCEXCL does not stop, so the other program holds the lock.

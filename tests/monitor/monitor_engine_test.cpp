@@ -114,6 +114,7 @@ class RecordingView : public MonitorView {
     cycleDone_.notify_all();
   }
   bool ShowsControls() const override { return controls; }
+  bool TellsSends() const override { return tells; }
   bool WaitForCycles(std::size_t count) {
     std::unique_lock lock(mutex_);
     return cycleDone_.wait_for(lock, std::chrono::seconds(20),
@@ -123,6 +124,7 @@ class RecordingView : public MonitorView {
   std::mutex mutex_;
   std::condition_variable cycleDone_;
   bool controls = true;
+  bool tells = true;
   std::map<int, std::int32_t> bars;
   std::map<int, std::string> labels;
   std::map<Gauge, std::pair<std::int32_t, TemperatureUnit>> gauges;
@@ -213,20 +215,29 @@ TEST(MonitorEngineTest, CycleShowsEveryValueAndStreamsTheRotation) {
   EXPECT_TRUE(rig.hidLog.calls.empty()) << "no HID traffic while a serial display answers";
 }
 
-// quarneld's views have no bars, labels or gauges: the cycle skips them, and reads, sends
-// and reports exactly what it does for the window.
+// quarneld's views have no bars, labels or gauges, and only --verbose's tells what was sent:
+// the cycle skips what a view does not take, and reads, sends and reports exactly what it
+// does for the window.
 TEST(MonitorEngineTest, AViewWithoutControlsGetsTheSameCycle) {
   struct Run {
     std::vector<SensorClass> reads;
     std::vector<DisplayFrame> frames;
     std::vector<std::string> sent;
   };
+  const struct {
+    const char* name;
+    bool controls;
+    bool tells;
+  } views[] = {{"the window's", true, true},
+               {"no controls", false, true},
+               {"no controls, sends not told", false, false}};
   std::vector<Run> runs;
-  for (const bool controls : {true, false}) {
-    SCOPED_TRACE(controls ? "controls" : "no controls");
+  for (const auto& [name, controls, tells] : views) {
+    SCOPED_TRACE(name);
     test::PtyDisplay display;
     Rig rig({display.path()});
     rig.view.controls = controls;
+    rig.view.tells = tells;
     rig.engine->InitMonitor(&rig.sensors);
     ASSERT_TRUE(rig.engine->LinkPresent());
     rig.engine->ApplyDisplaySettings(Config(2, 1));
@@ -238,11 +249,16 @@ TEST(MonitorEngineTest, AViewWithoutControlsGetsTheSameCycle) {
     EXPECT_EQ(rig.view.bars.empty(), !controls);
     EXPECT_EQ(rig.view.gauges.empty(), !controls);
   }
-  ASSERT_EQ(runs.size(), 2u);
-  EXPECT_EQ(runs[1].reads, runs[0].reads);
-  EXPECT_EQ(runs[1].frames, runs[0].frames);
-  EXPECT_EQ(runs[1].sent, runs[0].sent);
-  EXPECT_EQ(runs[1].frames.size(), 4u);
+  ASSERT_EQ(runs.size(), 3u);
+  EXPECT_EQ(runs[0].frames.size(), 4u);
+  for (std::size_t run = 1; run < runs.size(); ++run) {
+    SCOPED_TRACE(views[run].name);
+    EXPECT_EQ(runs[run].reads, runs[0].reads);
+    EXPECT_EQ(runs[run].frames, runs[0].frames);
+    EXPECT_EQ(runs[run].sent,
+              views[run].tells ? runs[0].sent : std::vector<std::string>(runs[0].sent.size()));
+  }
+  EXPECT_NE(runs[0].sent.front(), "") << "nothing told for the window's view";
 }
 
 TEST(MonitorEngineTest, WithoutSerialDisplayTheHidReportGoesOutFromTheSecondCycle) {

@@ -153,6 +153,7 @@ struct Rig {
       std::lock_guard lock(mutex);
       linkChanges.push_back(why + (serialDisplay ? ": found" : ": lost"));
     };
+    options.onNamedPortLost = [this] { ++namedPortsLost; };
     session = std::make_unique<StreamingSession>(std::move(options), view);
   }
 
@@ -174,6 +175,7 @@ struct Rig {
   std::mutex mutex;
   std::vector<std::string> log;
   std::vector<std::string> linkChanges;
+  std::atomic<int> namedPortsLost{0};
   std::unique_ptr<StreamingSession> session;
 };
 
@@ -325,8 +327,9 @@ TEST(StreamingSession, NamedPortThatComesBackIsFoundByTheRetry) {
 }
 
 // A named display that went away (a simulator killed, a replug on a port without notices) is
-// let go at the next cycle by its hang-up, probed every second for a minute, then every five
-// seconds; the first frame after it is back is a value, at once.
+// let go at the next cycle by its hang-up, which the owner is told of; it is probed every
+// second for a minute, then every five seconds; the first frame after it is back is a value,
+// at once. While it is held, nothing is probed.
 TEST(StreamingSession, ALostNamedDisplayIsLookedForQuicklyThenCalmly) {
   testing::TempFolder home;
   // The named port is a link, as /dev/serial/by-id's are: it goes with the display, and a
@@ -347,12 +350,16 @@ TEST(StreamingSession, ALostNamedDisplayIsLookedForQuicklyThenCalmly) {
       1;  // speed 0: a value every fifth cycle once running
   session.ApplySettings(config);
   ASSERT_TRUE(session.LinkPresent());
-
   const auto start = std::chrono::steady_clock::now();
+  EXPECT_TRUE(session.NamedPortsHeld());
+  EXPECT_FALSE(session.RetryNamedPorts(start)) << "a held port was probed";
+
   display->Vanish();
   pointAt({});
   session.engine().RunCycle();
   EXPECT_FALSE(session.LinkPresent()) << "the hang-up was not noticed";
+  EXPECT_FALSE(session.NamedPortsHeld());
+  EXPECT_EQ(rig.namedPortsLost, 1);
   display.reset();
 
   // Quick: every tick probes (each finds nothing behind the name).
@@ -372,13 +379,15 @@ TEST(StreamingSession, ALostNamedDisplayIsLookedForQuicklyThenCalmly) {
   ASSERT_TRUE(back.WaitForFrames(framesBefore + 1));
   EXPECT_EQ(DecodeFrame(back.Frames().back()).kindCode,
             static_cast<std::uint8_t>(FrameKind::kValue));
+  EXPECT_FALSE(session.RetryNamedPorts(start + 5s)) << "a held port was probed";
 
-  // Lost again (noticed by the tick at 10 s) and not back within the minute: after it, a
-  // probe at most every 5 s.
+  // Lost again (the owner is told, and its retry at 10 s starts the quick minute again) and
+  // not back within the minute: after it, a probe at most every 5 s.
   back.Vanish();
   pointAt({});
   session.engine().RunCycle();
   ASSERT_FALSE(session.LinkPresent());
+  EXPECT_EQ(rig.namedPortsLost, 2);
   for (int second = 10; second < 70; ++second) {
     EXPECT_TRUE(session.RetryNamedPorts(start + std::chrono::seconds(second))) << second;
   }

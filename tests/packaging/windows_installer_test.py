@@ -18,6 +18,8 @@ from pathlib import Path
 
 RUN_KEY = r"HKCU\Software\Microsoft\Windows\CurrentVersion\Run"
 UNINSTALL_KEY = r"HKCU\Software\Microsoft\Windows\CurrentVersion\Uninstall\Quarnel"
+# Where the "Start with Windows" choice is kept for the program's first start.
+CHOICE_KEY = r"HKCU\Software\Quarnel"
 
 
 def wine(*args, env=None):
@@ -28,16 +30,24 @@ def wine(*args, env=None):
                               env=env, timeout=120).returncode
 
 
-def run_value():
+def registry_value(key, name, kind):
     out = Path(os.environ["WINEPREFIX"]) / "reg-query.txt"
     with open(out, "wb") as f:
-        subprocess.run(["wine", "reg", "query", RUN_KEY, "/v", "Quarnel"], stdout=f,
+        subprocess.run(["wine", "reg", "query", key, "/v", name], stdout=f,
                        stderr=subprocess.DEVNULL, stdin=subprocess.DEVNULL, timeout=60)
     for line in out.read_bytes().decode("utf-8", "replace").splitlines():
         parts = line.split(None, 2)
-        if len(parts) == 3 and parts[0] == "Quarnel" and parts[1] == "REG_SZ":
+        if len(parts) == 3 and parts[0] == name and parts[1] == kind:
             return parts[2].strip()
     return None
+
+
+def run_value():
+    return registry_value(RUN_KEY, "Quarnel", "REG_SZ")
+
+
+def autostart_choice():
+    return registry_value(CHOICE_KEY, "AutoStart", "REG_DWORD")
 
 
 def key_exists(key):
@@ -81,7 +91,10 @@ def main():
     check(wine(str(setup), "/S", "/AUTOSTART=0") == 0, "installs with /AUTOSTART=0")
     check((install / "quarnel.exe").is_file(), "quarnel.exe installed")
     check(run_value() is None, "no Run value with /AUTOSTART=0")
+    # The program's first start reads it and leaves autostart off.
+    check(autostart_choice() == "0x0", "the declined autostart is recorded for the program")
     uninstall()
+    check(autostart_choice() is None, "the recorded choice is removed")
 
     # The usual install.
     check(wine(str(setup), "/S") == 0, "installs")
@@ -92,6 +105,7 @@ def main():
     check(any(p.parts[0] == "Resources" for p in installed), "Resources/ installed")
     check(shortcut.is_file(), "Start menu entry")
     check((run_value() or "").strip('"') == windows_exe, "Run value is the installed program's path")
+    check(autostart_choice() == "0x1", "the chosen autostart is recorded for the program")
     check(key_exists(UNINSTALL_KEY), "listed among the user's programs")
     settings = install / "Setting.ini"
     if start:

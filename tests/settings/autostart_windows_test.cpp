@@ -9,6 +9,7 @@
 #include <shellapi.h>
 #include <shlobj.h>
 
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -17,6 +18,8 @@
 #include "settings/autostart.h"
 #include "settings/config_location.h"
 #include "settings/config_location_windows.h"
+#include "settings/ini_file.h"
+#include "settings/settings_store.h"
 #include "support/temp_folder.h"
 
 namespace quarnel {
@@ -187,6 +190,45 @@ TEST(ConfigLocation, BesideTheProgramWhenItsFolderTakesFilesElseTheRoamingProfil
   // The probe leaves nothing behind.
   EXPECT_TRUE(FolderTakesNewFiles(folder.path()));
   EXPECT_EQ(std::distance(fs::directory_iterator(folder.path()), {}), 1);
+}
+
+// The setup program's "Start with Windows" box, unticked, holds past the first start: the
+// first start writes autostart off and no Run value.
+TEST(InstallerChoice, TheFirstStartTakesTheSetupProgramsAutostartChoice) {
+  const std::wstring key(kInstallerChoiceKey);
+  struct Row {
+    const char* what;
+    std::optional<DWORD> recorded;
+    AutoStart expected;
+  };
+  const Row rows[] = {
+      {"no setup program", std::nullopt, AutoStart::kOn},
+      {"ticked", 1, AutoStart::kOn},
+      {"unticked", 0, AutoStart::kOff},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    ::RegDeleteTreeW(HKEY_CURRENT_USER, key.c_str());
+    if (row.recorded) {
+      const DWORD value = *row.recorded;
+      ASSERT_EQ(::RegSetKeyValueW(HKEY_CURRENT_USER, key.c_str(), L"AutoStart", REG_DWORD, &value,
+                                  sizeof value),
+                ERROR_SUCCESS);
+    }
+    testing::TempFolder folder;
+    IniFile ini;
+    std::vector<std::uint8_t> registered;
+    const LoadResult result =
+        LoadSettings(ini, folder.path() / "Setting.ini",
+                     [&registered](std::uint8_t value) { registered.push_back(value); });
+    EXPECT_TRUE(result.firstStart);
+    EXPECT_EQ(result.settings.autoStart, row.expected);
+    EXPECT_EQ(ini.ReadValue(kSettingsSection, kKeyAutoStart),
+              std::to_string(AutoStartByte(row.expected)));
+    EXPECT_EQ(registered, row.expected == AutoStart::kOn ? std::vector<std::uint8_t>{1}
+                                                         : std::vector<std::uint8_t>{});
+  }
+  ::RegDeleteTreeW(HKEY_CURRENT_USER, key.c_str());
 }
 
 }  // namespace

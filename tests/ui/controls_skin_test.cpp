@@ -1,6 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
 #include <QBuffer>
 #include <QDir>
@@ -8,8 +7,11 @@
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <functional>
+#include <memory>
+#include <vector>
 
 #include "controls_test_support.h"
+#include "support/pipe_file.h"
 #include "ui/controls/region.h"
 #include "ui/controls/skin.h"
 
@@ -135,10 +137,10 @@ TEST(BuildRegionFromAlpha, RoundedCornersOfALargePicture) {
 class SkinFiles : public ::testing::Test {
  protected:
   QString Path(const QString& name) const { return dir_.filePath(name); }
-  QString Fifo(const QString& name) const {
-    const QString path = Path(name);
-    EXPECT_EQ(mkfifo(QFile::encodeName(path).constData(), 0600), 0);
-    return path;
+  QString Pipe() {
+    pipes_.push_back(std::make_unique<testing::PipeFile>(dir_.path().toStdU16String()));
+    EXPECT_FALSE(pipes_.back()->Path().empty());
+    return QString::fromStdU16String(pipes_.back()->Path().u16string());
   }
 
   QString Write(const QString& name, const QByteArray& bytes) const {
@@ -155,6 +157,7 @@ class SkinFiles : public ::testing::Test {
     return bytes;
   }
   QTemporaryDir dir_;
+  std::vector<std::unique_ptr<testing::PipeFile>> pipes_;
 };
 
 // A PNG whose header claims a picture far beyond what may be decoded.
@@ -208,7 +211,7 @@ TEST_F(SkinFiles, BadFilesGiveAnEmptyPicture) {
       {"folder", dir_.path()},
       {"empty path", QString()},
       // Opening a pipe for reading waits for a writer: the window would never appear.
-      {"pipe", Fifo("pipe.png")},
+      {"pipe", Pipe()},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

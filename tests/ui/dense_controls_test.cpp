@@ -7,6 +7,7 @@
 #include <QImage>
 #include <QPixmap>
 #include <QRegion>
+#include <QtGlobal>
 #include <cstdlib>
 
 #include "controls_test_support.h"
@@ -23,7 +24,7 @@ namespace quarnel {
 namespace {
 
 // Read by Qt when the application is made, which happens after main() starts.
-const bool kDenseScreen = setenv("QT_SCALE_FACTOR", "2", 1) == 0;
+const bool kDenseScreen = qputenv("QT_SCALE_FACTOR", "2");
 
 const QString kSkin = QStringLiteral(QUARNEL_BIN_DIR "/Resources/");
 
@@ -143,6 +144,22 @@ TEST_F(DenseControlsTest, DenseDrawingIsTakenOnlyAtTwiceThePlainSize) {
     EXPECT_EQ(&image.For(2.0), c.dense ? &image.dense() : &image.plain());
     EXPECT_EQ(&image.For(1.0), &image.plain());
   }
+}
+
+// A window hidden to the tray lets go of the dense drawings; a button painted afterwards
+// decodes them again and still paints them pixel for pixel.
+TEST_F(DenseControlsTest, ReleasedDenseDrawingsAreDecodedAgainWhenPainted) {
+  CButtonEx button;
+  button.SetImages(kSkin + "Temp0.png", kSkin + "Temp0_P.png", kSkin + "Temp0_H.png");
+  const SkinImage shared = SkinImage::Load(kSkin + "Temp0.png");
+  ASSERT_FALSE(shared.dense().isNull());
+  ExpectDense(button, "Temp0.png");
+
+  SkinImage::ReleaseDenseDrawings();
+  EXPECT_FALSE(shared.denseLoaded());
+  EXPECT_FALSE(shared.dense().isNull());
+  button.DiscardRenderings();
+  ExpectDense(button, "Temp0.png");
 }
 
 }  // namespace

@@ -178,19 +178,31 @@ TEST_F(SettingsPopup, ClosesOnceThePointerHasLeftIt) {
   }
 }
 
+// Qt also sends the popup an enter notice when it opens under the pointer, which still rests
+// on the settings button: an enter counts only where it is inside the popup.
 TEST_F(SettingsPopup, LeaveNoticeClosesItOnceThePointerWasInside) {
-  for (bool entered : {true, false}) {
-    SCOPED_TRACE(entered);
+  const struct {
+    const char* name;
+    std::optional<QPointF> enteredAt;  // in the popup's coordinates
+    bool open;
+  } rows[] = {
+      {"entered inside", QPointF(10, 10), false},
+      {"entered on the settings button", QPointF(kSettingsButton.center() - kTarget.topLeft()),
+       true},
+      {"never entered", std::nullopt, true},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
     CSettingDlg& popup = Open(1, 1);
-    if (entered) {
-      const QPointF local(10, 10);
+    if (row.enteredAt) {
+      const QPointF local = *row.enteredAt;
       QEnterEvent enter(local, local, QPointF(kTarget.topLeft()) + local);
       QCoreApplication::sendEvent(&popup, &enter);
     }
     // What the platform sends when the pointer goes to another program's window.
     QEvent leave(QEvent::Leave);
     QCoreApplication::sendEvent(&popup, &leave);
-    EXPECT_EQ(popup.isVisible(), !entered);
+    EXPECT_EQ(popup.isVisible(), row.open);
     popup.close();
   }
 }

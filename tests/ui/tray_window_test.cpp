@@ -487,6 +487,36 @@ TEST_F(TrayWindowTest, ADisplayLostWhileHiddenIsToldByTheTrayTooltip) {
   EXPECT_EQ(window.connectionMark()->Text(), QStringLiteral("未连接屏幕"));
 }
 
+// The window looks for a named display only while it is missing: one that went away and
+// comes back behind the same name (a restarted simulator) is found again by the retry.
+TEST_F(TrayWindowTest, ANamedDisplayThatComesBackIsFoundAgain) {
+  const std::filesystem::path named = (home_.path() + "/display").toStdString();
+  const auto pointAt = [&named](const std::string& target) {
+    std::filesystem::remove(named);
+    if (!target.empty()) std::filesystem::create_symlink(target, named);
+  };
+  auto display = std::make_unique<PtyDisplay>();
+  pointAt(display->path());
+  MainWindowOptions options = Options();
+  options.monitor.extraPorts = {named.string()};
+  CCQuarnelDlg window(options);
+  const QString connected = QStringLiteral("TORVEN KAI\n屏幕已连接：") + named.c_str();
+  const QString none = QStringLiteral("TORVEN KAI\n未连接屏幕");
+  RunCycleOnAWorker(*window.monitorPage());
+  ASSERT_EQ(window.trayIcon()->toolTip(), connected);
+
+  display->Vanish();
+  pointAt({});
+  RunCycleOnAWorker(*window.monitorPage());
+  ASSERT_EQ(window.trayIcon()->toolTip(), none);
+  display.reset();
+  PtyDisplay back;
+  pointAt(back.path());
+  EXPECT_TRUE(QTest::qWaitFor([&] { return window.trayIcon()->toolTip() == connected; }, 10000))
+      << window.trayIcon()->toolTip().toStdString();
+  std::filesystem::remove(named);
+}
+
 TEST_F(TrayWindowTest, AValueNeverFoundShowsDashesAndAnEmptyBar) {
   SensorSnapshot values;
   values.cpuFan = 0.0f;  // absent

@@ -3,6 +3,8 @@
 """The window program on a real Wayland compositor: sway, headless, with wayvnc's virtual
 pointer as the mouse and waybar as panel and tray.
 
+- a tray host that comes after the program, reading the item as GNOME's AppIndicator
+  extension does, keeps it and takes the window; the item's menu shows it and quits;
 - the settings popup opens below the gear, a click on Fahrenheit is saved, and the popup
   closes once the pointer has left it;
 - a tray that comes after the program gets its icon, and the window shown for lack of a
@@ -26,7 +28,8 @@ import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from rfb_pointer import RfbPointer  # noqa: E402
-from user_session import SKIP, UserSession, fail, near, pixel_of, test_user, wait_for  # noqa: E402
+from user_session import (SKIP, UserSession, fail, near, pixel_of, sway_window,  # noqa: E402
+                          test_user, wait_for)
 
 USER = "quarnel-wayland-test"
 # Where the main window puts the settings button, and where the popup's slate shows.
@@ -38,7 +41,9 @@ class Session(UserSession):
     """sway and its helpers, run as `user` in a private runtime folder."""
 
     def __init__(self, bindir, user):
-        super().__init__(bindir, user, "quarnel-sway-", {"LANG": "en_US.UTF-8"})
+        super().__init__(bindir, user, "quarnel-sway-", {"LANG": "en_US.UTF-8"},
+                         [os.path.join(os.path.dirname(os.path.abspath(__file__)),
+                                       "sni_host.py")])
         self.scale = 1
         self.env["HOME"] = self.runtime
         self.env["XDG_CONFIG_HOME"] = os.path.join(self.runtime, "config-home")
@@ -79,6 +84,13 @@ class Session(UserSession):
     def click(self, x, y):
         self.pointer.click(int(x * self.scale), int(y * self.scale))
 
+    def walk(self, start, end, step):
+        """From `start` to `end` in straight moves of about `step` pixels."""
+        count = max(1, int(max(abs(end[0] - start[0]), abs(end[1] - start[1])) / step))
+        for i in range(1, count + 1):
+            self.move(start[0] + (end[0] - start[0]) * i / count,
+                      start[1] + (end[1] - start[1]) * i / count)
+
     def swaymsg(self, *args):
         result = self.run(["swaymsg", *args])
         if result.returncode != 0:
@@ -87,15 +99,7 @@ class Session(UserSession):
 
     def window(self):
         """The quarnel window's rectangle on screen, or None when it is not mapped."""
-        def walk(node):
-            if node.get("app_id") == "quarnel" and node.get("visible"):
-                return node["rect"]
-            for child in node.get("nodes", []) + node.get("floating_nodes", []):
-                found = walk(child)
-                if found:
-                    return found
-            return None
-        return walk(json.loads(self.swaymsg("-t", "get_tree")))
+        return sway_window(json.loads(self.swaymsg("-t", "get_tree")))
 
     def pixel(self, x, y):
         # Screenshots are in the output's pixels, positions in the compositor's units.
@@ -117,6 +121,58 @@ class Session(UserSession):
         shutil.rmtree(self.runtime, ignore_errors=True)
 
 
+def late_host_case(s):
+    """A tray host that comes after the program and reads the item as GNOME's extension
+    does: the item is whole when it registers, the window goes to the tray only then, and
+    the item's menu shows the window and quits."""
+    config = os.path.join(s.runtime, "host")
+    os.mkdir(config)
+    s.own(config)
+    proc = s.quarnel(config)
+    if not wait_for(s.window, 15):
+        fail("without a tray the window never showed: " + s.log("quarnel.log"))
+    time.sleep(1)
+    log = os.path.join(s.runtime, "host.jsonl")
+    host = s.spawn(["/usr/bin/python3", os.path.join(s.bindir, "sni_host.py"), log],
+                   "host.log")
+
+    def read():
+        try:
+            with open(log) as f:
+                return [json.loads(line) for line in f]
+        except OSError:
+            return None
+    records = wait_for(read, 15, 0.3)
+    if not records or records[0]["dropped"]:
+        fail(f"the host did not keep the item: {records} " + s.log("host.log")
+             + s.log("quarnel.log"))
+    item = records[0]
+    labels = [label for label, _ in item["entries"]]
+    if item["Id"] != "quarnel" or labels != ["Show", "Quit"] or not item["activates"]:
+        fail(f"the host read an item other than expected: {item}")
+    if not wait_for(lambda: s.window() is None, 10):
+        fail("the window did not go to the tray that took the item")
+    print(f"ok: a host that comes late keeps the item (menu {labels}, a click activates) "
+          "and takes the window")
+
+    def click(entry):
+        s.run(["dbus-send", "--session", "--type=method_call", "--dest=" + item["service"],
+               item["Menu"], "com.canonical.dbusmenu.Event", f"int32:{entry}",
+               "string:clicked", "variant:int32:0", "uint32:0"])
+    click(item["entries"][0][1])
+    if not wait_for(s.window, 10):
+        fail("Show in the item's menu did not bring the window back: " + s.log("quarnel.log"))
+    click(item["entries"][1][1])
+    try:
+        proc.wait(10)
+    except subprocess.TimeoutExpired:
+        fail("Quit in the item's menu did not end the program")
+    print("ok: the item's menu shows the window and quits")
+    # The later cases start without a tray.
+    host.terminate()
+    host.wait(10)
+
+
 def popup_case(s):
     config = os.path.join(s.runtime, "popup")
     os.mkdir(config)
@@ -133,8 +189,13 @@ def popup_case(s):
     slate_at = (rect["x"] + 945 + 40, rect["y"] + 44 + 95)
     if not wait_for(lambda: near(s.pixel(*slate_at), SLATE), 5, 0.3):
         fail(f"no popup below the gear: {s.pixel(*slate_at)} at {slate_at}")
+    # As a hand does: down from the gear's centre through the gear into the popup, a few
+    # pixels a step, then a click on Fahrenheit.
     fahrenheit = (rect["x"] + 945 + 20, rect["y"] + 44 + 25)
-    s.move(gear[0], gear[1] + 20)
+    s.walk(gear, fahrenheit, 3)
+    if not near(s.pixel(*slate_at), SLATE):
+        fail("the popup closed while the pointer went from the gear into it: "
+             + s.log("quarnel.log"))
     s.click(*fahrenheit)
     ini = os.path.join(config, "Setting.ini")
 
@@ -143,10 +204,12 @@ def popup_case(s):
             return "TEMPERATURE=0" in f.read()
     if not wait_for(saved, 5):
         fail("the click on Fahrenheit was not saved")
+    # Out of it in one motion, over the main window.
     s.move(rect["x"] + 300, rect["y"] + 300)
     if not wait_for(lambda: not near(s.pixel(*slate_at), SLATE), 5, 0.3):
-        fail("the popup stayed after the pointer left it")
-    print("ok: the popup opens at the gear, saves Fahrenheit and closes on leaving")
+        fail("the popup stayed after the pointer left it in one step")
+    print("ok: the popup opens at the gear, stays open on the way into it, saves Fahrenheit "
+          "and closes when the pointer leaves in one step")
     return proc
 
 
@@ -269,13 +332,14 @@ def main():
         if not s.start():
             print("SKIP: sway cannot start here: " + s.log("sway.log"))
             sys.exit(SKIP)
+        late_host_case(s)
         proc = popup_case(s)
         late_tray_case(s, proc)
         fit_case(s)
         move_case(s)
     finally:
         s.stop()
-    print("7 passed, 0 failed")
+    print("all passed")
 
 
 if __name__ == "__main__":

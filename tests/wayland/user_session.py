@@ -42,6 +42,18 @@ def test_user(name):
     return name
 
 
+def sway_window(tree, app_id="quarnel"):
+    """The rectangle of `app_id`'s visible window in sway's tree (swaymsg -t get_tree), or
+    None when it is not mapped."""
+    if tree.get("app_id") == app_id and tree.get("visible"):
+        return tree["rect"]
+    for child in tree.get("nodes", []) + tree.get("floating_nodes", []):
+        found = sway_window(child, app_id)
+        if found:
+            return found
+    return None
+
+
 def pixel_of(shot, x, y):
     """The colour at (x, y) of a screenshot file, as (r, g, b)."""
     text = subprocess.run(["convert", shot, "-format", f"%[fx:int(255*p{{{x},{y}}}.r)],"

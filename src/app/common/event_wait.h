@@ -18,7 +18,7 @@ namespace quarnel {
 bool WaitForAny(std::span<const WaitHandle> handles,
                 std::optional<std::chrono::milliseconds> timeout, std::span<bool> ready);
 
-// Raised from any thread; stays ready until the owner's loop ends (it is never lowered).
+// Raised from any thread; stays ready until the owner lowers it.
 class WakeFlag {
  public:
   WakeFlag();
@@ -29,6 +29,8 @@ class WakeFlag {
   // kNoWaitHandle when the system gave no object for it.
   WaitHandle Handle() const { return handle_; }
   void Raise();
+  // Ready no longer, until the next Raise; raises that came before are all taken.
+  void Lower();
 
  private:
   WaitHandle handle_;

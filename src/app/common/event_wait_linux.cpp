@@ -35,4 +35,9 @@ void WakeFlag::Raise() {
   (void)!write(handle_, &one, sizeof one);
 }
 
+void WakeFlag::Lower() {
+  std::uint64_t count = 0;
+  (void)!read(handle_, &count, sizeof count);
+}
+
 }  // namespace quarnel

@@ -41,4 +41,6 @@ WakeFlag::~WakeFlag() {
 
 void WakeFlag::Raise() { SetEvent(LongToHandle(handle_)); }
 
+void WakeFlag::Lower() { ResetEvent(LongToHandle(handle_)); }
+
 }  // namespace quarnel

@@ -26,6 +26,7 @@ TrayCommandLine ParseTrayCommandLine(const std::vector<std::string>& args);
 // them, ending in '\n'; empty when there were none.
 std::string UnappliedOptionsNotice(const TrayCommandLine& line);
 
+// --help: each platform's own (ports, settings folder); the Linux text is also the manual page.
 extern const char kTrayUsage[];
 
 }  // namespace quarnel

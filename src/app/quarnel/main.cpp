@@ -15,6 +15,7 @@
 #include "program_signals.h"
 #include "program_version.h"
 #include "single_instance.h"
+#include "software_drawing.h"
 #include "ui/shell/quarnel_dlg.h"
 #include "ui/shell/wait_notifier.h"
 #include "ui/shell/window_render.h"
@@ -84,6 +85,7 @@ int main(int argc, char** argv) {
     UnblockProgramSignals();
   }
 
+  PaintWithoutEgl();
   QApplication app(argc, argv);
   // Chinese under a zh_* locale, English under any other.
   if (!UseInterfaceLanguage(app, LanguageForSystemLocale())) {

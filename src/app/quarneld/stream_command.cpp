@@ -102,6 +102,7 @@ class VerboseView : public NullMonitorView {
  public:
   // Where a failed output is told to the loop; set before the worker starts.
   void SetFailureFlag(WakeFlag* failure) { failure_ = failure; }
+  bool TellsSends() const override { return true; }
 
   void CycleDone(const CycleReport& report) override {
     if (failed_) return;
@@ -143,12 +144,16 @@ int Stream(const Args& args) {
 
   VerboseView verboseView;
   NullMonitorView quietView;
+  // Raised when a named port that was held is let go: the retry starts again at once. It
+  // outlives the session, whose link raises it.
+  WakeFlag namedPortLost;
   StreamingSessionOptions sessionOptions;
   sessionOptions.settingsPath = SettingsFilePath(options.configDir);
   sessionOptions.namedPorts = options.ports;
   sessionOptions.probeAllPorts = options.probeAllPorts;
   sessionOptions.interval = options.interval;
   sessionOptions.onLinkChange = PrintLinkState;
+  sessionOptions.onNamedPortLost = [&namedPortLost] { namedPortLost.Raise(); };
   StreamingSession session(std::move(sessionOptions),
                            options.verbose ? static_cast<MonitorView&>(verboseView) : quietView);
 
@@ -166,7 +171,7 @@ int Stream(const Args& args) {
     std::fprintf(stderr, "quarneld: %s\n", problem.c_str());
   }
   WakeFlag outputFailed;
-  if (outputFailed.Handle() == kNoWaitHandle) {
+  if (outputFailed.Handle() == kNoWaitHandle || namedPortLost.Handle() == kNoWaitHandle) {
     std::fprintf(stderr, "quarneld: eventfd: %s\n", std::strerror(errno));
     CloseSignalDescriptor(signalFd);
     return 1;
@@ -182,15 +187,18 @@ int Stream(const Args& args) {
       std::chrono::steady_clock::now() + retryInterval.value_or(std::chrono::milliseconds::zero());
   int status = 0;
   for (;;) {
-    const WaitHandle handles[6] = {signalFd,
+    const WaitHandle handles[7] = {signalFd,
                                    session.NoticeFd(),
                                    outputFailed.Handle(),
                                    session.SettingsFd(),
                                    session.SensorDeviceFd(),
-                                   session.LogindFd()};
+                                   session.LogindFd(),
+                                   namedPortLost.Handle()};
     bool ready[std::size(handles)] = {};
     std::optional<std::chrono::milliseconds> timeout;
-    if (retryInterval) {
+    // While every named port is held the loop sleeps until something happens: a tick would
+    // only find nothing to probe.
+    if (retryInterval && !session.NamedPortsHeld()) {
       timeout = std::max(std::chrono::milliseconds::zero(),
                          std::chrono::duration_cast<std::chrono::milliseconds>(
                              nextRetry - std::chrono::steady_clock::now()));
@@ -224,8 +232,12 @@ int Stream(const Args& args) {
     if (ready[5]) {
       session.ReadLogind();
     }
-    if (retryInterval && std::chrono::steady_clock::now() >= nextRetry) {
-      nextRetry = std::chrono::steady_clock::now() + *retryInterval;
+    // A named port was lost: the retry that rested while all were held is due at once.
+    if (ready[6]) namedPortLost.Lower();
+    if (const auto now = std::chrono::steady_clock::now(); retryInterval && now >= nextRetry) {
+      // The ticks keep the beat of the start, however long they rested: a display back at
+      // a set time after its loss is not always found a whole tick later.
+      nextRetry += *retryInterval * (1 + (now - nextRetry) / *retryInterval);
       session.RetryNamedPorts();
     }
   }

@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <memory>
+#include <vector>
 
 namespace quarnel::provider {
 
@@ -13,6 +14,14 @@ class LoadableLibrary {
   // The library file, by path or by the name the system's loader searches for; nothing
   // when it is not there or cannot be loaded.
   static std::unique_ptr<LoadableLibrary> Open(const std::filesystem::path& file);
+  // The first of `files` that loads, tried in order; nothing when none does.
+  static std::unique_ptr<LoadableLibrary> OpenFirst(
+      const std::vector<std::filesystem::path>& files) {
+    for (const std::filesystem::path& file : files) {
+      if (auto module = Open(file)) return module;
+    }
+    return nullptr;
+  }
   ~LoadableLibrary();
   LoadableLibrary(const LoadableLibrary&) = delete;
   LoadableLibrary& operator=(const LoadableLibrary&) = delete;

@@ -45,11 +45,7 @@ struct NvmlLibrary::Api {
 };
 
 std::shared_ptr<NvmlLibrary> NvmlLibrary::Open() {
-  std::unique_ptr<LoadableLibrary> module;
-  for (const std::filesystem::path& file : NvmlLibraryFiles()) {
-    module = LoadableLibrary::Open(file);
-    if (module) break;
-  }
+  std::unique_ptr<LoadableLibrary> module = LoadableLibrary::OpenFirst(NvmlLibraryFiles());
   if (!module) return nullptr;
   auto api = std::make_unique<Api>();
   FetchSymbol(*module, "nvmlInit_v2", api->init);

@@ -40,9 +40,25 @@ const QImage& SkinImage::dense() const {
     if (!drawing.isNull() && drawing.size() == plain_.size() * 2) {
       drawing.setDevicePixelRatio(2);
       dense_->image = std::move(drawing);
+      Decoded().push_back(dense_);
     }
   }
   return dense_->image;
+}
+
+std::vector<std::weak_ptr<SkinImage::Dense>>& SkinImage::Decoded() {
+  static std::vector<std::weak_ptr<Dense>> decoded;
+  return decoded;
+}
+
+void SkinImage::ReleaseDenseDrawings() {
+  for (const std::weak_ptr<Dense>& held : Decoded()) {
+    if (const std::shared_ptr<Dense> dense = held.lock()) {
+      dense->image = QImage();
+      dense->loaded = false;
+    }
+  }
+  Decoded().clear();
 }
 
 SkinImage SkinImage::Background(int id) { return Load(EmbeddedBackgroundPath(id)); }

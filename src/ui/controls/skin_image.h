@@ -9,6 +9,7 @@
 #include <QSize>
 #include <QString>
 #include <memory>
+#include <vector>
 
 class QPainter;
 
@@ -45,12 +46,20 @@ class SkinImage {
   // Draws the picture stretched into target (in the painter's units), smoothly.
   void Draw(QPainter& painter, const QRectF& target) const;
 
+  // Forgets every dense drawing decoded so far, of every picture (a window hidden for long
+  // need not hold them: the main window's alone is 10 MB); the next paint that needs one
+  // decodes it again. On the UI thread, between paints.
+  static void ReleaseDenseDrawings();
+
  private:
   struct Dense {
     QString path;
     bool loaded = false;
     QImage image;
   };
+
+  // The dense drawings decoded since they were last released.
+  static std::vector<std::weak_ptr<Dense>>& Decoded();
 
   QImage plain_;
   // Null for a picture that has no dense name to look for.

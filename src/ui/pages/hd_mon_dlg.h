@@ -73,6 +73,7 @@ class QueuedMonitorView : public MonitorView {
   void SetGauge(Gauge gauge, std::int32_t celsius, TemperatureUnit unit) override;
   void SetGaugeAbsent(Gauge gauge) override;
   void CycleDone(const CycleReport& report) override;
+  bool TellsSends() const override { return false; }
 
   // UI thread: the page came on screen or left it.
   void SetShown(bool shown) { shown_ = shown; }

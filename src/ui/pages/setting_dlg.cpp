@@ -146,7 +146,10 @@ void CSettingDlg::OpenVersionWindow() {
 }
 
 void CSettingDlg::enterEvent(QEnterEvent* event) {
-  pointerWasInside_ = true;
+  // Qt also tells a popup that opens under the pointer that it was entered, while the
+  // pointer still rests on the button below it (sway shows it so): only an enter inside
+  // counts, or the first move over the button would close the popup.
+  if (rect().contains(event->position().toPoint())) pointerWasInside_ = true;
   QDialog::enterEvent(event);
 }
 

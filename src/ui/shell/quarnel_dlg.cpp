@@ -177,9 +177,11 @@ CCQuarnelDlg::CCQuarnelDlg(MainWindowOptions options)
     QTimer::singleShot(kCancelledLogoutResume, this, [this] { session_->Resume(); });
   });
   if (const auto interval = session_->PortRetryInterval()) {
-    // Named ports (a simulator, a port sysfs does not list) may appear after start-up.
+    // Named ports (a simulator, a port sysfs does not list) may appear after start-up. The
+    // timer rests while every one is held, until the session tells one was lost.
     connect(&namedPortTimer_, &QTimer::timeout, this, [this] { ProbeNamedPorts(); });
-    namedPortTimer_.start(*interval);
+    namedPortTimer_.setInterval(*interval);
+    if (!session_->NamedPortsHeld()) namedPortTimer_.start();
   }
   if (options_.trayAvailable) {
     trayAvailable_ = *options_.trayAvailable;
@@ -255,6 +257,17 @@ StreamingSessionOptions CCQuarnelDlg::SessionOptions() {
           if (monitorPage_ == nullptr) return;
           monitorPage_->RefreshConnection();
           if (rescan) TellReconnectResult();
+        },
+        Qt::QueuedConnection);
+  };
+  session.onNamedPortLost = [this] {
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+          if (session_ == nullptr) return;
+          // Probed at once, then every tick, as after start-up.
+          ProbeNamedPorts();
+          if (!namedPortTimer_.isActive()) namedPortTimer_.start();
         },
         Qt::QueuedConnection);
   };
@@ -401,6 +414,7 @@ void CCQuarnelDlg::Reload() {
 void CCQuarnelDlg::ProbeNamedPorts() {
   // A display found is told through the session's link-change call.
   session_->RetryNamedPorts();
+  if (session_->NamedPortsHeld()) namedPortTimer_.stop();
 }
 
 void CCQuarnelDlg::ReadDeviceNotices() {

@@ -177,6 +177,8 @@ class CCQuarnelDlg : public SkinnedPage<> {
   void CreateTrayIcon();
   // The hide button's name and description for the tray there is, or is not.
   void NameHideButton();
+  // Show and Quit, for Qt's tray icon and the own item alike.
+  QMenu* TrayMenu();
   // The platform's tray (quarnel_dlg_tray_<platform>): whether a single click restores, and
   // the program's own tray item where the platform has one.
   static bool HostReportsOnlySingleClicks();
@@ -184,6 +186,8 @@ class CCQuarnelDlg : public SkinnedPage<> {
   void CreateOwnTrayItem();
   bool OwnTrayItemRegistered() const;
   void ShowOwnTrayToolTip();
+  // Hands memory the program freed back to the system where the allocator keeps it.
+  void ReturnFreedMemory();
   void RegisterAutoStart(AutoStart value);
   void ShowConnection(const QString& text);
   // After a rescan: a reconnect the user asked for is answered on its button.

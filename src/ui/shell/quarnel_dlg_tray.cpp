@@ -13,6 +13,8 @@
 #include <utility>
 
 #include "backgrounds.h"
+#include "ui/controls/button_ex.h"
+#include "ui/controls/skin_image.h"
 #include "ui/shell/quarnel_dlg.h"
 #include "ui/shell/scaled_window.h"
 #include "ui/shell/screen_size.h"
@@ -37,15 +39,20 @@ void CCQuarnelDlg::CreateTrayIcon() {
   singleClickActivates_ = HostReportsOnlySingleClicks();
   trayIcon_ = new QSystemTrayIcon(QIcon(ProgramIconPath(false)), this);
   trayIcon_->setToolTip(TrayToolTip());
-  // For hosts that only open menus.
+  trayIcon_->setContextMenu(TrayMenu());
+  connect(trayIcon_, &QSystemTrayIcon::activated, this,
+          [this](QSystemTrayIcon::ActivationReason reason) { OnTrayActivated(reason); });
+}
+
+QMenu* CCQuarnelDlg::TrayMenu() {
+  if (trayMenu_ != nullptr) return trayMenu_;
+  // The other button's menu, and all there is on hosts that only open menus.
   trayMenu_ = new QMenu(this);
   connect(trayMenu_->addAction(QCoreApplication::translate("CCQuarnelDlg", "显示")),
           &QAction::triggered, this, [this] { Activate(); });
   connect(trayMenu_->addAction(QCoreApplication::translate("CCQuarnelDlg", "退出")),
           &QAction::triggered, this, [this] { close(); });
-  trayIcon_->setContextMenu(trayMenu_);
-  connect(trayIcon_, &QSystemTrayIcon::activated, this,
-          [this](QSystemTrayIcon::ActivationReason reason) { OnTrayActivated(reason); });
+  return trayMenu_;
 }
 
 void CCQuarnelDlg::HideToTray() {
@@ -57,6 +64,17 @@ void CCQuarnelDlg::HideToTray() {
   CreateTrayIcon();
   if (trayIcon_ != nullptr) trayIcon_->show();
   frame().hide();
+  // Hidden in the tray for hours: the window system's window and the buffers painted for
+  // it go back, and showing the window creates them anew.
+  if (host_ != nullptr) {
+    host_->ReleaseWindow();
+  } else {
+    destroy();
+  }
+  // So do the pictures drawn for the screen's density (four times the pixels at 200 %).
+  for (CButtonEx* button : findChildren<CButtonEx*>()) button->DiscardRenderings();
+  SkinImage::ReleaseDenseDrawings();
+  ReturnFreedMemory();
 }
 
 void CCQuarnelDlg::AnnounceTray() {

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The tray on Linux desktops: how the host reports clicks, and the program's own
 // StatusNotifierItem where Qt's icon would never appear.
+#include <malloc.h>
+
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QFileInfo>
@@ -47,7 +49,7 @@ void CCQuarnelDlg::CreateOwnTrayItem() {
   singleClickActivates_ = true;
   auto item = std::make_unique<StatusNotifierItem>(
       QDBusConnection::sessionBus(), windowTitle(), QImage(ProgramIconPath(false)),
-      [this] { OnTrayActivated(QSystemTrayIcon::Trigger); });
+      [this] { OnTrayActivated(QSystemTrayIcon::Trigger); }, TrayMenu());
   item->setToolTip(connection_);
   item->onRegisteredChanged = [this](bool) { CheckForTray(); };
   ownItem_ = std::move(item);
@@ -64,5 +66,9 @@ bool CCQuarnelDlg::OwnTrayItemRegistered() const {
 void CCQuarnelDlg::ShowOwnTrayToolTip() {
   if (ownItem_ != nullptr) ownTrayItem()->setToolTip(connection_);
 }
+
+// glibc keeps freed heap pages for later allocations; a window that goes to the tray has
+// just freed its paintings' memory, which the program will not need for hours.
+void CCQuarnelDlg::ReturnFreedMemory() { malloc_trim(0); }
 
 }  // namespace quarnel

@@ -16,4 +16,7 @@ bool CCQuarnelDlg::OwnTrayItemRegistered() const { return false; }
 
 void CCQuarnelDlg::ShowOwnTrayToolTip() {}
 
+// The heap of Windows gives back freed pages by itself.
+void CCQuarnelDlg::ReturnFreedMemory() {}
+
 }  // namespace quarnel

@@ -26,6 +26,8 @@ class ScaledWindowHost : public QGraphicsView {
 
   double scale() const { return scale_; }
   QGraphicsProxyWidget* proxy() const { return proxy_; }
+  // Gives the hidden window's window-system window and buffers back; show() makes new ones.
+  void ReleaseWindow() { destroy(); }
 
  protected:
   // The desktop closing this window closes the embedded one, which decides.

@@ -14,12 +14,16 @@
 #include <atomic>
 #include <utility>
 
+#include "ui/shell/dbus_menu.h"
+
 namespace quarnel {
 namespace {
 
 const QString kWatcherService = QStringLiteral("org.kde.StatusNotifierWatcher");
 const QString kItemInterface = QStringLiteral("org.kde.StatusNotifierItem");
 const QString kItemPath = QStringLiteral("/StatusNotifierItem");
+const QString kMenuPath = QStringLiteral("/MenuBar");
+const QString kWatcherPath = QStringLiteral("/StatusNotifierWatcher");
 const QString kPropertiesInterface = QStringLiteral("org.freedesktop.DBus.Properties");
 
 // One picture of the icon: width, height and ARGB32 pixels in network byte order.
@@ -102,7 +106,8 @@ QString ServiceName() {
 }  // namespace
 
 StatusNotifierItem::StatusNotifierItem(const QDBusConnection& bus, const QString& title,
-                                       const QImage& icon, std::function<void()> onActivate)
+                                       const QImage& icon, std::function<void()> onActivate,
+                                       QMenu* menu)
     : bus_(bus),
       service_(ServiceName()),
       title_(title),
@@ -112,8 +117,23 @@ StatusNotifierItem::StatusNotifierItem(const QDBusConnection& bus, const QString
   qDBusRegisterMetaType<SniPixmaps>();
   qDBusRegisterMetaType<SniToolTip>();
   if (!bus_.isConnected()) return;
-  bus_.registerService(service_);
+  // The menu first: a host reads the item's Menu as soon as the item is on the bus.
+  if (menu != nullptr) menu_ = std::make_unique<DBusMenu>(bus_, kMenuPath, menu);
   bus_.registerVirtualObject(kItemPath, this, QDBusConnection::SingleNode);
+  bus_.registerService(service_);
+
+  // Hosts drop items they cannot use (GNOME's extension a few seconds after taking one),
+  // and announce every item they take or drop: each announcement is a reason to look at
+  // the list again. QtDBus hands the signal to a slot without arguments, the timer's.
+  listChanged_.setSingleShot(true);
+  listChanged_.setInterval(0);
+  connect(&listChanged_, &QTimer::timeout, this, [this] {
+    if (registerCalled_) CheckListed();
+  });
+  for (const char* signal : {"StatusNotifierItemRegistered", "StatusNotifierItemUnregistered"}) {
+    bus_.connect(kWatcherService, kWatcherPath, kWatcherService, QLatin1String(signal),
+                 &listChanged_, SLOT(start()));
+  }
 
   watcher_ = new QDBusServiceWatcher(
       kWatcherService, bus_,
@@ -121,8 +141,10 @@ StatusNotifierItem::StatusNotifierItem(const QDBusConnection& bus, const QString
       this);
   connect(watcher_, &QDBusServiceWatcher::serviceRegistered, this,
           [this] { RegisterWithWatcher(); });
-  connect(watcher_, &QDBusServiceWatcher::serviceUnregistered, this,
-          [this] { SetRegistered(false); });
+  connect(watcher_, &QDBusServiceWatcher::serviceUnregistered, this, [this] {
+    registerCalled_ = false;
+    SetRegistered(false);
+  });
   if (bus_.interface() != nullptr && bus_.interface()->isServiceRegistered(kWatcherService)) {
     RegisterWithWatcher();
   }
@@ -130,19 +152,51 @@ StatusNotifierItem::StatusNotifierItem(const QDBusConnection& bus, const QString
 
 StatusNotifierItem::~StatusNotifierItem() {
   if (!bus_.isConnected()) return;
-  bus_.unregisterObject(kItemPath);
   bus_.unregisterService(service_);
+  bus_.unregisterObject(kItemPath);
+  menu_.reset();
 }
 
 void StatusNotifierItem::RegisterWithWatcher() {
-  QDBusMessage call =
-      QDBusMessage::createMethodCall(kWatcherService, QStringLiteral("/StatusNotifierWatcher"),
-                                     kWatcherService, QStringLiteral("RegisterStatusNotifierItem"));
+  QDBusMessage call = QDBusMessage::createMethodCall(kWatcherService, kWatcherPath, kWatcherService,
+                                                     QStringLiteral("RegisterStatusNotifierItem"));
   call << service_;
   auto* pending = new QDBusPendingCallWatcher(bus_.asyncCall(call), this);
   connect(pending, &QDBusPendingCallWatcher::finished, this, [this](QDBusPendingCallWatcher* w) {
-    SetRegistered(!w->isError());
     w->deleteLater();
+    registerCalled_ = !w->isError();
+    // A refusal leaves the item out of every tray: whatever waits for the tray keeps waiting.
+    if (!registerCalled_) {
+      SetRegistered(false);
+      return;
+    }
+    CheckListed();
+  });
+}
+
+void StatusNotifierItem::CheckListed() {
+  QDBusMessage get = QDBusMessage::createMethodCall(kWatcherService, kWatcherPath,
+                                                    kPropertiesInterface, QStringLiteral("Get"));
+  get << kWatcherService << QStringLiteral("RegisteredStatusNotifierItems");
+  auto* pending = new QDBusPendingCallWatcher(bus_.asyncCall(get), this);
+  connect(pending, &QDBusPendingCallWatcher::finished, this, [this](QDBusPendingCallWatcher* w) {
+    w->deleteLater();
+    if (w->isError() || !registerCalled_) {
+      SetRegistered(false);
+      return;
+    }
+    const QDBusMessage reply = w->reply();
+    const QStringList items =
+        reply.arguments().value(0).value<QDBusVariant>().variant().toStringList();
+    // Hosts list an item by the name it gave, or by its connection's own name, each
+    // followed by the object's path ("/path" or "@/path") or not.
+    const QString own = bus_.baseService();
+    bool listed = false;
+    for (const QString& item : items) {
+      const QString name = item.section(QLatin1Char('/'), 0, 0).section(QLatin1Char('@'), 0, 0);
+      listed = listed || name == service_ || name == own;
+    }
+    SetRegistered(listed);
   });
 }
 
@@ -171,10 +225,11 @@ QVariant StatusNotifierItem::Property(const QString& name) const {
   if (name == QLatin1String("ToolTip")) {
     return QVariant::fromValue(SniToolTip{QString(), {}, title_, toolTip_});
   }
-  // No menu of its own: a click shows the window, whose close button quits.
+  // A click shows the window; the menu is for the other button.
   if (name == QLatin1String("ItemIsMenu")) return false;
   if (name == QLatin1String("Menu")) {
-    return QVariant::fromValue(QDBusObjectPath(QStringLiteral("/NO_DBUSMENU")));
+    return QVariant::fromValue(
+        QDBusObjectPath(menu_ != nullptr ? menu_->path() : QStringLiteral("/NO_DBUSMENU")));
   }
   return {};
 }

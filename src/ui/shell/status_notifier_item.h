@@ -3,26 +3,33 @@
 // desktops whose tray comes after the program: Qt decides once per process whether a
 // D-Bus tray exists, so a panel or an extension started later would never get Qt's icon.
 // This item watches for org.kde.StatusNotifierWatcher and registers with every watcher
-// that appears, for as long as the program runs.
+// that appears, for as long as the program runs. Everything a host reads (its menu too) is
+// in place before the item registers: GNOME's AppIndicator extension gives up on an item
+// without a menu.
 #pragma once
 
 #include <QDBusConnection>
 #include <QDBusVirtualObject>
 #include <QImage>
 #include <QString>
+#include <QTimer>
 #include <functional>
+#include <memory>
 
 class QDBusServiceWatcher;
+class QMenu;
 
 namespace quarnel {
 
+class DBusMenu;
+
 class StatusNotifierItem : public QDBusVirtualObject {
  public:
-  // Registers the item's service and object on `bus`; nothing is shown until a watcher
+  // Registers the item's service and objects on `bus`; nothing is shown until a watcher
   // takes it. `onActivate` runs on a click (Activate or SecondaryActivate), on the thread
-  // that owns this object.
+  // that owns this object; `menu`'s actions are the item's menu.
   StatusNotifierItem(const QDBusConnection& bus, const QString& title, const QImage& icon,
-                     std::function<void()> onActivate);
+                     std::function<void()> onActivate, QMenu* menu = nullptr);
   ~StatusNotifierItem() override;
 
   StatusNotifierItem(const StatusNotifierItem&) = delete;
@@ -30,7 +37,8 @@ class StatusNotifierItem : public QDBusVirtualObject {
 
   // The bus name under which the item is known ("org.kde.StatusNotifierItem-PID-N").
   const QString& serviceName() const { return service_; }
-  // A watcher exists and accepted the item.
+  // A watcher exists, accepted the item and lists it; false again when the watcher goes
+  // or drops the item (a host that found it unusable).
   bool registered() const { return registered_; }
   // Told whenever registered() changes.
   std::function<void(bool)> onRegisteredChanged;
@@ -42,6 +50,8 @@ class StatusNotifierItem : public QDBusVirtualObject {
 
  private:
   void RegisterWithWatcher();
+  // Reads the watcher's list of items and whether this item is on it.
+  void CheckListed();
   void SetRegistered(bool registered);
   QVariant Property(const QString& name) const;
 
@@ -52,6 +62,10 @@ class StatusNotifierItem : public QDBusVirtualObject {
   QImage icon_;
   std::function<void()> onActivate_;
   QDBusServiceWatcher* watcher_ = nullptr;
+  std::unique_ptr<DBusMenu> menu_;
+  // Started by every item the watcher announces or drops: then the list is read again.
+  QTimer listChanged_;
+  bool registerCalled_ = false;
   bool registered_ = false;
 };
 

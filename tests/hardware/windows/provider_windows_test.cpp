@@ -19,12 +19,15 @@
 #include <string>
 #include <thread>
 
+#include "adl_library.h"
 #include "hwinfo_image.h"
+#include "igcl_library.h"
 #include "lhm_documents.h"
 #include "loopback_http.h"
 #include "machine.h"
 #include "nvml_library.h"
 #include "sdk_abi.h"
+#include "wide_text.h"
 
 namespace quarnel::provider {
 namespace {
@@ -431,10 +434,86 @@ TEST(WindowsNvml, TheDriversLibraryIsLoadedAndAskedByIndex) {
   EXPECT_EQ(nvml->GpuAt(2), nullptr);
 }
 
-TEST(WindowsNvml, AMissingLibraryIsNoLibrary) {
-  SetVariable(L"QUARNEL_NVML_LIBRARY", (TestFolder() / L"no-such-nvml.dll").wstring());
-  EXPECT_EQ(NvmlLibrary::Open(), nullptr);
-  SetVariable(L"QUARNEL_NVML_LIBRARY", L"");
+TEST(WindowsGraphicsLibraries, AMissingLibraryIsNoLibrary) {
+  struct Row {
+    const wchar_t* variable;
+    bool (*opens)();
+  };
+  const Row rows[] = {
+      {L"QUARNEL_NVML_LIBRARY", [] { return NvmlLibrary::Open() != nullptr; }},
+      {L"QUARNEL_ADL_LIBRARY", [] { return AdlLibrary::Open() != nullptr; }},
+      {L"QUARNEL_IGCL_LIBRARY", [] { return IgclLibrary::Open() != nullptr; }},
+  };
+  for (const Row& row : rows) {
+    SetVariable(row.variable, (TestFolder() / L"no-such-library.dll").wstring());
+    EXPECT_FALSE(row.opens()) << windows::Utf8FromWide(row.variable);
+    SetVariable(row.variable, L"");
+  }
+}
+
+TEST(WindowsAdl, EachGpuOnceWithItsPowerManagementLog) {
+  SetVariable(L"QUARNEL_ADL_LIBRARY", (TestFolder() / L"fake_adl" / L"atiadlxx.dll").wstring());
+  const auto adl = AdlLibrary::Open();
+  SetVariable(L"QUARNEL_ADL_LIBRARY", L"");
+  ASSERT_NE(adl, nullptr);
+  // The library lists the first GPU's two display outputs; the GPU is one.
+  ASSERT_EQ(adl->Gpus().size(), 2u);
+  EXPECT_EQ(adl->Gpus()[0].name, "AMD Radeon RX 7800 XT");
+  EXPECT_EQ(adl->Gpus()[1].name, "AMD Radeon RX 580 Series");
+  const auto readings = adl->Read(adl->Gpus()[0].adapterIndex);
+  ASSERT_TRUE(readings);
+  // The edge temperature, not the hotspot or the memory's; the board's power, not the chip's.
+  EXPECT_EQ(readings->temperatureCelsius, 58.0);
+  EXPECT_EQ(readings->graphicsClockMhz, 2410.0);
+  EXPECT_EQ(readings->utilisationPercent, 72.0);
+  EXPECT_EQ(readings->powerWatts, 186.0);
+  EXPECT_EQ(readings->fanRpm, 1320.0);
+  EXPECT_FALSE(adl->Read(adl->Gpus()[1].adapterIndex)) << "a GPU without a log reads nothing";
+}
+
+TEST(WindowsIgcl, TelemetryValuesAndRatesFromItsCounters) {
+  SetVariable(L"QUARNEL_IGCL_LIBRARY", (TestFolder() / L"fake_igcl" / L"ControlLib.dll").wstring());
+  const auto igcl = IgclLibrary::Open();
+  SetVariable(L"QUARNEL_IGCL_LIBRARY", L"");
+  ASSERT_NE(igcl, nullptr);
+  ASSERT_EQ(igcl->Gpus().size(), 1u);
+  const IgclLibrary::Gpu& gpu = igcl->Gpus()[0];
+  EXPECT_EQ(gpu.name, "Intel(R) Arc(TM) A770 Graphics");
+  EXPECT_EQ(gpu.luid, (AdapterLuid{0, 0x1234}));
+  const auto first = igcl->Read(gpu.handle);
+  const auto second = igcl->Read(gpu.handle);
+  ASSERT_TRUE(first && second);
+  EXPECT_EQ(second->temperatureCelsius, 52.5);
+  EXPECT_EQ(second->graphicsClockMhz, 2100.0);
+  EXPECT_EQ(second->fanRpm, 1100.0) << "the fan in RPM, not the one in per cent";
+  const IgclRates rates = RatesBetween(*first, *second);
+  ASSERT_TRUE(rates.powerWatts && rates.utilisationPercent);
+  EXPECT_NEAR(*rates.powerWatts, 40.0, 1e-6);
+  EXPECT_NEAR(*rates.utilisationPercent, 60.0, 1e-6);
+}
+
+TEST(WindowsIgcl, RatesNeedTimeToPassAndCountersThatCountUp) {
+  using T = IgclLibrary::Telemetry;
+  const T before{10.0, {}, {}, {}, 100.0, 5.0};
+  struct Row {
+    const char* what;
+    T after;
+    std::optional<double> watts;
+    std::optional<double> percent;
+  };
+  const Row rows[] = {
+      {"one second on", T{11.0, {}, {}, {}, 130.0, 5.25}, 30.0, 25.0},
+      {"no time passed", T{10.0, {}, {}, {}, 130.0, 5.25}, std::nullopt, std::nullopt},
+      {"the clock went back", T{9.0, {}, {}, {}, 130.0, 5.25}, std::nullopt, std::nullopt},
+      {"counters restarted", T{11.0, {}, {}, {}, 2.0, 0.1}, std::nullopt, std::nullopt},
+      {"no timestamp", T{{}, {}, {}, {}, 130.0, 5.25}, std::nullopt, std::nullopt},
+      {"busier than the time", T{11.0, {}, {}, {}, {}, 7.0}, std::nullopt, 100.0},
+  };
+  for (const Row& row : rows) {
+    const IgclRates rates = RatesBetween(before, row.after);
+    EXPECT_EQ(rates.powerWatts, row.watts) << row.what;
+    EXPECT_EQ(rates.utilisationPercent, row.percent) << row.what;
+  }
 }
 
 TEST(LoopbackHttp, ResponsesAreTakenWholeOrNotAtAll) {

@@ -9,10 +9,14 @@
 // clang-format on
 
 #include <algorithm>
+#include <functional>
+#include <tuple>
 
+#include "adl_library.h"
 #include "cpu_usage.h"
 #include "discovery.h"
 #include "graphics_adapters.h"
+#include "igcl_library.h"
 #include "nvml_library.h"
 #include "pdh_query.h"
 #include "program_sources.h"
@@ -267,6 +271,101 @@ void AddNvidiaSensors(Context& context, Device& device, const std::shared_ptr<Nv
   if (nvml->HasFanSpeed()) add(sdk::kSensorFan, "Fan", &NvmlLibrary::FanRpm);
 }
 
+// A vendor library's readings of one GPU, taken once a cycle and shared by its sensors.
+template <typename Readings>
+std::shared_ptr<std::optional<Readings>> ReadEachCycle(
+    Context& context, std::function<std::optional<Readings>()> read) {
+  auto latest = std::make_shared<std::optional<Readings>>(read());
+  // A GPU that answers nothing the first time gets no sensors, and is not asked again.
+  if (!*latest) return latest;
+  context.output.hooks.push_back([latest, read](std::chrono::nanoseconds) { *latest = read(); });
+  return latest;
+}
+
+// The sensors of the values the GPU reports (those in `reported`); a value it does not
+// report stays out rather than standing at nothing forever.
+void AddGpuReadings(Device& device, const std::shared_ptr<std::optional<GpuReadings>>& latest,
+                    const GpuReadings& reported, const std::string& source) {
+  using R = GpuReadings;
+  for (const auto& [sensorClass, name, member] :
+       {std::tuple{sdk::kSensorTemperature, "GPU", &R::temperatureCelsius},
+        std::tuple{sdk::kSensorClock, "Graphics", &R::graphicsClockMhz},
+        std::tuple{sdk::kSensorUtilisation, "GPU", &R::utilisationPercent},
+        std::tuple{sdk::kSensorPower, "GPU", &R::powerWatts},
+        std::tuple{sdk::kSensorFan, "Fan", &R::fanRpm}}) {
+    if (!(reported.*member)) continue;
+    Add(
+        device, sensorClass, name,
+        [latest, member = member]() -> std::optional<double> {
+          if (!*latest) return std::nullopt;
+          return (**latest).*member;
+        },
+        source);
+  }
+}
+
+bool AddAmdSensors(Context& context, Device& device, const std::shared_ptr<AdlLibrary>& adl,
+                   int index) {
+  if (index >= static_cast<int>(adl->Gpus().size())) {
+    context.Note(sdk::kClassDisplayAdapter, 0,
+                 "AMD GPU " + device.name + ": ADL does not list it; no readings");
+    return false;
+  }
+  const AdlLibrary::Gpu& gpu = adl->Gpus()[static_cast<std::size_t>(index)];
+  const int adapter = gpu.adapterIndex;
+  auto latest = ReadEachCycle<GpuReadings>(context, [adl, adapter] { return adl->Read(adapter); });
+  if (!*latest) {
+    context.Note(sdk::kClassDisplayAdapter, 0,
+                 "AMD GPU " + device.name +
+                     ": the driver keeps no power-management log for it (GPUs before Radeon "
+                     "RX 5000); temperature, clock, fan and power come from HWiNFO or "
+                     "LibreHardwareMonitor when one runs");
+    return false;
+  }
+  if (!gpu.name.empty()) device.name = gpu.name;
+  AddGpuReadings(device, latest, **latest,
+                 "ADL GPU " + std::to_string(index) + " (driver power-management log)");
+  return !device.sensors.empty();
+}
+
+bool AddIntelSensors(Context& context, Device& device, const std::shared_ptr<IgclLibrary>& igcl,
+                     AdapterLuid luid) {
+  const auto& gpus = igcl->Gpus();
+  const auto found = std::find_if(
+      gpus.begin(), gpus.end(), [&luid](const IgclLibrary::Gpu& gpu) { return gpu.luid == luid; });
+  if (found == gpus.end()) return false;
+  void* handle = found->handle;
+  auto previous = std::make_shared<std::optional<IgclLibrary::Telemetry>>();
+  // The power and load come from the change of the counters between the last two readings.
+  auto latest =
+      ReadEachCycle<GpuReadings>(context, [igcl, handle, previous]() -> std::optional<GpuReadings> {
+        const auto telemetry = igcl->Read(handle);
+        if (!telemetry) return std::nullopt;
+        GpuReadings readings;
+        readings.temperatureCelsius = telemetry->temperatureCelsius;
+        readings.graphicsClockMhz = telemetry->graphicsClockMhz;
+        readings.fanRpm = telemetry->fanRpm;
+        // The counters give rates from the second reading on.
+        if (*previous) {
+          const IgclRates rates = RatesBetween(**previous, *telemetry);
+          readings.powerWatts = rates.powerWatts;
+          readings.utilisationPercent = rates.utilisationPercent;
+        }
+        *previous = telemetry;
+        return readings;
+      });
+  if (!*latest || !*previous) return false;
+  if (!found->name.empty()) device.name = found->name;
+  // Power and load are there when their counters are, though the first reading has no rate.
+  GpuReadings reported = **latest;
+  const IgclLibrary::Telemetry& first = **previous;
+  if (first.seconds && first.energyJoules) reported.powerWatts = 0.0;
+  if (first.seconds && first.busySeconds) reported.utilisationPercent = 0.0;
+  const auto index = std::to_string(found - gpus.begin());
+  AddGpuReadings(device, latest, reported, "IGCL GPU " + index + " (driver power telemetry)");
+  return !device.sensors.empty();
+}
+
 std::string LuidText(const AdapterLuid& luid) {
   char text[40];
   std::snprintf(text, sizeof text, "0x%08X_0x%08X", static_cast<unsigned>(luid.first),
@@ -315,6 +414,11 @@ std::vector<Device> BuildDisplayAdapters(Context& context) {
   std::shared_ptr<NvmlLibrary> nvml;
   bool nvmlTried = false;
   int nvidiaIndex = 0;
+  std::shared_ptr<AdlLibrary> adl;
+  bool adlTried = false;
+  int amdIndex = 0;
+  std::shared_ptr<IgclLibrary> igcl;
+  bool igclTried = false;
   std::vector<Device> devices;
   for (std::size_t i = 0; i < adapters.size(); ++i) {
     const windows::GraphicsAdapter& adapter = adapters[i];
@@ -336,10 +440,32 @@ std::vector<Device> BuildDisplayAdapters(Context& context) {
       }
       ++nvidiaIndex;
     } else if (adapter.vendorId == windows::kVendorAmd) {
-      context.Note(sdk::kClassDisplayAdapter, 0,
-                   "AMD GPU " + adapter.name +
-                       ": temperature, clock, fan and power come from HWiNFO or "
-                       "LibreHardwareMonitor when one runs");
+      if (!adlTried) {
+        adlTried = true;
+        adl = AdlLibrary::Open();
+      }
+      if (adl) {
+        vendorLibrary = AddAmdSensors(context, device, adl, amdIndex);
+      } else {
+        context.Note(sdk::kClassDisplayAdapter, 0,
+                     "AMD GPU " + adapter.name +
+                         ": atiadlxx.dll (ADL) not found; temperature, clock, fan and power "
+                         "come from HWiNFO or LibreHardwareMonitor when one runs");
+      }
+      ++amdIndex;
+    } else if (adapter.vendorId == windows::kVendorIntel) {
+      if (!igclTried) {
+        igclTried = true;
+        igcl = IgclLibrary::Open();
+      }
+      vendorLibrary = igcl && AddIntelSensors(context, device, igcl, adapter.luid);
+      if (!vendorLibrary) {
+        context.Note(
+            sdk::kClassDisplayAdapter, 0,
+            "Intel GPU " + adapter.name +
+                (igcl ? ": IGCL does not report it" : ": ControlLib.dll (IGCL) not found") +
+                "; its load comes from the GPU engine counters");
+      }
     }
     if (!vendorLibrary) AddEngineLoad(context, device, adapter.luid, engines);
     // The sensor programs publish the GPU's other values; they go to the adapter shown.
