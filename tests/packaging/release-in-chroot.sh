@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: GPL-3.0-or-later
-# Builds Quarnel and runs its normal tests (scripts/test --quick) in a clean root of another
-# Debian release, as a user of that release would from a checkout:
+# Builds Quarnel and runs its normal tests (scripts/test --quick, less the Windows build) in a
+# clean root of another Debian release, as a user of that release would from a checkout:
 #   tests/packaging/release-in-chroot.sh [SUITE]     (default: trixie; needs root)
 # The root stays in build/release-SUITE/ with what scripts/test installed and the build, so
 # a second run only rebuilds what changed; QUARNEL_RELEASE_FRESH=1 starts from a clean root.
@@ -36,6 +36,7 @@ find "$root/src" -mindepth 1 -maxdepth 1 ! -name 'build*' -exec rm -rf {} +
 in_root "$root" sh -c 'cd /src && git init -q . && git add -A'
 
 say "scripts/test --quick on Debian $suite"
-in_root "$root" env TERM=dumb sh -c 'cd /src && scripts/test --quick' ||
+# The Windows build is the same on every release and needs the Qt cache beside the checkout.
+in_root "$root" env TERM=dumb QUARNEL_TEST_WINDOWS=0 sh -c 'cd /src && scripts/test --quick' ||
   fail "the tests failed on Debian $suite"
 say "Debian $suite: built and tested"

@@ -310,10 +310,12 @@ def move_case(s):
     if not rect:
         fail(f"moved to the output at scale 2 the window does not fit there: {s.window()}")
     print(f"ok: moved to an output at scale 2 the window is shrunk to fit it: {rect}")
-    s.swaymsg("[app_id=quarnel]", "move", "container", "to", "output", "HEADLESS-1")
+    # Focus first, as a hand that drags the window there gives it: whole again, the window is
+    # a new surface, and sway maps a new surface on the output that has the focus.
     s.swaymsg("focus", "output", "HEADLESS-1")
+    s.swaymsg("[app_id=quarnel]", "move", "container", "to", "output", "HEADLESS-1")
     rect = wait_for(lambda: (r := s.window()) and (r["width"], r["height"]) == (1049, 600)
-                    and r["x"] < 1920 and r, 10, 0.3)
+                    and on_output(r, 0, 1920, 1080) and r, 10, 0.3)
     if not rect:
         fail(f"moved back to the output at scale 1 the window is not whole: {s.window()} "
              + s.log("quarnel.log"))
