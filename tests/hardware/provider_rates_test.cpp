@@ -233,8 +233,8 @@ TEST(ProviderRatesTest, GpuStateServesOneCycle) {
   const std::string state = "sys/devices/pci0000:00/0000:00:03.1/0000:0b:00.0/power/runtime_status";
   std::chrono::nanoseconds now = 0ns;
   std::chrono::nanoseconds asleep = 0ns;
-  provider::Machine machine(
-      copy.Root(), [&now] { return now; }, {}, [&asleep] { return asleep; });
+  const auto clock = [&now] { return now; };
+  provider::Machine machine(copy.Root(), clock, {}, [&asleep] { return asleep; });
   const auto gpu = [&](int sensorClass) {
     return PrimaryReading(machine, sdk::kClassDisplayAdapter, sensorClass);
   };

@@ -64,8 +64,8 @@ bool RadioGroup::eventFilter(QObject* watched, QEvent* event) {
   if (event->type() == QEvent::FocusIn) {
     // Qt makes the button that took the focus the group's tab stop; a focus given to
     // another than the selected one (by assistive technology) must not move the stop.
-    QMetaObject::invokeMethod(
-        this, [this] { FollowSelection(); }, Qt::QueuedConnection);
+    const auto follow = [this] { FollowSelection(); };
+    QMetaObject::invokeMethod(this, follow, Qt::QueuedConnection);
     return false;
   }
   if (event->type() != QEvent::KeyPress) return false;

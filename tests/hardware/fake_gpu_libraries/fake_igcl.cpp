@@ -166,8 +166,9 @@ __declspec(dllexport) uint32_t ctlEnumerateDevices(void* api, uint32_t* count, v
   return kSuccess;
 }
 
-__declspec(dllexport) uint32_t
-    ctlGetDeviceProperties(void* device, ctl_device_adapter_properties_t* out) {
+using DeviceProperties = ctl_device_adapter_properties_t;
+
+__declspec(dllexport) uint32_t ctlGetDeviceProperties(void* device, DeviceProperties* out) {
   if (device != &gDevice) return kNullHandle;
   if (out == nullptr || out->Size != sizeof(ctl_device_adapter_properties_t)) {
     return kInvalidArgument;

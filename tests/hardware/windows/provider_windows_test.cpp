@@ -357,8 +357,8 @@ TEST_F(WindowsProvider, AProgramStartedLaterIsFound) {
       L"Local\\QuarnelTestLateHwinfo" + std::to_wstring(::GetCurrentProcessId());
   Point(name, ClosedPort());
   std::chrono::nanoseconds now{};
-  Machine machine(
-      "", [&now] { return now; }, {}, [] { return std::chrono::nanoseconds(0); });
+  const auto clock = [&now] { return now; };
+  Machine machine("", clock, {}, [] { return std::chrono::nanoseconds(0); });
   int cpu = -1;
   for (int device = 0; device < machine.DeviceCount(); ++device) {
     if (machine.DeviceAt(device)->deviceClass == kCpu) cpu = device;
@@ -394,8 +394,8 @@ TEST_F(WindowsProvider, OneMissedAnswerIsAskedAgainAtOnce) {
   ASSERT_TRUE(hwinfo.IsOpen());
   Point(hwinfo.Name(), ClosedPort());
   std::chrono::nanoseconds now{};
-  Machine machine(
-      "", [&now] { return now; }, {}, [] { return std::chrono::nanoseconds(0); });
+  const auto clock = [&now] { return now; };
+  Machine machine("", clock, {}, [] { return std::chrono::nanoseconds(0); });
   const auto temperature = [&machine]() -> std::optional<double> {
     for (int device = 0; device < machine.DeviceCount(); ++device) {
       if (machine.DeviceAt(device)->deviceClass == kCpu) {
