@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The main window towards the desktop: the tray icon, coming back, and activation by a
 // second start. What differs between the desktops' trays is in quarnel_dlg_tray_<platform>.
+#include <QAbstractButton>
 #include <QAction>
 #include <QCoreApplication>
 #include <QGuiApplication>
@@ -72,7 +73,11 @@ void CCQuarnelDlg::HideToTray() {
     destroy();
   }
   // So do the pictures drawn for the screen's density (four times the pixels at 200 %).
-  for (CButtonEx* button : findChildren<CButtonEx*>()) button->DiscardRenderings();
+  // The skinned button has no meta-object of its own, so Qt's cast would take every button
+  // for one.
+  for (QAbstractButton* child : findChildren<QAbstractButton*>()) {
+    if (auto* button = dynamic_cast<CButtonEx*>(child)) button->DiscardRenderings();
+  }
   SkinImage::ReleaseDenseDrawings();
   ReturnFreedMemory();
 }
