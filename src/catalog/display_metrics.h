@@ -281,6 +281,11 @@ constexpr std::size_t RotationCountOf(MetricGroup group) {
 
 // Checks every row can be read back: slots without gaps or clashes, codes with their slots.
 namespace metric_detail {
+// Whether a row gave the text. The rows are not compared with null: where the sanitizers keep
+// null checks, an object's address compared with null is no constant expression. Read through
+// a null pointer, the check is no constant either, so a missing text still stops the build.
+constexpr bool Given(const char* text) { return text[0] != '\0'; }
+
 constexpr bool SlotsWellFormed() {
   for (int slot = 0; slot < kRotationSlotCount; ++slot) {
     int holders = 0;
@@ -289,11 +294,11 @@ constexpr bool SlotsWellFormed() {
     if (holders != 1) return false;
   }
   for (const DisplayMetric& metric : kDisplayMetrics) {
-    if (metric.sensor == nullptr || metric.name == nullptr || metric.verboseFormat == nullptr)
+    if (metric.sensor->value == nullptr || !Given(metric.name) || !Given(metric.verboseFormat))
       return false;
     if (InRotation(metric) != metric.code.has_value()) return false;
     if (InRotation(metric) != !metric.settingsKey.empty()) return false;
-    if (InRotation(metric) && metric.tile == nullptr) return false;
+    if (InRotation(metric) && !Given(metric.tile)) return false;
     if (metric.code && ((static_cast<std::uint8_t>(*metric.code) & kGpuBit) != 0) !=
                            (metric.group == MetricGroup::kGpu))
       return false;
