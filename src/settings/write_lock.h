@@ -42,6 +42,11 @@ class WriteLock {
   // descriptor is the C runtime's over the file's handle); the lock file stays for the next
   // writer, which is harmless.
   WriteLock(text::UniqueFd fd, bool held) : fd_(std::move(fd)), held_(held) {}
+  // The platform's part: the lock file opened without following a link planted in its place
+  // (a negative descriptor when it cannot be opened), and one try at locking it.
+  enum class Try { kHeld, kBusy, kNoLocks };
+  static text::UniqueFd OpenLockFile(const std::filesystem::path& lockPath);
+  static Try TryLock(const text::UniqueFd& fd);
   text::UniqueFd fd_;
   bool held_ = false;
 };
